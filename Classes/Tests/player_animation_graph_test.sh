@@ -7,10 +7,13 @@
 # weights 0.5 and 0.5, and GraphMarks.anim.json at weight 1 (looping, 1 s: the rig's root moves 1
 # along x a second, the script's `mark` field goes 0 -> 2, the arm's material is AnimatorSampleDim
 # (yellow) from 0 and AnimatorSampleLit (magenta) from 0.5, and an event "OnGraphMark" lies at 0.5).
-# Its second layer is ArmSwing again, additive at weight 0.5. Each clip's time moves on by each
-# pass's step; the mixer blends each channel a clip writes with the arm's own pose for the missing
-# half, so the mixer turns the arm by half the swing's angle, 45 frac(t), and raises it by half the
-# lift, y = min(t, 2) / 2; the additive layer adds its turn of a = 90 frac(t) scaled by 0.5 (the
+# Its second layer is ArmTilt.anim.json (an animator clip, looping, 1 s, keyed away from the arm's
+# own pose: y 3 -> 2.5 and the turn about z 30 -> 90 degrees, its quaternion keys interpolated
+# linearly), additive at weight 0.5. Each clip's time moves on by each pass's step; the mixer blends
+# each channel a clip writes with the arm's own pose for the missing half, so the mixer turns the
+# arm by half the swing's angle, 45 frac(t), and raises it by half the lift, y = min(t, 2) / 2; the
+# additive layer adds the tilt's change from its own start (its reference pose), not from the
+# arm's: half its fall, -frac(t) / 4, and its turn a from 30 degrees scaled by 0.5 (the
 # quaternion's axis part halved: 2 atan(tan(a / 2) / 2)); the marks alone write the field,
 # 2 frac(t), the material and the root motion, x = t (unwrapped over the loop's end), and the
 # layers above move nothing. Its third layer, a pose playable at weight 0.5 (overriding), is asked
@@ -63,9 +66,14 @@ def played(passes):
     return sum(steps[:passes])
 def frac(t):
     return t - math.floor(t)
+def tilt_turn(t):
+    # The tilt's keys lerped component by component, then its turn from its first key.
+    u = frac(t)
+    s0, c0, s1, c1 = math.sin(math.radians(15)), math.cos(math.radians(15)), math.sin(math.radians(45)), math.cos(math.radians(45))
+    return 2.0 * math.atan2(s0 + (s1 - s0) * u, c0 + (c1 - c0) * u) - math.radians(30)
 def live(t):
-    a = math.radians(90.0 * frac(t))
-    return (45.0 * frac(t) + math.degrees(2.0 * math.atan(math.tan(a / 2.0) / 2.0)), min(t, 2.0) / 2.0, 2.0 * frac(t))
+    a = tilt_turn(t)
+    return (45.0 * frac(t) + math.degrees(2.0 * math.atan(math.tan(a / 2.0) / 2.0)), min(t, 2.0) / 2.0 - frac(t) / 4.0, 2.0 * frac(t))
 kept = live(played(29))
 def result(passes):
     now = live(played(passes))
@@ -128,7 +136,8 @@ centre = result(47)[1]
 # The marks' material at T: yellow before half a loop, magenta after.
 cube = (255, 255, 0) if last - math.floor(last) < 0.5 else (255, 0, 255)
 # The cube, turned, reaches at most 0.71 from its centre; the lift alone would centre it at
-# y = T, the arm without root motion at x = 0.
+# y = T, the arm without root motion at x = 0; the tilt taken from the arm's own pose would add
+# half its height, 1.25 to 1.5, instead of taking half its fall.
 checks = [((last, centre), cube), ((last, centre + 0.85), clear), ((last, centre - 0.85), clear), ((last, last), clear),
           ((0.0, centre), clear)]
 for (x, y), want in checks:
@@ -139,4 +148,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half turn and half of a kept pose, and its marks moved the rig, set the field and material and fired the event; a humanoid clip in a graph posed the mannequin's arm by its muscle"
+echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half change from its clip's start and half of a kept pose, and its marks moved the rig, set the field and material and fired the event; a humanoid clip in a graph posed the mannequin's arm by its muscle"

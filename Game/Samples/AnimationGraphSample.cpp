@@ -21,7 +21,8 @@ void AnimationGraphSample::Start()
     const auto swing = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmSwing");
     const auto lift = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmLift");
     const auto marks = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/GraphMarks");
-    if (!animator || !swing || !lift || !marks)
+    const auto tilt = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmTilt");
+    if (!animator || !swing || !lift || !marks || !tilt)
     {
         OrvanEngine::Debug::LogError(std::string("AnimationGraph: the rig lacks its animator or clips"));
         return;
@@ -36,7 +37,7 @@ void AnimationGraphSample::Start()
     m_Mixer.SetInputWeight(0, 0.5f);
     m_Mixer.SetInputWeight(1, 0.5f);
     m_Mixer.SetInputWeight(2, 1.0f);
-    m_Tilt = director::AnimationClipPlayable::Create(swing);
+    m_Tilt = director::AnimationClipPlayable::Create(tilt);
     m_Pose = director::AnimationPosePlayable::Create();
     m_Layers = director::AnimationLayerMixerPlayable::Create(3);
     m_Layers.SetInput(m_Mixer, 0);

@@ -23,6 +23,8 @@ void ClearMasks(AnimationNodeOutput& out)
     out.humanPosed = false;
 }
 
+const Quaternionf kNoTurn(0, 0, 0, 1);
+
 // A port counts with a weight above 0; an infinite one (a script may set any) counts as none.
 bool Weighted(float w) { return w > 0.0f && std::isfinite(w); }
 } // namespace
@@ -305,8 +307,9 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
                 m_AccS[k] = m_AccS[k] + v.s * w, m_WS[k] += w;
             if (m & kAnimationValueRotation)
             {
-                // Each rotation on the default's side, so that opposite signs do not cancel.
-                const Quaternionf& d = constant.defaults[k].q;
+                // Each rotation on the default's side (a change: on no turn's side), so that
+                // opposite signs do not cancel.
+                const Quaternionf& d = input.additive ? kNoTurn : constant.defaults[k].q;
                 const float sign = v.q.x * d.x + v.q.y * d.y + v.q.z * d.z + v.q.w * d.w < 0.0f ? -w : w;
                 Quaternionf& acc = m_AccQ[k];
                 acc = Quaternionf(acc.x + sign * v.q.x, acc.y + sign * v.q.y, acc.z + sign * v.q.z, acc.w + sign * v.q.w);
@@ -314,7 +317,9 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
             }
         }
     }
-    // What the inputs wrote, with the defaults for a weight sum below 1; sums above 1 stay.
+    // What the inputs wrote, with the defaults for a weight sum below 1 (below an additive layer
+    // none: the sum leans towards no change); sums above 1 stay.
+    const bool fill = !input.additive;
     for (size_t k = 0; k < n; ++k)
     {
         const AnimationValue& d = constant.defaults[k];
@@ -324,24 +329,24 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
         const auto finite = [](const Vector3f& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
         if (m_WP[k] > 0.0f)
         {
-            v.p = m_WP[k] < 1.0f ? m_AccP[k] + d.p * (1.0f - m_WP[k]) : m_AccP[k];
+            v.p = fill && m_WP[k] < 1.0f ? m_AccP[k] + d.p * (1.0f - m_WP[k]) : m_AccP[k];
             m |= finite(v.p) ? kAnimationValuePosition : 0;
         }
         if (m_WS[k] > 0.0f)
         {
-            v.s = m_WS[k] < 1.0f ? m_AccS[k] + d.s * (1.0f - m_WS[k]) : m_AccS[k];
+            v.s = fill && m_WS[k] < 1.0f ? m_AccS[k] + d.s * (1.0f - m_WS[k]) : m_AccS[k];
             m |= finite(v.s) ? kAnimationValueScale : 0;
         }
         if (m_WQ[k] > 0.0f)
         {
             Quaternionf q = m_AccQ[k];
-            if (m_WQ[k] < 1.0f)
+            if (fill && m_WQ[k] < 1.0f)
             {
                 const float r = 1.0f - m_WQ[k];
                 q = Quaternionf(q.x + d.q.x * r, q.y + d.q.y * r, q.z + d.q.z * r, q.w + d.q.w * r);
             }
             const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-            v.q = len > 1e-6f && std::isfinite(len) ? Quaternionf(q.x / len, q.y / len, q.z / len, q.w / len) : d.q;
+            v.q = len > 1e-6f && std::isfinite(len) ? Quaternionf(q.x / len, q.y / len, q.z / len, q.w / len) : fill ? d.q : kNoTurn;
             m |= kAnimationValueRotation;
         }
         out.mask[k] = m;
@@ -349,7 +354,7 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
     for (size_t k = 0; k < floats; ++k)
         if (m_WF[k] > 0.0f)
         {
-            out.floats[k] = m_WF[k] < 1.0f ? m_AccF[k] + constant.floatDefaults[k] * (1.0f - m_WF[k]) : m_AccF[k];
+            out.floats[k] = fill && m_WF[k] < 1.0f ? m_AccF[k] + constant.floatDefaults[k] * (1.0f - m_WF[k]) : m_AccF[k];
             out.floatMask[k] = std::isfinite(out.floats[k]) ? 1 : 0;
         }
     if (humanWeight > 0.0f)
@@ -417,10 +422,10 @@ Quaternionf Product(const Quaternionf& a, const Quaternionf& b)
                        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
-Vector3f Toward(const Vector3f& base, const Vector3f& layer, float w, bool additive, const Vector3f& pose)
+Vector3f Toward(const Vector3f& base, const Vector3f& layer, float w, bool additive)
 {
     if (additive)
-        return base + (layer - pose) * w;
+        return base + layer * w;
     return w < 1.0f ? base + (layer - base) * w : layer;
 }
 } // namespace
@@ -439,6 +444,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
     ++inner.depth;
     if (GetInputCount() == 1)
     {
+        inner.additive = IsLayerAdditive(0);
         if (AnimationPlayable* node = FindAnimationInput(this, 0))
             node->EvaluateAnimation(constant, inner, output);
         return;
@@ -453,6 +459,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
         if (!node)
             continue;
         const bool additive = IsLayerAdditive(static_cast<uint32_t>(port));
+        inner.additive = additive;
         ClearMasks(m_Scratch);
         node->EvaluateAnimation(constant, inner, scratch);
         for (size_t k = 0; k < n; ++k)
@@ -465,17 +472,16 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
             AnimationValue& v = out.values[k];
             const uint8_t pending = m_Pending[k];
             if (m & kAnimationValuePosition)
-                v.p = Toward(pending & kAnimationValuePosition ? d.p : v.p, l.p, w, additive, d.p);
+                v.p = Toward(pending & kAnimationValuePosition ? d.p : v.p, l.p, w, additive);
             if (m & kAnimationValueScale)
-                v.s = Toward(pending & kAnimationValueScale ? d.s : v.s, l.s, w, additive, d.s);
+                v.s = Toward(pending & kAnimationValueScale ? d.s : v.s, l.s, w, additive);
             if (m & kAnimationValueRotation)
             {
                 const Quaternionf base = pending & kAnimationValueRotation ? d.q : v.q;
                 if (additive)
                 {
-                    // The layer's turn from the rig's pose, scaled towards none by w.
-                    const Quaternionf delta = Normalised(Product(Quaternionf(-d.q.x, -d.q.y, -d.q.z, d.q.w), l.q), Quaternionf(0, 0, 0, 1));
-                    v.q = Product(base, Normalised(Quaternionf(delta.x * w, delta.y * w, delta.z * w, delta.w), Quaternionf(0, 0, 0, 1)));
+                    // The layer's turn, scaled towards none by w; the product is not normalised again.
+                    v.q = Product(base, Normalised(Quaternionf(l.q.x * w, l.q.y * w, l.q.z * w, l.q.w), kNoTurn));
                 }
                 else if (w < 1.0f)
                 {
@@ -497,7 +503,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
             const float d = constant.floatDefaults[k];
             const float base = m_FloatPending[k] ? d : out.floats[k];
             const float l = m_Scratch.floats[k];
-            out.floats[k] = additive ? base + (l - d) * w : w < 1.0f ? base + (l - base) * w : l;
+            out.floats[k] = additive ? base + l * w : w < 1.0f ? base + (l - base) * w : l;
             m_FloatPending[k] = 0;
             out.floatMask[k] = 1;
         }

@@ -70,7 +70,8 @@ struct AnimationEvaluationConstant
     uint32_t objectCount = 0;
     // Clip `clip` sampled at `seconds` (its own time, before looping) into the output: the
     // channels, floats and object keys it animates written and masked, the others left unmasked.
-    void (*sampleClip)(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out) = nullptr;
+    // Additive: each value less the clip's reference (its start values), the human pose likewise.
+    void (*sampleClip)(void* context, uint32_t clip, double seconds, bool additive, AnimationNodeOutput& out) = nullptr;
     void* context = nullptr;
 };
 
@@ -95,6 +96,9 @@ struct AnimationEvaluationInput
     // Depth below the root: a graph deeper than kAnimationGraphMaxDepth (a cycle a script
     // connected) is cut there.
     uint32_t depth = 0;
+    // Below an additive layer: clips give their change from their reference pose, and mixers
+    // fill no defaults (a weight sum below 1 leans towards no change).
+    bool additive = false;
 };
 constexpr uint32_t kAnimationGraphMaxDepth = 64;
 
@@ -176,8 +180,8 @@ private:
 
 // Stacks its inputs as layers, the first lowest. Each layer at its port weight A lays what it
 // writes over the layers below (the rig's pose where none wrote): overriding, a value goes A of
-// the way to the layer's; additive, it adds A times the layer's difference from the rig's pose
-// (a rotation: the pose's inverse times the layer's, scaled towards none by A). An object key is
+// the way to the layer's; additive, the layer's clips give their change from their own reference
+// pose and it adds A times that (a rotation: its axis part scaled towards none by A). An object key is
 // the layer's above A = 0.5. One input alone is that input, whatever its weight. Only the first
 // layer's clips move the animator by their root motion.
 class AnimationLayerMixerPlayable final : public AnimationPlayable

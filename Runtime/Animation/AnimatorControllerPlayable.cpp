@@ -137,14 +137,14 @@ void AnimationClipPlayable::ReleaseAnimation()
     AnimationPlayable::ReleaseAnimation();
 }
 
-void AnimationClipPlayable::EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput&, AnimationEvaluationOutput& output)
+void AnimationClipPlayable::EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input, AnimationEvaluationOutput& output)
 {
     AnimationNodeOutput& out = *output.output;
     std::fill(out.mask.begin(), out.mask.end(), uint8_t(0));
     // A clip the binding does not hold writes nothing: the defaults stand.
     if (m_ClipIndex < 0 || static_cast<uint32_t>(m_ClipIndex) >= constant.clipCount || !constant.sampleClip)
         return;
-    constant.sampleClip(constant.context, static_cast<uint32_t>(m_ClipIndex), m_Time, out);
+    constant.sampleClip(constant.context, static_cast<uint32_t>(m_ClipIndex), m_Time, input.additive, out);
 }
 
 void AnimationClipPlayable::CollectAnimationClips(std::vector<InstanceID>& out) const

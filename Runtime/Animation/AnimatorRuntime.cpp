@@ -201,6 +201,8 @@ struct HumanRig
     std::vector<uint8_t> valid;
     rozezaz::skeleton::SkeletonPose* ikWork = nullptr;
     rozezaz::human::HumanPose clipPose, layer, sum, work;
+    // An additive layer's clip: the reference pose its change is taken from.
+    rozezaz::human::HumanPose reference;
     // The weight of the layer being evaluated; whether any layer gave a pose.
     float weight = 0;
     bool posed = false;
@@ -387,6 +389,11 @@ struct Binding
     // (a rotation's components, or a vector's first three).
     std::vector<std::vector<BoundCurve>> clipConstantCurves;
     std::vector<Quaternionf> constants;
+    // Per clip, each key curve's value at the clip's start (parallel to clipCurves; a vector's in the
+    // first three) and each key float curve's (parallel to clipFloatCurves): the reference an
+    // additive layer takes the clip's change from.
+    std::vector<std::vector<Quaternionf>> clipStarts;
+    std::vector<std::vector<float>> clipFloatStarts;
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
     std::vector<FloatTarget> floatTargets;
@@ -1184,6 +1191,42 @@ void BindLayerMasks(Binding& b, const ra::ControllerConstant& c, Transform& root
     }
 }
 
+// Each bound key curve's value at its clip's start (a curve without keys is never sampled).
+void TakeClipStarts(Binding& b, const ControllerState& state)
+{
+    b.clipStarts.assign(b.clipCurves.size(), {});
+    b.clipFloatStarts.assign(b.clipFloatCurves.size(), {});
+    for (size_t k = 0; k < b.clipCurves.size() && k < state.clipIDs.size(); ++k)
+    {
+        auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(state.clipIDs[k]));
+        if (!clip || b.muscle[k].clip)
+            continue;
+        for (const BoundCurve& bc : b.clipCurves[k])
+        {
+            Quaternionf v(0, 0, 0, 1);
+            if (bc.kind == kCurveQuaternion && clip->GetRotationCurves()[bc.curve].curve.GetKeyCount())
+                v = clip->GetRotationCurves()[bc.curve].curve.EvaluateWithoutCache(0.0f);
+            else if (bc.kind == kCurveEuler && clip->GetEulerCurves()[bc.curve].curve.GetKeyCount())
+            {
+                const auto& curve = clip->GetEulerCurves()[bc.curve].curve;
+                v = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(0.0f), curve.m_RotationOrder);
+            }
+            else if (bc.kind == kCurvePosition || bc.kind == kCurveScale)
+            {
+                const auto& curve = (bc.kind == kCurvePosition ? clip->GetPositionCurves() : clip->GetScaleCurves())[bc.curve].curve;
+                if (curve.GetKeyCount())
+                {
+                    const Vector3f p = curve.EvaluateWithoutCache(0.0f);
+                    v = Quaternionf(p.x, p.y, p.z, 0);
+                }
+            }
+            b.clipStarts[k].push_back(v);
+        }
+        for (const FloatCurveRef& r : b.clipFloatCurves[k])
+            b.clipFloatStarts[k].push_back(clip->GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(0.0f));
+    }
+}
+
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
 {
     Binding* b = BindingOf(animator);
@@ -1278,6 +1321,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         PruneConstantCurves(*b, *root);
         SeparateConstantCurves(*b);
     }
+    TakeClipStarts(*b, state);
     const size_t n = b->targets.size();
     if (state.constant)
         BindLayerMasks(*b, *state.constant, *root);
@@ -1290,7 +1334,17 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     rozezaz::human::HumanPoseClear(blank.human);
     const uint32_t layers = state.constant ? state.constant->m_LayerCount : 0;
     b->layerOutputs.assign(layers, blank);
-    b->interruption.assign(layers, PosePlayable{blank, false});
+    // An additive layer's output is a change: none until it is evaluated.
+    LayerOutput none = blank;
+    for (TargetPose& p : none.pose)
+        p = TargetPose{Vector3f::zero, Quaternionf(0, 0, 0, 1), Vector3f::zero};
+    std::fill(none.floats.begin(), none.floats.end(), 0.0f);
+    for (uint32_t l = 1; l < layers; ++l)
+        if (state.constant->m_LayerArray[l]->m_LayerBlendingMode == 1)
+            b->layerOutputs[l] = none;
+    b->interruption.resize(layers);
+    for (uint32_t l = 0; l < layers; ++l)
+        b->interruption[l] = PosePlayable{b->layerOutputs[l], false};
     b->layerMixer.assign(layers, LayerInfo{});
     b->accP.assign(n, Vector3f::zero);
     b->accS.assign(n, Vector3f::zero);
@@ -1393,7 +1447,7 @@ AnimationPlayable* GraphRootOf(Animator& animator)
     return root && !HoldsControllerPlayable(root, 0) ? root : nullptr;
 }
 
-void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out);
+void SampleGraphClip(void* context, uint32_t clip, double seconds, bool additive, AnimationNodeOutput& out);
 
 bool PrepareGraph(Animator& animator)
 {
@@ -1845,7 +1899,47 @@ inline void AddRotation(Binding& b, uint32_t k, float x, float y, float z, float
     b.wQ[k] += w;
 }
 
-// The muscle clip sampled at the slot's clip time; its transform channels added at weight w.
+// An additive layer's clip: the sampled rotation's turn from the clip's reference r, conj(r) v made
+// unit, added at weight w on the side of no turn (a rotation of no length: no turn).
+inline void AddTurn(Binding& b, uint32_t k, const Quaternionf& r, float x, float y, float z, float s, float w)
+{
+    Quaternionf d(0, 0, 0, 1);
+    if (x * x + y * y + z * z + s * s > 1e-12f)
+    {
+        d = Quaternionf(r.w * x - r.x * s - r.y * z + r.z * y, r.w * y + r.x * z - r.y * s - r.z * x, r.w * z - r.x * y + r.y * x - r.z * s,
+                        r.w * s + r.x * x + r.y * y + r.z * z);
+        const float n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
+        d = n > 1e-6f && std::isfinite(n) ? Quaternionf(d.x / n, d.y / n, d.z / n, d.w / n) : Quaternionf(0, 0, 0, 1);
+    }
+    const float sw = d.w < 0.0f ? -w : w;
+    Quaternionf& acc = b.accQ[k];
+    acc = Quaternionf(acc.x + sw * d.x, acc.y + sw * d.y, acc.z + sw * d.z, acc.w + sw * d.w);
+    b.wQ[k] += w;
+}
+
+inline void AddPosition(Binding& b, uint32_t k, const Vector3f& v, float w)
+{
+    b.accP[k] = b.accP[k] + v * w;
+    b.wP[k] += w;
+}
+
+inline void AddScale(Binding& b, uint32_t k, const Vector3f& v, float w)
+{
+    b.accS[k] = b.accS[k] + v * w;
+    b.wS[k] += w;
+}
+
+// A muscle clip's reference for value i: its stored reference pose when it has one, else its start value.
+inline float MuscleReference(const ra::ClipMuscleConstant& cmc, uint32_t i)
+{
+    if (cmc.m_ValueArrayReferencePoseCount > 0)
+        return i < cmc.m_ValueArrayReferencePoseCount ? cmc.m_ValueArrayReferencePose[i] : 0.0f;
+    return i < cmc.m_ValueArrayDeltaCount ? cmc.m_ValueArrayDelta[i].m_Start : 0.0f;
+}
+
+// The muscle clip sampled at the slot's clip time; its transform channels added at weight w
+// (additive: each less the clip's reference).
+template <bool Additive>
 void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::ClipPlayable& leaf, float w)
 {
     ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, leaf), *m.pose, *m.output);
@@ -1854,17 +1948,24 @@ void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler&
     {
         const float* x = v + c.value;
         const uint32_t k = c.target;
+        if constexpr (Additive)
+        {
+            float r[4];
+            for (uint32_t i = 0; i < (c.kind == kCurveQuaternion ? 4u : 3u); ++i)
+                r[i] = MuscleReference(cmc, c.value + i);
+            switch (c.kind)
+            {
+            case kCurveQuaternion: AddTurn(b, k, Quaternionf(r[0], r[1], r[2], r[3]), x[0], x[1], x[2], x[3], w); break;
+            case kCurvePosition: AddPosition(b, k, Vector3f(x[0] - r[0], x[1] - r[1], x[2] - r[2]), w); break;
+            default: AddScale(b, k, Vector3f(x[0] - r[0], x[1] - r[1], x[2] - r[2]), w); break;
+            }
+            continue;
+        }
         switch (c.kind)
         {
         case kCurveQuaternion: AddRotation(b, k, x[0], x[1], x[2], x[3], w); break;
-        case kCurvePosition:
-            b.accP[k] = b.accP[k] + Vector3f(x[0], x[1], x[2]) * w;
-            b.wP[k] += w;
-            break;
-        default:
-            b.accS[k] = b.accS[k] + Vector3f(x[0], x[1], x[2]) * w;
-            b.wS[k] += w;
-            break;
+        case kCurvePosition: AddPosition(b, k, Vector3f(x[0], x[1], x[2]), w); break;
+        default: AddScale(b, k, Vector3f(x[0], x[1], x[2]), w); break;
         }
     }
 }
@@ -1892,10 +1993,31 @@ inline void AddFloatValue(Binding& b, uint32_t target, float value, float w)
     f.weight += w;
 }
 
+// An additive layer's humanoid clip: its pose's change from the clip's reference pose (its stored
+// one, or the pose of its start values, mirrored with the clip), in the clip's space; the goals
+// carry none.
+void SubtractHumanReference(HumanRig& rig, const ra::ClipMuscleConstant& cmc, const ra::MotionOutput& motion)
+{
+    namespace rh = rozezaz::human;
+    rh::HumanPose& pose = rig.clipPose;
+    pose.m_RootX = rozezaz::math::mul(motion.m_MotionX, pose.m_RootX);
+    if (cmc.m_ValueArrayReferencePoseCount > 0 && cmc.m_ValueArrayReferencePose)
+        ra::HumanPoseFromClipValues(cmc, cmc.m_ValueArrayReferencePose.Get(), cmc.m_ValueArrayReferencePoseCount, rig.reference);
+    else
+        ra::HumanPoseFromClipStartValues(cmc, rig.reference);
+    if (cmc.m_Mirror)
+        rh::HumanPoseMirror(rig.reference);
+    rh::HumanPoseSub(pose, pose, rig.reference);
+    for (rh::HumanGoal& g : pose.m_GoalArray)
+        g.m_X = rozezaz::math::xform();
+}
+
 // One clip playable of a state at weight w: its transforms added into the accumulators, its
 // float values and object keys offered (the latter only for a layer of weight above 0); a
-// humanoid clip posed into the rig when `human`.
-void EvaluateLeaf(Binding& b, const ControllerState& state, const sm::ClipPlayable& leaf, float w, float layerWeight, bool human)
+// humanoid clip posed into the rig when `human`. On an additive layer each value is the clip's
+// change from its reference (its start values): a curve holding one value changes nothing.
+template <bool Additive>
+void EvaluateLeafOf(Binding& b, const ControllerState& state, const sm::ClipPlayable& leaf, float w, float layerWeight, bool human)
 {
     if (w <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
         return;
@@ -1906,10 +2028,11 @@ void EvaluateLeaf(Binding& b, const ControllerState& state, const sm::ClipPlayab
         OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], LeafSeconds(b, state, leaf), w * layerWeight);
     }
     const std::vector<FloatCurveRef>& floats = b.clipFloatCurves[leaf.clipID];
-    if (m.clip && m.pose && m.output && m.human)
+    if (m.clip && m.pose && m.output)
     {
+        const ra::ClipMuscleConstant& cmc = *clip.GetRuntimeMuscleClip();
         bool sampled = false;
-        if (b.rig.human && human)
+        if (m.human && b.rig.human && human)
         {
             sampled = true;
             ra::ClipMotionInput in;
@@ -1918,53 +2041,54 @@ void EvaluateLeaf(Binding& b, const ControllerState& state, const sm::ClipPlayab
             in.m_CycleOffset = leaf.cycleOffset;
             ra::MotionOutput out;
             ra::MotionOutputReset(out);
-            EvaluateHumanClipAt(b.rig, *clip.GetRuntimeMuscleClip(), m, in, out, *m.pose);
+            EvaluateHumanClipAt(b.rig, cmc, m, in, out, *m.pose);
+            if constexpr (Additive)
+                SubtractHumanReference(b.rig, cmc, out);
             if (leaf.mirror)
                 rozezaz::human::HumanPoseMirror(b.rig.clipPose);
             rozezaz::human::HumanPoseAccumulate(b.rig.layer, b.rig.clipPose, w);
             b.rig.weight += w;
         }
-        if (!m.channels.empty())
+        if (!m.human || !m.channels.empty())
         {
-            AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
+            AddMuscleClip<Additive>(b, cmc, m, leaf, w);
             sampled = true;
         }
         if (!floats.empty() && !sampled)
-            ra::SampleClipCurves(*m.clip, MuscleClipSeconds(*clip.GetRuntimeMuscleClip(), leaf), *m.pose, *m.output);
+            ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, leaf), *m.pose, *m.output);
         for (const FloatCurveRef& r : floats)
-            AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
-        return;
-    }
-    if (m.clip && m.pose && m.output)
-    {
-        AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
-        for (const FloatCurveRef& r : floats)
-            AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
+            AddFloatValue(b, r.target, m.output->m_Values[r.curve] - (Additive ? MuscleReference(cmc, r.curve) : 0.0f), w);
         return;
     }
     // The curves holding one value, taken at binding.
     for (const BoundCurve& bc : b.clipConstantCurves[leaf.clipID])
     {
-        const Quaternionf& v = b.constants[bc.curve];
+        const Quaternionf& v = Additive ? Quaternionf(0, 0, 0, 1) : b.constants[bc.curve];
         const uint32_t k = bc.target;
         if (bc.kind == kCurveConstantRotation)
-            AddRotation(b, k, v.x, v.y, v.z, v.w, w);
+        {
+            if constexpr (Additive)
+                AddTurn(b, k, v, v.x, v.y, v.z, v.w, w);
+            else
+                AddRotation(b, k, v.x, v.y, v.z, v.w, w);
+        }
         else if (bc.kind == kCurveConstantPosition)
-        {
-            b.accP[k] = b.accP[k] + Vector3f(v.x, v.y, v.z) * w;
-            b.wP[k] += w;
-        }
+            AddPosition(b, k, Additive ? Vector3f::zero : Vector3f(v.x, v.y, v.z), w);
         else
-        {
-            b.accS[k] = b.accS[k] + Vector3f(v.x, v.y, v.z) * w;
-            b.wS[k] += w;
-        }
+            AddScale(b, k, Additive ? Vector3f::zero : Vector3f(v.x, v.y, v.z), w);
     }
+    const std::vector<BoundCurve>& curves = b.clipCurves[leaf.clipID];
+    const std::vector<Quaternionf>& starts = b.clipStarts[leaf.clipID];
+    const std::vector<float>& floatStarts = b.clipFloatStarts[leaf.clipID];
+    // A clip bound without its starts (not found at binding) changes nothing on an additive layer.
+    if (Additive && (starts.size() != curves.size() || floatStarts.size() != floats.size()))
+        return;
     const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
-    for (const FloatCurveRef& r : floats)
-        AddFloatValue(b, r.target, clip.GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(t), w);
-    for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
+    for (size_t i = 0; i < floats.size(); ++i)
+        AddFloatValue(b, floats[i].target, clip.GetFloatCurves()[floats[i].curve].curve.EvaluateWithoutCache(t) - (Additive ? floatStarts[i] : 0.0f), w);
+    for (size_t i = 0; i < curves.size(); ++i)
     {
+        const BoundCurve& bc = curves[i];
         const uint32_t k = bc.target;
         switch (bc.kind)
         {
@@ -1985,36 +2109,51 @@ void EvaluateLeaf(Binding& b, const ControllerState& state, const sm::ClipPlayab
                     continue;
                 q = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(t), curve.m_RotationOrder);
             }
-            AddRotation(b, k, q.x, q.y, q.z, q.w, w);
+            if constexpr (Additive)
+                AddTurn(b, k, starts[i], q.x, q.y, q.z, q.w, w);
+            else
+                AddRotation(b, k, q.x, q.y, q.z, q.w, w);
             break;
         }
         case kCurvePosition: {
             const auto& curve = clip.GetPositionCurves()[bc.curve].curve;
             if (!curve.GetKeyCount())
                 continue;
-            b.accP[k] = b.accP[k] + curve.EvaluateWithoutCache(t) * w;
-            b.wP[k] += w;
+            Vector3f p = curve.EvaluateWithoutCache(t);
+            if constexpr (Additive)
+                p = p - Vector3f(starts[i].x, starts[i].y, starts[i].z);
+            AddPosition(b, k, p, w);
             break;
         }
         default: {
             const auto& curve = clip.GetScaleCurves()[bc.curve].curve;
             if (!curve.GetKeyCount())
                 continue;
-            b.accS[k] = b.accS[k] + curve.EvaluateWithoutCache(t) * w;
-            b.wS[k] += w;
+            Vector3f s = curve.EvaluateWithoutCache(t);
+            if constexpr (Additive)
+                s = s - Vector3f(starts[i].x, starts[i].y, starts[i].z);
+            AddScale(b, k, s, w);
             break;
         }
         }
     }
 }
 
+void EvaluateLeaf(Binding& b, const ControllerState& state, const sm::ClipPlayable& leaf, float w, float layerWeight, bool human, bool additive)
+{
+    if (additive)
+        EvaluateLeafOf<true>(b, state, leaf, w, layerWeight, human);
+    else
+        EvaluateLeafOf<false>(b, state, leaf, w, layerWeight, human);
+}
+
 // A state's mixer: its clip playables, each at its port weight times the state's weight.
-void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight)
+void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight, bool additive)
 {
     if (weight <= 0.0f)
         return;
     for (uint32_t i = 0; i < slot.clipCount; ++i)
-        EvaluateLeaf(b, state, slot.clips[i], slot.clips[i].weight * weight, layerWeight, true);
+        EvaluateLeaf(b, state, slot.clips[i], slot.clips[i].weight * weight, layerWeight, true, additive);
 }
 
 // The stored snapshot at weight w: every target, and the human pose when the layer had one.
@@ -2040,7 +2179,21 @@ void EvaluatePosePlayable(Binding& b, const PosePlayable& playable, float w)
     }
 }
 
-// A weight sum of exactly 1 is the inputs alone; below it the defaults fill the rest.
+// A weight sum of exactly 1 is the inputs alone; below it the defaults fill the rest. An additive
+// layer's sum is a change: nothing fills it (below 1 it leans towards no change).
+void FinishAdditiveLayer(Binding& b)
+{
+    for (size_t k = 0; k < b.targets.size(); ++k)
+    {
+        TargetPose& out = b.layerPose[k];
+        out.p = b.accP[k];
+        out.s = b.accS[k];
+        const Quaternionf& q = b.accQ[k];
+        const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        out.q = m > 1e-6f && std::isfinite(m) ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : Quaternionf(0, 0, 0, 1);
+    }
+}
+
 void FinishLayer(Binding& b)
 {
     for (size_t k = 0; k < b.targets.size(); ++k)
@@ -2090,7 +2243,7 @@ void TakeRigPose(HumanRig& rig)
 
 // One layer's root: the current state's mixer (or, in an interrupted transition, the layer's
 // pose playable) and the destination's mixer, into the layer pose and the rig's layer pose.
-void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, float layerWeight)
+void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, float layerWeight, bool additive)
 {
     const ra::LayerConstant& layer = *state.constant->m_LayerArray[l];
     HumanRig& rig = b.rig;
@@ -2126,14 +2279,17 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
     if (memory.m_InInterruptedTransition && memory.m_InTransition)
         EvaluatePosePlayable(b, interruption, 1.0f - destination);
     else
-        EvaluateStateMixer(b, state, w.SlotOf(set, 1), 1.0f - destination, layerWeight);
-    EvaluateStateMixer(b, state, w.SlotOf(set, 0), destination, layerWeight);
-    FinishLayer(b);
+        EvaluateStateMixer(b, state, w.SlotOf(set, 1), 1.0f - destination, layerWeight, additive);
+    EvaluateStateMixer(b, state, w.SlotOf(set, 0), destination, layerWeight, additive);
+    if (additive)
+        FinishAdditiveLayer(b);
+    else
+        FinishLayer(b);
     std::copy(b.layerPose.begin(), b.layerPose.end(), layerOutput.pose.begin());
     for (size_t i = 0; i < b.floatTargets.size(); ++i)
     {
         FloatTarget& f = b.floatTargets[i];
-        f.layerValue = f.weight < 1.0f ? f.acc + f.defaultValue * (1.0f - f.weight) : f.acc;
+        f.layerValue = f.weight < 1.0f && !additive ? f.acc + f.defaultValue * (1.0f - f.weight) : f.acc;
         layerOutput.floats[i] = f.layerValue;
     }
     layerOutput.humanPosed = false;
@@ -2196,8 +2352,8 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
         const float layerWeight = n == 1 ? 1.0f : info.weight;
         if (layerWeight <= 0.0f)
             continue;
-        EvaluateLayerRoot(b, state, l, layerWeight);
         const bool additive = info.additive;
+        EvaluateLayerRoot(b, state, l, layerWeight, additive);
         // The layer's human pose over the layers below, within its body mask.
         if (rig.human && rig.weight > 0.0f)
         {
@@ -2213,7 +2369,7 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
             if (l == 0)
                 f.value = f.layerValue;
             else if (additive)
-                f.value += (f.layerValue - f.defaultValue) * layerWeight;
+                f.value += f.layerValue * layerWeight;
             else if (f.weight > 0.0f)
                 f.value = f.value * (1.0f - layerWeight) + f.layerValue * layerWeight;
         }
@@ -2231,16 +2387,15 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
             }
             if (masked)
                 continue;
-            const TargetPose& d = b.defaults[k];
             if (additive)
             {
-                out.p = out.p + (in.p - d.p) * layerWeight;
-                out.s = out.s + (in.s - d.s) * layerWeight;
-                // The layer's turn from the rig's pose, scaled towards none by the weight, turns
-                // what the layers below made; the product is not normalised again.
-                const Quaternionf delta = transformmath::NormalizeQuaternion(transformmath::Multiply(Quaternionf(-d.q.x, -d.q.y, -d.q.z, d.q.w), in.q));
+                // The layer's clips gave their change from their own reference: moved and scaled by
+                // it times the weight, and turned by its turn scaled towards none by the weight
+                // after what the layers below made; the product is not normalised again.
+                out.p = out.p + in.p * layerWeight;
+                out.s = out.s + in.s * layerWeight;
                 out.q = transformmath::Multiply(
-                    out.q, transformmath::NormalizeQuaternion(Quaternionf(delta.x * layerWeight, delta.y * layerWeight, delta.z * layerWeight, delta.w)));
+                    out.q, transformmath::NormalizeQuaternion(Quaternionf(in.q.x * layerWeight, in.q.y * layerWeight, in.q.z * layerWeight, in.q.w)));
                 continue;
             }
             if (b.wP[k] > 0.0f)
@@ -2260,7 +2415,7 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
 }
 
 // One clip of a script's graph at its time, into a node's output: what it animates at weight 1.
-void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out)
+void SampleGraphClip(void* context, uint32_t clip, double seconds, bool additive, AnimationNodeOutput& out)
 {
     GraphState& g = *static_cast<GraphState*>(context);
     Binding& b = *g.binding;
@@ -2289,7 +2444,7 @@ void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNode
         rozezaz::human::HumanPoseZero(rig.layer);
     rig.weight = 0;
     // Generic curves, float values, object keys and, on a humanoid avatar, the human pose.
-    EvaluateLeaf(b, clips, leaf, 1.0f, 1.0f, true);
+    EvaluateLeaf(b, clips, leaf, 1.0f, 1.0f, true, additive);
     if (rig.human && rig.weight > 0.0f)
     {
         rozezaz::human::HumanPoseNormalizeRotations(rig.layer, rig.weight);

@@ -793,28 +793,53 @@ TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
 
 void ExpectRotation(const Quaternionf& got, const rozezaz::math::float4& q, const std::string& what);
 
-// An additive layer adds its clip's difference from the rig's pose to what the layers below
-// made: the lift's rise (0.5 against the arm's 5) times the weight, and its turn of 90 degrees
-// about y, its axis part scaled by the weight, turning the swing's 22.5 degrees about z after it.
-TEST_F(AnimatorRuntimeFixture, AnAdditiveLayerAddsItsClipsMoveAndTurnFromTheRigsPoseByItsWeight)
+// The arm keyed away from the rig's pose (y 5, unturned): y 2 -> 3 and 30 -> 90 degrees about y over 1 s.
+AnimationClip* MakeTilt()
 {
-    const float h = std::sqrt(0.5f);
-    const float half = 22.5f * 0.5f * 3.14159265f / 180.0f;
-    const Quaternionf swung(0, 0, std::sin(half), std::cos(half));
-    for (const float w : {1.0f, 0.5f})
+    AnimationClip* tilt = CreateObjectFromCode<AnimationClip>();
+    tilt->GetPositionCurves().emplace_back();
+    tilt->GetPositionCurves().back().path = "Arm";
+    Linear(tilt->GetPositionCurves().back().curve, Vector3f(0, 2, 0), Vector3f(0, 3, 0));
+    tilt->GetEulerCurves().emplace_back();
+    tilt->GetEulerCurves().back().path = "Arm";
+    Linear(tilt->GetEulerCurves().back().curve, Vector3f(0, 30, 0), Vector3f(0, 90, 0));
+    return tilt;
+}
+
+// An additive layer adds its clip's change from the clip's own start to what the layers below
+// made, times the layer's weight; the rig's pose (the arm at y 5, unturned) plays no part. The tilt
+// starts away from it: y 2 -> 3 and 30 -> 90 degrees about y over 1 s, so at 0.25 s it has risen
+// 0.25 and turned 15 degrees from its start; the turn's axis part is scaled by the weight and turns
+// the swing's 22.5 degrees about z after it. The lift's rise starts at 0 and its turn holds one
+// value: it adds its rise alone.
+TEST_F(AnimatorRuntimeFixture, AnAdditiveLayerAddsItsClipsChangeFromItsOwnStartByItsWeight)
+{
+    std::unique_ptr<AnimationClip, Deleter> tilt(MakeTilt());
+    controller->SetAnimationClips({PPtr<AnimationClip>(swing.get()), PPtr<AnimationClip>(lift.get()), PPtr<AnimationClip>(tilt.get())});
+    const float toHalfRadians = 0.5f * 3.14159265f / 180.0f;
+    const Quaternionf swung(0, 0, std::sin(22.5f * toHalfRadians), std::cos(22.5f * toHalfRadians));
+    struct Case
     {
+        uint32_t clip;
+        float weight;
+        float rise, turnY;   // the clip's change at 0.25 s: in y, and in degrees about y
+    } const cases[] = {{2, 1.0f, 0.25f, 15.0f}, {2, 0.5f, 0.25f, 15.0f}, {1, 1.0f, 0.5f, 0.0f}, {1, 0.5f, 0.5f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        const std::string what = "clip " + std::to_string(c.clip) + " weight " + std::to_string(c.weight);
         ra::ControllerConstant* constant = BuildTwoStates(*controller, 1);
         SecondLayer second;
+        second.clip = c.clip;
         second.additive = true;
-        second.weight = w;
+        second.weight = c.weight;
         AddSecondLayer(*controller, *constant, second);
         MakeAnimator();
         Frame(0.25);
-        const std::string what = "weight " + std::to_string(w);
-        EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f + (0.5f - 5.0f) * w, 1e-4f) << what;
-        // The layer's turn (0, w h, 0, h) made unit, (0, ty, 0, tw); the swing (0, 0, sz, cz) times it.
-        const float n = std::sqrt(w * h * w * h + h * h);
-        const float ty = w * h / n, tw = h / n;
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f + c.rise * c.weight, 1e-4f) << what;
+        // The change (0, sy, 0, cy) with its axis part scaled: (0, w sy, 0, cy) made unit; the swing times it.
+        const float sy = c.weight * std::sin(c.turnY * toHalfRadians), cy = std::cos(c.turnY * toHalfRadians);
+        const float n = std::sqrt(sy * sy + cy * cy);
+        const float ty = sy / n, tw = cy / n;
         const rozezaz::math::float4 expected(-swung.z * ty, swung.w * ty, swung.z * tw, swung.w * tw);
         ExpectRotation(Arm().GetLocalRotation(), expected, what);
         DestroyObjectChecked(animator);
@@ -1701,8 +1726,8 @@ TEST_F(AnimatorRuntimeFixture, ConstantChannelsEqualToThePoseAreDroppedFromTheEn
 }
 
 // A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
-// "Left Arm Down-Up" muscle 0 to 1; the cycle's root change is its 1 along x.
-void GiveHumanoidClip(AnimationClip& clip)
+// "Left Arm Down-Up" muscle `from` to `from` + 1; the cycle's root change is its 1 along x.
+void GiveHumanoidClip(AnimationClip& clip, float from = 0)
 {
     rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
     auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
@@ -1712,7 +1737,7 @@ void GiveHumanoidClip(AnimationClip& clip)
     d.m_CurveCount = 2;
     d.m_SampleRate = 1;
     float* samples = a.ConstructArray<float>(4, 4);
-    const float frames[4] = {0, 0, 1, 1};
+    const float frames[4] = {0, from, 1, from + 1};
     std::copy(frames, frames + 4, samples);
     d.m_SampleArray = samples;
     d.m_SampleArraySize = 4;
@@ -1722,7 +1747,8 @@ void GiveHumanoidClip(AnimationClip& clip)
     cmc->m_IndexArray[kArmDownUp] = 1;
     auto* deltas = a.ConstructArray<ra::ValueDelta>(2, 4);
     deltas[0].m_Stop = 1;
-    deltas[1].m_Stop = 1;
+    deltas[1].m_Start = from;
+    deltas[1].m_Stop = from + 1;
     cmc->m_ValueArrayDelta = deltas;
     cmc->m_ValueArrayDeltaCount = 2;
     cmc->m_DeltaPose.m_RootX.t = rozezaz::math::float3(-1, 0, 0);
@@ -1867,19 +1893,21 @@ TEST_F(AnimatorRuntimeFixture, AnotherLayerPosesTheHumanoidWithinItsBodyMaskAndM
     ASSERT_NE(constant, nullptr);
     std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
     avatar->SetAvatarConstant(constant, 0);
-    GiveHumanoidClip(*swing);
     constexpr int32_t kRightArmDownUp = 45;
     rh::HumanPoseMask rightArm;
     rightArm.Set(rh::kMaskDoFStartIndex + kRightArmDownUp);
-    // The clip's muscle is its time in the 1 s loop; the base layer plays it at t, the second
-    // at t + 0.5 when mirrored.
+    // The clip's muscle is its time in the 1 s loop (plus its start); the base layer plays it at t,
+    // the second at t + 0.5 when mirrored. An additive layer adds the muscle's change from its start.
     struct Case
     {
         bool mirror, additive;
         float weight;
         rh::HumanPoseMask body;
         float left, right;   // muscle values at t = 0.25
+        float from = 0;      // the muscle at the clip's start
     } const cases[] = {
+        {true, true, 1.0f, rightArm, 0.45f, 0.75f, 0.2f},
+        {true, true, 0.5f, rightArm, 0.45f, 0.375f, 0.2f},
         {true, false, 1.0f, rightArm, 0.25f, 0.75f},
         {true, false, 0.5f, rightArm, 0.25f, 0.375f},
         {false, false, 1.0f, rightArm, 0.25f, 0.0f},
@@ -1892,6 +1920,8 @@ TEST_F(AnimatorRuntimeFixture, AnotherLayerPosesTheHumanoidWithinItsBodyMaskAndM
     for (const Case& c : cases)
     {
         const std::string what = "case " + std::to_string(&c - cases);
+        swing->CleanupRozezazData();
+        GiveHumanoidClip(*swing, c.from);
         ra::ControllerConstant* cc = BuildTwoStates(*controller, 1);
         SecondLayer second;
         second.clip = 0;
@@ -3019,9 +3049,11 @@ TEST_F(AnimationGraphFixture, TheClipsRootMotionMovesTheAnimatorByTheirWeights)
 
 // A layer mixer over the swing (layer 0) and the lift (layer 1, weight A): overriding, each value
 // the lift writes goes A of the way from what is below (the rig's own y 5 where layer 0 wrote
-// nothing); additive, the lift's difference from the rig's pose is added A times (its turn of 90
-// degrees about y scaled towards none); the lift's object key only above A = 0.5; one layer alone
-// is that layer whatever its port's weight.
+// nothing); additive, the layer's clip gives its change from its own start, added A times: the
+// lift's rise of 0.5 (its turn holds one value: none), or the tilt's (MakeTilt) rise of 0.25 and
+// turn of 15 degrees about y, scaled towards none; a mixer below the additive layer fills no
+// defaults (at 0.5 the tilt's rise is halved, its turn made unit again whole). The layer's object
+// key counts only above A = 0.5; one layer alone is that layer whatever its port's weight.
 TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
 {
     FaceBinding faces;
@@ -3037,10 +3069,13 @@ TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
         return Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n);
     };
     const Quaternionf upright(0, h, 0, h);
-    // Half of the lift's 90 degree turn about y, added: the turn of (0, h / 2, 0, h) normalised.
-    const float half = std::atan(0.5f);
-    const Quaternionf halfTurnY(0, std::sin(half), 0, std::cos(half));
     const Quaternionf swung = turnZ(22.5f);
+    // The tilt's 15 degrees about y at 0.25 s, its axis part scaled by A.
+    const auto tiltTurn = [](float a) {
+        const float r = 7.5f / 57.29578f;
+        const float y = a * std::sin(r), w = std::cos(r), n = std::sqrt(y * y + w * w);
+        return Quaternionf(0, y / n, 0, w / n);
+    };
     struct Case
     {
         const char* name;
@@ -3049,26 +3084,43 @@ TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
         Quaternionf rotation;
         float y;
         int32_t face;
+        bool tilt = false;
+        float below = 0;   // above 0: the layer's clip under a mixer port of this weight
     };
     const Case cases[] = {
         {"overriding at 0.5", 0.5f, false, nlerp(swung, 0.5f, upright, 0.5f), 5.0f + 0.5f * (0.5f - 5.0f), 11},
         {"overriding at 1", 1.0f, false, upright, 0.5f, 21},
-        {"additive at 0.5", 0.5f, true, swung * halfTurnY, 5.0f + 0.5f * (0.5f - 5.0f), 11},
-        {"additive at 1", 1.0f, true, swung * upright, 0.5f, 21},
+        {"additive at 0.5", 0.5f, true, swung, 5.0f + 0.5f * 0.5f, 11},
+        {"additive at 1", 1.0f, true, swung, 5.5f, 21},
+        {"the tilt additive at 0.5", 0.5f, true, swung * tiltTurn(0.5f), 5.0f + 0.5f * 0.25f, 11, true},
+        {"the tilt additive at 1", 1.0f, true, swung * tiltTurn(1.0f), 5.25f, 21, true},
+        {"the tilt additive under a mixer at 0.5", 1.0f, true, swung * tiltTurn(1.0f), 5.0f + 0.5f * 0.25f, 21, true, 0.5f},
         {"the lift at 0", 0.0f, false, swung, 5.0f, 11},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        std::unique_ptr<AnimationClip, Deleter> tilt(MakeTilt());
         AddFaceCurve(*swing, {{0, 11}});
         AddFaceCurve(*lift, {{0, 21}});
+        AddFaceCurve(*tilt, {{0, 21}});
         faces.written.clear();
         Animator& a = MakeGraphAnimator();
         DisconnectPlayableInput(mixer, 0);
         DisconnectPlayableInput(mixer, 1);
+        if (c.tilt)
+            liftNode->SetClip(tilt.get());
         auto* layers = new AnimationLayerMixerPlayable(2);
         ASSERT_TRUE(ConnectPlayables(swingNode, layers, 0, 0));
-        ASSERT_TRUE(ConnectPlayables(liftNode, layers, 0, 1));
+        if (c.below > 0.0f)
+        {
+            auto* under = new AnimationMixerPlayable(1);
+            ASSERT_TRUE(ConnectPlayables(liftNode, under, 0, 0));
+            SetPlayableInputWeight(under, 0, c.below);
+            ASSERT_TRUE(ConnectPlayables(under, layers, 0, 1));
+        }
+        else
+            ASSERT_TRUE(ConnectPlayables(liftNode, layers, 0, 1));
         SetPlayableInputWeight(layers, 0, 1.0f);
         SetPlayableInputWeight(layers, 1, c.liftWeight);
         layers->SetLayerAdditive(1, c.additive);
