@@ -1538,11 +1538,14 @@ float ClipSeconds(const sm::ClipPlayable& leaf, float length)
     return std::isfinite(t) ? t * length : 0.0f;
 }
 
-float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::ClipPlayable& leaf)
+// The clip time at which a leaf samples its muscle clip, and its place in the cycle (0 to 1).
+float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::ClipPlayable& leaf, float* position = nullptr)
 {
     float normalized = 0, cycles = 0;
     const float time = ra::ComputeClipTime(leaf.loop, normalized, cycles, leaf.time < 0.0f, leaf.time, cmc.m_StartTime, cmc.m_StopTime,
                                            cmc.m_CycleOffset + leaf.cycleOffset, 1.0f);
+    if (position)
+        *position = std::isfinite(time) && std::isfinite(normalized) ? normalized : 0.0f;
     return std::isfinite(time) ? time : cmc.m_StartTime;
 }
 
@@ -1937,16 +1940,58 @@ inline float MuscleReference(const ra::ClipMuscleConstant& cmc, uint32_t i)
     return i < cmc.m_ValueArrayDeltaCount ? cmc.m_ValueArrayDelta[i].m_Start : 0.0f;
 }
 
+// A looping muscle clip with loop blend closes on its start pose: value i gains k (its place in
+// the cycle) times its start less its stop, so its stop comes out as its start.
+inline float LoopClosing(const ra::ClipMuscleConstant& cmc, uint32_t i, float k)
+{
+    return i < cmc.m_ValueArrayDeltaCount ? k * (cmc.m_ValueArrayDelta[i].m_Start - cmc.m_ValueArrayDelta[i].m_Stop) : 0.0f;
+}
+
+// The same for a rotation v: turned after by the stop's turn to the start, d = conj(stop) start,
+// its axis part scaled by k, and made unit.
+inline void CloseLoopRotation(const ra::ClipMuscleConstant& cmc, uint32_t i, float k, float* v)
+{
+    if (i + 3 >= cmc.m_ValueArrayDeltaCount)
+        return;
+    const ra::ValueDelta* e = &cmc.m_ValueArrayDelta[i];
+    const Quaternionf d = transformmath::Multiply(Quaternionf(-e[0].m_Stop, -e[1].m_Stop, -e[2].m_Stop, e[3].m_Stop),
+                                                  Quaternionf(e[0].m_Start, e[1].m_Start, e[2].m_Start, e[3].m_Start));
+    const Quaternionf q = transformmath::Multiply(Quaternionf(v[0], v[1], v[2], v[3]),
+                                                  transformmath::NormalizeQuaternion(Quaternionf(k * d.x, k * d.y, k * d.z, d.w)));
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(n > 1e-6f) || !std::isfinite(n))
+        return;
+    v[0] = q.x / n, v[1] = q.y / n, v[2] = q.z / n, v[3] = q.w / n;
+}
+
+// Whether the leaf's muscle clip closes its loop on its start pose.
+inline bool ClosesLoop(const ra::ClipMuscleConstant& cmc, const sm::ClipPlayable& leaf) { return cmc.m_LoopTime && cmc.m_LoopBlend && leaf.loop; }
+
 // The muscle clip sampled at the slot's clip time; its transform channels added at weight w
 // (additive: each less the clip's reference).
 template <bool Additive>
 void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::ClipPlayable& leaf, float w)
 {
-    ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, leaf), *m.pose, *m.output);
+    float position = 0;
+    ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, leaf, &position), *m.pose, *m.output);
     const float* v = m.output->m_Values;
+    const bool closing = ClosesLoop(cmc, leaf);
     for (const MuscleChannel& c : m.channels)
     {
         const float* x = v + c.value;
+        float closed[4];
+        if (closing)
+        {
+            const uint32_t n = c.kind == kCurveQuaternion ? 4u : 3u;
+            for (uint32_t i = 0; i < n; ++i)
+                closed[i] = x[i];
+            if (c.kind == kCurveQuaternion)
+                CloseLoopRotation(cmc, c.value, position, closed);
+            else
+                for (uint32_t i = 0; i < n; ++i)
+                    closed[i] += LoopClosing(cmc, c.value + i, position);
+            x = closed;
+        }
         const uint32_t k = c.target;
         if constexpr (Additive)
         {
@@ -2054,10 +2099,19 @@ void EvaluateLeafOf(Binding& b, const ControllerState& state, const sm::ClipPlay
             AddMuscleClip<Additive>(b, cmc, m, leaf, w);
             sampled = true;
         }
-        if (!floats.empty() && !sampled)
-            ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, leaf), *m.pose, *m.output);
+        float position = 0;
+        const bool closing = ClosesLoop(cmc, leaf);
+        if (!floats.empty() && (!sampled || closing))
+        {
+            const float seconds = MuscleClipSeconds(cmc, leaf, &position);
+            if (!sampled)
+                ra::SampleClipCurves(*m.clip, seconds, *m.pose, *m.output);
+        }
         for (const FloatCurveRef& r : floats)
-            AddFloatValue(b, r.target, m.output->m_Values[r.curve] - (Additive ? MuscleReference(cmc, r.curve) : 0.0f), w);
+            AddFloatValue(b, r.target,
+                          m.output->m_Values[r.curve] + (closing ? LoopClosing(cmc, r.curve, position) : 0.0f) -
+                              (Additive ? MuscleReference(cmc, r.curve) : 0.0f),
+                          w);
         return;
     }
     // The curves holding one value, taken at binding.

@@ -3149,6 +3149,94 @@ TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
     DestroyPlayable(mixer);
 }
 
+// A looping muscle clip of 1 s over three dense frames (0, 0.5, 1 s): the arm's y 0, 3, 1 and its
+// turn about z 0, 60, 90 degrees (components interpolated linearly), with or without loop blend.
+void GiveLoopBlendClip(AnimationClip& clip, bool loopBlend)
+{
+    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
+    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
+    auto* data = a.Construct<ra::Clip>(8);
+    ra::DenseClip& d = data->m_DenseClip;
+    const auto turn = [](float degrees) { return Quaternionf(0, 0, std::sin(degrees / 114.59156f), std::cos(degrees / 114.59156f)); };
+    const float ys[3] = {0, 3, 1};
+    const Quaternionf qs[3] = {turn(0), turn(60), turn(90)};
+    d.m_FrameCount = 3;
+    d.m_CurveCount = 7;
+    d.m_SampleRate = 2;
+    float* samples = a.ConstructArray<float>(21, 4);
+    for (int f = 0; f < 3; ++f)
+    {
+        const float frame[7] = {0, ys[f], 0, qs[f].x, qs[f].y, qs[f].z, qs[f].w};
+        std::copy(frame, frame + 7, samples + 7 * f);
+    }
+    d.m_SampleArray = samples;
+    d.m_SampleArraySize = 21;
+    cmc->m_Clip = data;
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(7, 4);
+    for (uint32_t i = 0; i < 7; ++i)
+        deltas[i] = ra::ValueDelta{samples[i], samples[14 + i]};
+    cmc->m_ValueArrayDelta = deltas;
+    cmc->m_ValueArrayDeltaCount = 7;
+    cmc->m_LoopTime = true;
+    cmc->m_LoopBlend = loopBlend;
+    clip.SetMuscleClip(cmc, 1);
+    GenericBinding position;
+    position.path = AnimationNameHash("Arm");
+    position.attribute = 1;
+    position.classID = static_cast<uint16_t>(ClassID(Transform));
+    GenericBinding rotation = position;
+    rotation.attribute = 2;
+    clip.GetGenericBindings() = {position, rotation};
+}
+
+// With loop blend a looping clip's values close on its start pose: at its place k in the cycle
+// each gains k times its start less its stop (y: 1.5 - 0.25 at 0.25 s, 2 - 0.75 at 0.75 s), and a
+// turn is turned after by the stop's turn to the start, -90 degrees about z, its axis part scaled
+// by k (2 atan(k tan(-45)) degrees: -28.07 at 0.25, -73.74 at 0.75) after its own 30 or 75. Without
+// it the values are the clip's own. The same through a controller's state and a script's graph.
+TEST_F(AnimationGraphFixture, ALoopBlendedMuscleClipClosesOnItsStartPose)
+{
+    const auto degrees = [](const Quaternionf& q) { return 2.0f * std::atan2(q.z, q.w) * 57.29578f; };
+    const float closing25 = 2.0f * std::atan(-0.25f) * 57.29578f, closing75 = 2.0f * std::atan(-0.75f) * 57.29578f;
+    struct Case
+    {
+        bool graph, loopBlend;
+        float y25, z25, y75, z75;
+    } const cases[] = {
+        {false, true, 1.25f, 30.0f + closing25, 1.25f, 75.0f + closing75},
+        {true, true, 1.25f, 30.0f + closing25, 1.25f, 75.0f + closing75},
+        {false, false, 1.5f, 30.0f, 2.0f, 75.0f},
+        {true, false, 1.5f, 30.0f, 2.0f, 75.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.graph ? "graph" : "controller") + (c.loopBlend ? ", loop blend" : ""));
+        GiveLoopBlendClip(*swing, c.loopBlend);
+        if (c.graph)
+        {
+            Animator& a = MakeGraphAnimator();
+            DisconnectPlayableInput(mixer, 0);
+            DisconnectPlayableInput(mixer, 1);
+            a.PlayGraph(swingNode);
+        }
+        else
+        {
+            BuildTwoStates(*controller, 1);
+            MakeAnimator();
+        }
+        Frame(0.25);
+        EXPECT_NEAR(Arm().GetLocalPosition().y, c.y25, 1e-4f);
+        EXPECT_NEAR(degrees(Arm().GetLocalRotation()), c.z25, 0.01f);
+        Frame(0.5);
+        EXPECT_NEAR(Arm().GetLocalPosition().y, c.y75, 1e-4f);
+        EXPECT_NEAR(degrees(Arm().GetLocalRotation()), c.z75, 0.01f);
+        if (c.graph)
+            DestroyPlayable(mixer);
+        TearDown();
+        SetUp();
+    }
+}
+
 // A pose playable holds the graph's result of the update before its capture was asked for: laid
 // over the live swing at weight 1 the arm stands at that pose; before any capture it writes nothing,
 // and a new binding drops what it held.
