@@ -3,8 +3,8 @@
 
 It serves the sync, the log-ins (both paths, restore, download, transfer), the
 configuration refresh, the record upload, the token refresh, the log upload,
-the feedback, the push feedback of the message service, the device registration and the analytics
-batches (failing or slow on request), and writes one JSON line per request to
+the feedback, the push feedback of the message service, the device registration, the friends' records
+and pictures (/avatars/<id>.png) and the analytics batches (failing or slow on request), and writes one JSON line per request to
 the log: method, path, the version header and the body (the push feedback also
 with its bytes and its length and type headers). It ends by itself after --seconds.
 
@@ -149,12 +149,45 @@ def friends_ranking(body):
     return rows
 
 
+# The friends' pictures: the top half one colour, the bottom half another, 64 pixels each way.
+AVATAR_COLOURS = [(250, 110, 190), (60, 220, 230)]
+AVATAR_SIZE = 64
+
+
+def avatar_png():
+    rows = b""
+    for y in range(AVATAR_SIZE):
+        rows += b"\x00" + bytes(AVATAR_COLOURS[0 if y < AVATAR_SIZE // 2 else 1]) * AVATAR_SIZE
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", AVATAR_SIZE, AVATAR_SIZE, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def player_records(body):
+    # A record for each asked social id but those starting "np-" (no player), the server's id "acc-" and
+    # the social id; around them a record whose server id is a number past 2^64, one for an id nobody
+    # asked about and one naming an asked id again.
+    ids = body.get("ids") if isinstance(body, dict) else None
+    ids = [i for i in ids if isinstance(i, str)] if isinstance(ids, list) else []
+    playing = [i for i in ids if not i.startswith("np-")]
+    records = [{"socialId": playing[0], "id": 18446744073709551616}] if playing else []
+    records += [{"socialId": i, "id": "acc-" + i} for i in playing]
+    records.append({"socialId": "kit-stranger", "id": "acc-stranger"})
+    if playing:
+        records.append({"socialId": playing[0], "id": "acc-again"})
+    return records
+
+
 def online_content_route(handler, path, body=None):
     """Promotions, their reports, the server messages, the rankings and the banner pictures; None for other paths."""
     if path.startswith("rankings/global/"):
         return 200, global_ranking()
     if path.startswith("rankings/friends/"):
         return 200, friends_ranking(body)
+    if path == "records":
+        return 200, player_records(body)
     if path == "messages/query":
         trigger = body.get("trigger") if isinstance(body, dict) else None
         served = trigger == "floor_reached" and not handler.server.no_messages
@@ -169,6 +202,8 @@ def online_content_route(handler, path, body=None):
     if path == "promotions/report":
         return 200, {"accepted": True}
     raw = handler.path.split("?", 1)[0]
+    if raw.startswith("/avatars/") and raw.endswith(".png"):
+        return 200, avatar_png()
     if raw == "/messages/banner.png":
         return 200, banner_png(4)
     if raw.startswith("/promo/") and raw.endswith("/banner.png"):

@@ -58,7 +58,7 @@ run 2 -frames 760 -draw-last 10 -scenario "$work/friends.json" -console "later 6
   -console "later 190 menu state" -console "later 420 menu state" -console "later 700 menu state" -screenshot "$work/friends.png"
 got=$(grep -o '^Roster: the friends\|^Menus: top [0-9]* content [0-9]*\|^Friends preview: .*\|^Social: the log-in.*\|^Social: [0-9]* friends. pictures.*' "$work/out2" | tr '\n' '|')
 want="Roster: the friends|Friends preview: not connected, the connect panel is shown|Menus: top 27 content 67|Menus: top 28 content 50|\
-Social: the log-in from friends preview connected|Social: 3 friends' pictures asked for; the stand-in has none|Friends preview: 3 of 5 friends shown: Ada, Lin, Bo|\
+Social: the log-in from friends preview connected|Social: 3 friends' pictures asked for|Friends preview: 3 of 5 friends shown: Ada, Lin, Bo|\
 Menus: top 27 content 67|"
 [ "$got" = "$want" ] || { echo "the friends run: $got"; echo "expected:        $want"; fail=1; }
 "$python" - "$work" <<'PY' || fail=1

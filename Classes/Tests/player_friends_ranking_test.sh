@@ -1,14 +1,15 @@
 #!/bin/sh
 # The friends' ranking through the real program against the stand-in game server
 # on a fresh home: after the upload that renames the player the console scripts the social kit's
-# graph answers (the own profile, and a friends list of Annika, Bodil and Carmen among
+# graph answers (the own profile, and a friends list of Annika, Bodil, Carmen and Dora among
 # entries that are no usable friend: a number, a numeric id, none, the player's own id)
-# and connects the social account; the friends' records arrive, the game posts the
+# and connects the social account; the server's records answer (with three hostile
+# entries) has none for Dora, who leaves; the game posts the remaining
 # three friends' ids to the server, which answers their rows (Bodil's without a name),
 # the player's own row (as Ada) at a level this device does not have, and a stranger's.
 # The rankings' first tab (window 9 on content 29) lists the friends and the player among
-# the built-in rivals by level, the stranger dropped, Bodil under the graph answer's name
-# and the player's row as Ada at the device's level, highlighted.
+# the built-in rivals by level, the stranger and Dora left out, Bodil under the graph answer's name,
+# Carmen with her picture fetched from the server, and the player's row as Ada at the device's level, highlighted.
 # Checked: the log lines, the fixture's record of the path and body, the menu state
 # and OCR of the rows' names in the frame.
 #   player_friends_ranking_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -32,16 +33,22 @@ printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
   -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
   -console 'when Commands: the player is renamed then later 10 social graph me {"id": "kit-me", "name": "Ada Social"}' \
-  -console 'when Commands: the player is renamed then later 10 social graph friends {"data": [{"id": "friend-1", "name": "Annika", "picture": {"data": {"is_silhouette": true}}}, 7, {"id": 1e308, "name": "Huge"}, {"name": "Nobody"}, {"id": "friend-2", "name": "Bodil", "picture": {"data": {"url": "javascript:void"}}}, {"id": "kit-me", "name": "Me again"}, {"id": "friend-3", "name": "Carmen", "picture": "flat"}]}' \
+  -console 'when Commands: the player is renamed then later 10 social graph friends {"data": [{"id": "friend-1", "name": "Annika", "picture": {"data": {"is_silhouette": true}}}, 7, {"id": 1e308, "name": "Huge"}, {"name": "Nobody"}, {"id": "friend-2", "name": "Bodil", "picture": {"data": {"url": "javascript:void"}}}, {"id": "kit-me", "name": "Me again"}, {"id": "friend-3", "name": "Carmen", "picture": {"data": {"url": "http://127.0.0.1:'"$port"'/avatars/friend-3.png"}}}, {"id": "np-dora", "name": "Dora", "picture": "flat"}]}' \
   -console "when Commands: the player is renamed then later 15 social connect" \
   -console "when Rankings: the friends' ranking holds then later 20 social rankings 0" \
   -console "when Rankings: tab 0 shows then later 60 menu state" -console "when Rankings: tab 0 shows then later 30 save" \
   -screenshot "$work/friends.png"
-got=$(grep -o "^Rankings: fetching the friends.*\|^Rankings: the friends.*\|^Rankings: tab 0.*\|^Menus: top .*\|^Social kit: graph .*\|^Social: .*friends answer.*\|^Social: .*picture addresses.*" "$work/out1" | sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
+got=$(grep -o "^Rankings: fetching the friends.*\|^Rankings: the friends.*\|^Rankings: tab 0.*\|^Menus: top .*\|^Social kit: graph .*\|^Social: .*friends answer.*\|^Social: .*picture addresses.*\|^Player sync: .*records.*\|^Social: .*game record\|^Social: pictures asked.*" "$work/out1" | sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
+# The records answer (game_server_fixture.py) has one for each asked id but Dora's, around three that are no record.
 want="Social kit: graph me|Social kit: graph me/friends|Social: 1 of the friends answer's entries left out: no profile object|\
 Social: 2 of the friends answer's entries left out: an id needs 1 to 64 characters|Social: 1 of the friends answer's entries left out: the player's own id|\
-Social: 1 friends' picture addresses refused: only http and https addresses of at most 2048 characters|Social: the friends answer holds 3 friends|\
-Rankings: fetching the friends' ranking of 3 friends|Rankings: the friends' ranking holds 5 rows|Rankings: tab 0 shows 13 rows, own row R, position P|Menus: top 9 content 29 busy false|"
+Social: 1 friends' picture addresses refused: only http and https addresses of at most 2048 characters|Social: the friends answer holds 4 friends|\
+Player sync: fetching the records of 5 profiles|\
+Player sync: 1 of the records answer's entries left out: a record needs a social id and a server id of 1 to 64 characters|\
+Player sync: 1 of the records answer's entries left out: its social id was not asked about|\
+Player sync: 1 of the records answer's entries left out: its social id came before|Social: 4 of 5 profiles have a game record|\
+Rankings: fetching the friends' ranking of 3 friends|Rankings: the friends' ranking holds 5 rows|Social: pictures asked for 13 rows, 3 of them friends'|\
+Rankings: tab 0 shows 13 rows, own row R, position P|Menus: top 9 content 29 busy false|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 grep -qF "Rankings: a friends' row for acc-99 was dropped: no friend has that id" "$work/out1" || { echo "run 1: the stranger's row was not dropped"; fail=1; }
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
@@ -65,15 +72,60 @@ asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
 # Asked under the player's shown name: the upload's answer renamed the player to "Ada/Lo" before the social log-in.
 assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/Ada%2FLo", [e["path"] for e in asks]
 assert asks[0]["body"] == {"mode": 1, "ids": ["friend-1", "friend-2", "friend-3"]}, asks[0]["body"]
+# The records are asked once for every profile read (the own one first), before the ranking; Carmen's picture once.
+records = [i for i, e in enumerate(log) if e["path"] == "/v1/records"]
+assert len(records) == 1 and log[records[0]]["body"] == {"mode": 1, "ids": ["kit-me", "friend-1", "friend-2", "friend-3", "np-dora"]}, [log[i] for i in records]
+assert records[0] < log.index(asks[0]), "the records come before the ranking"
+assert [e["path"] for e in log if e["path"].startswith("/avatars/")] == ["/avatars/friend-3.png"]
 PY
 "$python" "$here/ranking_list_ocr.py" "$assets" "$work/friends.png" "$work/list.pgm" || fail=1
 tesseract "$work/list.pgm" "$work/ocr-list" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 for name in Annika Bodil Carmen; do
   grep -qw "$name" "$work/ocr-list.txt" || { echo "OCR did not read '$name' in the list:"; cat "$work/ocr-list.txt"; fail=1; }
 done
-for name in Mallory Huge Nobody; do
+for name in Mallory Huge Nobody Dora; do
   grep -qF "$name" "$work/ocr-list.txt" && { echo "OCR read '$name', who is no friend:"; cat "$work/ocr-list.txt"; fail=1; }
 done
+# Carmen's picture, fetched from the fixture (its top half pink, its bottom half cyan), is drawn in her row:
+# both halves found in the frame, one square of them, left of her name and level with it (her name's box from
+# tesseract's word boxes, in the list's cut-out, which ranking_list_ocr.py makes at twice the frame's size).
+grep -qxF "Social: 1 pictures fetched, 0 failed" "$work/out1" || { echo "run 1: the picture was not fetched once"; fail=1; }
+tesseract "$work/list.pgm" "$work/ocr-words" --psm 6 tsv > /dev/null 2>&1 || { echo "tesseract (tsv) failed"; fail=1; }
+"$python" - "$assets" "$work" "$here" <<'PY' || { echo "run 1: Carmen's picture in her row"; fail=1; }
+import json, os, sys
+assets, work, here = sys.argv[1], sys.argv[2], sys.argv[3]
+sys.path.insert(0, here)
+import pngframe
+from prefabanchors import anchors, child, inside
+from game_server_fixture import AVATAR_COLOURS
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+panel = child(load("Window9"), "Panel")
+(x0, y0), (x1, y1) = inside(inside(anchors(panel), anchors(child(panel, "Content"))), anchors(child(load("Content29"), "Scroll")))
+xa, ya = int(x0 * W), int((1 - y1) * H)
+_, _, bpp, rows = pngframe.read_rows(work + "/friends.png", (W, H))
+near = lambda p, c: all(abs(p[k] - c[k]) <= 8 for k in range(3))
+boxes = []
+for colour in AVATAR_COLOURS:
+    pts = [(x, y) for y in range(H) for x in range(W) if near(rows[y][x * bpp:x * bpp + 3], colour)]
+    assert len(pts) >= 300, ("too few pixels of", colour, len(pts))
+    boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts), len(pts)))
+(pl, pt, pr, pb, pn), (cl, ct, cr, cb, cn) = boxes
+# Each half fills its box, the pink one right above the cyan one, together a square.
+for l, t, r, b, n in boxes:
+    assert n >= 0.9 * (r - l + 1) * (b - t + 1), ("a half is not filled", boxes)
+assert abs(pl - cl) <= 1 and abs(pr - cr) <= 1 and 0 <= ct - pb <= 2, ("the halves are not one above the other", boxes)
+side, tall = pr - pl + 1, cb - pt + 1
+assert side >= 30 and abs(side - tall) <= 2, ("not a square", side, tall)
+words = [l.rstrip("\n").split("\t") for l in open(work + "/ocr-words.tsv")][1:]
+found = [w for w in words if len(w) == 12 and w[11].strip() == "Carmen"]
+assert len(found) == 1, ("Carmen's word box", [w[11] for w in words if len(w) == 12 and w[11].strip()])
+left, top, height = int(found[0][6]), int(found[0][7]), int(found[0][9])
+name_x, name_y = xa + left / 2, ya + (top + height / 2) / 2
+assert pt <= name_y <= cb, ("the name is not level with the picture", name_y, pt, cb)
+assert pr < name_x < pr + side, ("the picture is not just left of the name", pr, name_x)
+print("picture %d x %d at %d,%d; Carmen at %.0f,%.0f" % (side, tall, pl, pt, name_x, name_y))
+PY
 # The own row under the server's name at this device's level (the server said 99).
 level=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["level"])' "$work/save1.json" 2> /dev/null)
 grep -qE "Ada[^0-9]* $level\b" "$work/ocr-list.txt" || { echo "OCR did not read the own row as Ada at level $level:"; cat "$work/ocr-list.txt"; fail=1; }

@@ -2,6 +2,7 @@
 #include "Game/AppServices/PlayerSync.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
@@ -10,6 +11,7 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/ConfigRefresh.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Config/BalanceConfig.h"
@@ -181,5 +183,82 @@ OrvanEngine::Enumerator PlayerSync::SyncRoutine()
         self->SoonAsked = false;
         self->LastSyncRealtime = self->NowReal();
     }
+}
+
+std::optional<std::vector<PlayerRecord>> PlayerSync::ReadRecords(const JsonValue& answer, const std::vector<std::string>& asked)
+{
+    if (!answer.IsArray())
+    {
+        LogWarning("Player sync: the records answer is no list; it is asked again");
+        return std::nullopt;
+    }
+    const std::unordered_set<std::string> askedIds(asked.begin(), asked.end());
+    std::unordered_set<std::string> seen;
+    std::vector<PlayerRecord> records;
+    size_t unusable = 0, notAsked = 0, twice = 0;
+    const auto usable = [](const JsonValue* value) {
+        if (!value || !value->IsString())
+            return false;
+        const std::string& id = value->AsString();
+        return !id.empty() && id.size() <= kMaxRecordIdLength &&
+               std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    };
+    for (const JsonValue& element : answer.AsArray())
+    {
+        const JsonValue* socialId = element.IsObject() ? element.AsObject().TryGet("socialId") : nullptr;
+        const JsonValue* id = element.IsObject() ? element.AsObject().TryGet("id") : nullptr;
+        if (!usable(socialId) || !usable(id))
+            ++unusable;
+        else if (!askedIds.count(socialId->AsString()))
+            ++notAsked;
+        else if (!seen.insert(socialId->AsString()).second)
+            ++twice;
+        else
+            records.push_back({socialId->AsString(), id->AsString()});
+    }
+    // One line for each kind, however long the answer.
+    const auto left = [](size_t count, const char* why) {
+        if (count)
+            LogWarning("Player sync: " + std::to_string(count) + " of the records answer's entries left out: " + why);
+    };
+    left(unusable, "a record needs a social id and a server id of 1 to 64 characters");
+    left(notAsked, "its social id was not asked about");
+    left(twice, "its social id came before");
+    return records;
+}
+
+OrvanEngine::Enumerator PlayerSync::FetchPlayerRecords(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, RecordsCallback callback)
+{
+    // The ids are taken now: the profiles may be replaced while the routine waits.
+    std::vector<std::string> ids;
+    ids.reserve(profiles.size());
+    for (const OrvanEngine::Ref<Core::SocialProfile>& profile : profiles)
+        if (profile && !profile->Id.empty())
+            ids.push_back(profile->Id);
+    for (;;)
+    {
+        const OrvanEngine::Ref<PlayerSync>& sync = Registry::PlayerSync();
+        if (sync != nullptr && sync->Active && SessionSynced())
+            break;
+        co_yield nullptr;
+    }
+    JsonValue::Array list;
+    list.reserve(ids.size());
+    for (const std::string& id : ids)
+        list.push_back(JsonValue(id));
+    JsonValue::Object body;
+    body.Set("mode", JsonValue(1));
+    body.Set("ids", JsonValue(std::move(list)));
+    auto call = ServerRequest<JsonValue>::PostTo(kRecordsPath, JsonValue(std::move(body)));
+    Game::Log("Player sync: fetching the records of " + std::to_string(ids.size()) + " profiles");
+    while (StepSyncCall(call->Routine))
+        co_yield SyncCallCurrent(call->Routine);
+    std::optional<std::vector<PlayerRecord>> records;
+    if (call->IsSuccess())
+        records = ReadRecords(call->Result, ids);
+    else
+        Game::Log("Player sync: the records fetch failed: " + ToText(call->get_Error()).substr(0, 200));
+    if (callback)
+        callback(records.has_value(), records ? *records : std::vector<PlayerRecord>());
 }
 } // namespace Game::App

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreRecords.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -24,10 +27,21 @@ struct UploadAnswer
     static void Describe(JsonFields<UploadAnswer>& f) { f("status", &UploadAnswer::status)("data", &UploadAnswer::data)("commands", &UploadAnswer::commands); }
 };
 
+// The game server's record of a social network's user who plays: the network's id and the server's.
+struct PlayerRecord
+{
+    std::string SocialId;
+    std::string Id;
+};
+
 class PlayerSync : public OrvanEngine::MonoBehaviour
 {
 public:
     static constexpr const char* kSyncPath = "player";
+    static constexpr const char* kRecordsPath = "records";
+    // A record's ids: 1 to 64 characters without control characters; an answer holds at most one record per asked id.
+    static constexpr size_t kMaxRecordIdLength = 64;
+    using RecordsCallback = std::function<void(bool success, const std::vector<PlayerRecord>& records)>;
     static constexpr float kInactivityLimit = 600.0f;
     static constexpr float kSoonSeconds = 3.0f;
 
@@ -60,6 +74,14 @@ public:
             Login->SetAnswer(answer);
     }
     static void Log(const std::string& text);
+
+    // Asks the server which of the profiles play, once the account is active and the session synced:
+    // the callback gets true and the records read from the answer, or false and none when the call failed
+    // or its answer is no list.
+    static OrvanEngine::Enumerator FetchPlayerRecords(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, RecordsCallback callback);
+    // The records answer as it enters: a list whose usable records name an asked social id once each and
+    // carry a server id as text (a number, of any size, is no id). None when the answer is no list.
+    static std::optional<std::vector<PlayerRecord>> ReadRecords(const JsonValue& answer, const std::vector<std::string>& asked);
 
     OrvanEngine::Enumerator SyncRoutine();
 

@@ -1,9 +1,13 @@
 #include "Game/AppServices/ServicesFuzzTargets.h"
 
+#include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Game/AppServices/AccountLogin.h"
@@ -313,5 +317,43 @@ void GraphResults(const uint8_t* data, size_t size)
     }
     if (kept > SocialProfiles::kMaxFriends || kept > size || kept != profiles.FriendProfiles().size())
         d::Fail("more friends than the bound, the answer's bytes or the friends listed");
+    // The same text as the server's records answer about the profiles read (three of its own when none was).
+    if (profiles.Profiles.size() == 0)
+        for (const char* id : {"f1", "f2", "f3"})
+        {
+            auto profile = OrvanEngine::New<Core::SocialProfile>();
+            profile->Id = id;
+            profiles.Profiles.Set(id, profile);
+        }
+    std::vector<std::string> asked;
+    for (const auto& [id, profile] : profiles.Profiles)
+        asked.push_back(id);
+    std::optional<std::vector<PlayerRecord>> records;
+    try
+    {
+        records = PlayerSync::ReadRecords(JsonRead<JsonValue>(result.raw), asked);
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (records)
+    {
+        std::unordered_set<std::string> seen;
+        for (const PlayerRecord& record : *records)
+            if (record.Id.empty() || record.Id.size() > PlayerSync::kMaxRecordIdLength ||
+                std::find(asked.begin(), asked.end(), record.SocialId) == asked.end() || !seen.insert(record.SocialId).second)
+                d::Fail("a record kept with an unusable id, for an id not asked about, or twice");
+        const size_t before = profiles.Profiles.size();
+        profiles.OnRecords(*records);
+        if (profiles.Profiles.size() != records->size() || profiles.Profiles.size() > before)
+            d::Fail("the profiles left are not those with a record");
+        for (const auto& [id, profile] : profiles.Profiles)
+            if (profile->RecordId.empty())
+                d::Fail("a profile left without its record");
+    }
+    // And as a picture's bytes: a declared size is never empty.
+    const std::vector<uint8_t> bytes(data, data + size);
+    if (const auto declared = SocialProfiles::DeclaredSize(bytes); declared && (declared->first <= 0 || declared->second <= 0))
+        d::Fail("a declared picture size that is not positive");
 }
 } // namespace Game::App::Fuzz

@@ -27,6 +27,8 @@ public:
     // whether it is a friend's rather than the player's own.
     std::string PictureUrl;
     bool IsFriend = false;
+    // The game server's id of this user: empty until its record came.
+    std::string RecordId;
     // The name's first 32 characters (UTF-16 units).
     std::string get_ShortName() const { return Utf16Left(Name, kShortNameLength); }
 };

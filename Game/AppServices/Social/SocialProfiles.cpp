@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
 #include "Game/Base/GameLog.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Generic/JsonHelper.h"
+#include "Game/Generic/ServerRequest.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::App
 {
@@ -215,5 +221,166 @@ std::vector<OrvanEngine::SocialKit::Friend> SocialProfiles::AskableFriends() con
         if (!OwnProfile || id != OwnProfile->Id)
             friends.push_back({id, profile->Name});
     return friends;
+}
+
+void SocialProfiles::OnRecords(const std::vector<PlayerRecord>& records)
+{
+    OrderedDict<std::string, ProfileRef> kept;
+    for (const PlayerRecord& record : records)
+        if (ProfileRef* profile = Profiles.TryGet(record.SocialId))
+        {
+            (*profile)->RecordId = record.Id;
+            kept.Set(record.SocialId, *profile);
+        }
+    const size_t before = Profiles.size();
+    Profiles = std::move(kept);
+    Log(std::string(kLogPrefix) + std::to_string(Profiles.size()) + " of " + std::to_string(before) + " profiles have a game record");
+}
+
+SocialProfiles::ProfileRef SocialProfiles::FindProfileByRecordId(const std::string& serverId) const
+{
+    if (serverId.empty())
+        return nullptr;
+    for (const auto& [id, profile] : Profiles)
+        if (profile && profile->RecordId == serverId)
+            return profile;
+    return nullptr;
+}
+
+OrvanEngine::Enumerator SocialProfiles::CreateRecordsRoutine(std::weak_ptr<SocialProfiles> weak)
+{
+    for (;;)
+    {
+        std::vector<ProfileRef> asked;
+        if (const std::shared_ptr<SocialProfiles> self = weak.lock())
+            for (const auto& [id, profile] : self->Profiles)
+                asked.push_back(profile);
+        else
+            co_return;
+        bool loaded = false;
+        std::vector<PlayerRecord> records;
+        OrvanEngine::Enumerator fetch = PlayerSync::FetchPlayerRecords(std::move(asked), [&](bool success, const std::vector<PlayerRecord>& answer) {
+            loaded = success;
+            records = answer;
+        });
+        while (StepNestedRoutine(*fetch, "The records fetch"))
+            co_yield fetch->get_Current();
+        const std::shared_ptr<SocialProfiles> self = weak.lock();
+        if (!self)
+            co_return;
+        if (loaded)
+        {
+            self->OnRecords(records);
+            if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+                hub->FriendRecordsLoaded.Raise(true);
+            co_return;
+        }
+        Log(std::string(kLogPrefix) + "the records did not come; asked again in 5 s");
+        const float until = OrvanEngine::Time::get_realtimeSinceStartup() + kRecordsRetrySeconds;
+        while (OrvanEngine::Time::get_realtimeSinceStartup() < until)
+            co_yield nullptr;
+    }
+}
+
+std::optional<std::pair<int32_t, int32_t>> SocialProfiles::DeclaredSize(const std::vector<uint8_t>& b)
+{
+    const auto be16 = [&](size_t at) { return static_cast<int32_t>((b[at] << 8) | b[at + 1]); };
+    const auto be32 = [&](size_t at) { return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]; };
+    static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() >= 24 && std::equal(std::begin(kPng), std::end(kPng), b.begin()) && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R')
+    {
+        const uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX)
+            return std::nullopt;
+        return std::make_pair(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    }
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return std::nullopt;
+    // JPEG: walk the marker segments up to the frame header.
+    size_t at = 2;
+    while (at + 4 <= b.size())
+    {
+        if (b[at] != 0xFF)
+            return std::nullopt;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        const int32_t length = be16(at + 2);
+        if (length < 2)
+            return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+        {
+            if (at + 9 > b.size() || length < 7)
+                return std::nullopt;
+            const int32_t h = be16(at + 5), w = be16(at + 7);
+            if (w == 0 || h == 0)
+                return std::nullopt;
+            return std::make_pair(w, h);
+        }
+        at += 2 + static_cast<size_t>(length);
+    }
+    return std::nullopt;
+}
+
+OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadPicture(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty() || bytes.size() > kMaxPictureBytes)
+    {
+        LogWarning(std::string(kLogPrefix) + "a picture of " + std::to_string(bytes.size()) + " bytes was refused: 1 to 1048576 are read");
+        return nullptr;
+    }
+    // The declared size is checked before anything is decoded: a small file may unpack to a huge picture.
+    const std::optional<std::pair<int32_t, int32_t>> size = DeclaredSize(bytes);
+    if (!size || size->first > kMaxPictureSide || size->second > kMaxPictureSide)
+    {
+        LogWarning(std::string(kLogPrefix) + "a picture was refused: " +
+                   (size ? std::to_string(size->first) + " x " + std::to_string(size->second) + " is over 1024 pixels each way"
+                         : std::string("it is no PNG or JPEG")));
+        return nullptr;
+    }
+    const auto data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), data->begin());
+    auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
+    if (!texture->LoadImage(data) || texture->get_width() != size->first || texture->get_height() != size->second)
+    {
+        LogWarning(std::string(kLogPrefix) + "a picture was refused: it does not decode to its declared size");
+        OrvanEngine::Object::Destroy(texture);
+        return nullptr;
+    }
+    texture->set_wrapMode(OrvanEngine::TextureWrapMode::Clamp);
+    return texture;
+}
+
+OrvanEngine::Enumerator SocialProfiles::CreatePictureRoutine(std::vector<ProfileRef> profiles, PictureShown shown)
+{
+    size_t fetched = 0, failed = 0;
+    for (size_t i = 0; i < profiles.size(); ++i)
+    {
+        ProfileRef profile = profiles[i];
+        if (!profile)
+            continue;
+        if (!profile->Picture && !profile->PictureUrl.empty() && IsFetchableUrl(profile->PictureUrl))
+        {
+            const std::shared_ptr<IServerServices> services = ServerServices::Current();
+            if (!services)
+                co_return;
+            const std::shared_ptr<IWebDownload> download = services->StartGet(profile->PictureUrl);
+            if (!download)
+                continue;
+            co_yield download->GetYield();
+            const NullableText error = download->GetError();
+            if (!error)
+                profile->Picture = ReadPicture(download->GetBytes());
+            download->Dispose();
+            ++(profile->Picture ? fetched : failed);
+        }
+        if (profile->Picture && shown)
+            shown(i, profile->Picture);
+    }
+    Log(std::string(kLogPrefix) + std::to_string(fetched) + " pictures fetched, " + std::to_string(failed) + " failed");
 }
 } // namespace Game::App

@@ -7,14 +7,21 @@
 // when the network says it is no silhouette, at most 100 friends, the player's own id
 // never a friend's. A friend the answer names twice keeps its first place, filled again.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Game/AppServices/PlayerSync.h"
 #include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
 #include "Game/CoreServices/CoreRecords.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MarketingKits.h"
+#include "ScriptApi/Texture.h"
 
 namespace Game::App
 {
@@ -62,5 +69,26 @@ public:
     std::vector<ProfileRef> FriendProfiles() const;
     // The friends as the server is asked about them.
     std::vector<OrvanEngine::SocialKit::Friend> AskableFriends() const;
+
+    // The records answer: only the profiles the server has a record of stay, each with its server id
+    // (the own one too only when the server answered for it).
+    void OnRecords(const std::vector<PlayerRecord>& records);
+    ProfileRef FindProfileByRecordId(const std::string& serverId) const;
+    static constexpr float kRecordsRetrySeconds = 5.0f;
+    // Asks the server for the records of every kept profile until an answer comes, 5 s apart, then
+    // keeps them and raises `FriendRecordsLoaded`. Ends early when these profiles are gone.
+    static OrvanEngine::Enumerator CreateRecordsRoutine(std::weak_ptr<SocialProfiles> profiles);
+
+    // A picture from the network, read only when its bytes and its declared size are within bounds
+    // (at most 1 MB, a PNG or JPEG of at most 1024 pixels each way); none otherwise.
+    static constexpr size_t kMaxPictureBytes = 1 << 20;
+    static constexpr int32_t kMaxPictureSide = 1024;
+    static OrvanEngine::Ref<OrvanEngine::Texture2D> ReadPicture(const std::vector<uint8_t>& bytes);
+    // The width and height a PNG's or JPEG's header declares; none for other or cut bytes.
+    static std::optional<std::pair<int32_t, int32_t>> DeclaredSize(const std::vector<uint8_t>& bytes);
+    // Downloads the picture of each profile that has an address and no picture yet, one after the other,
+    // and calls `shown` (index, picture) for each profile that has one afterwards.
+    using PictureShown = std::function<void(size_t, const OrvanEngine::Ref<OrvanEngine::Texture2D>&)>;
+    static OrvanEngine::Enumerator CreatePictureRoutine(std::vector<ProfileRef> profiles, PictureShown shown);
 };
 } // namespace Game::App

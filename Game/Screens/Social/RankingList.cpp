@@ -68,6 +68,7 @@ std::vector<RankingList*>& RankingListsShown()
 
 void AvatarImage::Show(const std::string& spriteName, const OrvanEngine::Ref<OrvanEngine::Texture>& picture)
 {
+    ++m_Version;
     const bool usable = picture && picture->get_width() >= kMinPictureSize && picture->get_height() >= kMinPictureSize;
     if (usable)
     {

@@ -39,9 +39,13 @@ public:
     // What it shows now: the picture, or the sprite's name.
     bool get_ShowsPicture() const { return m_ShowsPicture; }
     const std::string& get_SpriteName() const { return m_SpriteName; }
+    // Counts the showings: a picture that arrives later is shown only where nothing else was shown meanwhile
+    // (a pooled row may show another entry by then).
+    int32_t get_Version() const { return m_Version; }
 
 private:
     void ShowSprite(const std::string& name);
+    int32_t m_Version = 0;
     bool m_ShowsPicture = false;
     std::string m_SpriteName;
 };

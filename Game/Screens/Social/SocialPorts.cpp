@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Json.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Screens/Social/RankingList.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/MarketingKits.h"
 
@@ -87,10 +90,74 @@ void BuiltInRankingSource::Reload()
     Log("Rankings: the built-in ranking holds " + std::to_string(m_Entries.size()) + " rows");
 }
 
-void StandInSocialConnection::LoadPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars, const std::vector<RankedEntryRef>&)
+void StandInSocialConnection::LoadPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars, const std::vector<RankedEntryRef>& entries)
 {
     ++PictureRequests;
-    Log("Social: " + std::to_string(avatars.size()) + " pictures asked for; the stand-in has none");
+    // Each row with a friend's profile; rows of rivals and strangers have no picture to fetch.
+    std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles;
+    std::vector<std::pair<OrvanEngine::Ref<AvatarImage>, RankedEntryRef>> rows;
+    for (size_t i = 0; i < avatars.size() && i < entries.size(); ++i)
+    {
+        const App::SocialProfiles::ProfileRef* profile = m_Connected && m_Profiles && entries[i] ? m_Profiles->Profiles.TryGet(entries[i]->Entry.Id) : nullptr;
+        if (!profile || !avatars[i])
+            continue;
+        profiles.push_back(*profile);
+        rows.emplace_back(avatars[i], entries[i]);
+    }
+    Log("Social: pictures asked for " + std::to_string(avatars.size()) + " rows, " + std::to_string(profiles.size()) + " of them friends'");
+    std::vector<int32_t> versions = Versions(rows);
+    StartPictures(std::move(profiles), [rows = std::move(rows), versions = std::move(versions)](size_t i, const OrvanEngine::Ref<OrvanEngine::Texture2D>& picture) {
+        rows[i].second->Picture = picture;
+        if (rows[i].first && rows[i].first->get_Version() == versions[i])
+            rows[i].first->Show(rows[i].second->Entry.Avatar, picture);
+    });
+}
+
+void StandInSocialConnection::LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
+                                                 const std::vector<OrvanEngine::Ref<Core::SocialProfile>>& friends)
+{
+    ++FriendPictureRequests;
+    FriendPicturesAsked += static_cast<int32_t>(avatars.size());
+    std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles;
+    std::vector<std::pair<OrvanEngine::Ref<AvatarImage>, int32_t>> views;
+    for (size_t i = 0; i < avatars.size() && i < friends.size(); ++i)
+        if (avatars[i] && friends[i])
+        {
+            profiles.push_back(friends[i]);
+            views.emplace_back(avatars[i], avatars[i]->get_Version());
+        }
+    Log("Social: " + std::to_string(avatars.size()) + " friends' pictures asked for");
+    StartPictures(std::move(profiles), [views = std::move(views)](size_t i, const OrvanEngine::Ref<OrvanEngine::Texture2D>& picture) {
+        if (views[i].first && views[i].first->get_Version() == views[i].second)
+            views[i].first->Show(std::string(), picture);
+    });
+}
+
+template <typename Row>
+std::vector<int32_t> StandInSocialConnection::Versions(const std::vector<std::pair<OrvanEngine::Ref<AvatarImage>, Row>>& rows)
+{
+    std::vector<int32_t> versions;
+    versions.reserve(rows.size());
+    for (const auto& row : rows)
+        versions.push_back(row.first ? row.first->get_Version() : -1);
+    return versions;
+}
+
+void StandInSocialConnection::StartPictures(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, App::SocialProfiles::PictureShown shown)
+{
+    // One picture routine at a time: a new request stops the one before.
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = App::Registry::Coroutines();
+    if (m_PictureRoutine && host)
+        host->StopCoroutine(m_PictureRoutine);
+    m_PictureRoutine = nullptr;
+    if (profiles.empty())
+        return;
+    if (!host)
+    {
+        Log("Social: no routine host; the pictures are not fetched");
+        return;
+    }
+    m_PictureRoutine = host->RunCoroutine(App::SocialProfiles::CreatePictureRoutine(std::move(profiles), std::move(shown)));
 }
 
 std::vector<OrvanEngine::Ref<Core::SocialProfile>> StandInSocialConnection::GetFriendProfiles()
@@ -103,19 +170,26 @@ OrvanEngine::Ref<Core::SocialProfile> StandInSocialConnection::GetOwnProfile()
     return m_Connected && m_Profiles ? m_Profiles->OwnProfile : nullptr;
 }
 
-void StandInSocialConnection::LoadProfiles()
+bool StandInSocialConnection::LoadProfiles()
 {
     if (!m_Profiles)
         m_Profiles = std::make_shared<App::SocialProfiles>();
-    m_Profiles->Load(OrvanEngine::SocialKit::Shared());
+    return m_Profiles->Load(OrvanEngine::SocialKit::Shared());
 }
 
-void StandInSocialConnection::LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
-                                                 const std::vector<OrvanEngine::Ref<Core::SocialProfile>>&)
+void StandInSocialConnection::StartRecords()
 {
-    ++FriendPictureRequests;
-    FriendPicturesAsked += static_cast<int32_t>(avatars.size());
-    Log("Social: " + std::to_string(avatars.size()) + " friends' pictures asked for; the stand-in has none");
+    // The server is asked which of them play; an earlier ask is for profiles read before.
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = App::Registry::Coroutines();
+    if (m_RecordsRoutine && host)
+        host->StopCoroutine(m_RecordsRoutine);
+    m_RecordsRoutine = nullptr;
+    if (!host)
+    {
+        Log("Social: no routine host; the friends' records are not fetched");
+        return;
+    }
+    m_RecordsRoutine = host->RunCoroutine(App::SocialProfiles::CreateRecordsRoutine(m_Profiles));
 }
 
 void StandInSocialConnection::SetFriends(const std::vector<std::string>& names)
@@ -138,8 +212,8 @@ void StandInSocialConnection::SetGraphAnswer(const std::string& path, std::strin
     OrvanEngine::SocialKit::GraphResult result;
     result.raw = std::move(raw);
     OrvanEngine::SocialKit::Shared().SetGraphAnswer(path, std::move(result));
-    if (m_Connected)
-        LoadProfiles();
+    if (m_Connected && LoadProfiles())
+        StartRecords();
 }
 
 void StandInSocialConnection::Connect(const std::string& source, ResultCallback onResult)
@@ -147,12 +221,8 @@ void StandInSocialConnection::Connect(const std::string& source, ResultCallback 
     if (NextLoginSucceeds)
         m_Connected = true;
     Log("Social: the log-in from " + source + (m_Connected ? " connected" : " failed"));
-    if (m_Connected)
-        LoadProfiles();
-    // The stand-in has its friends' records at once.
-    if (m_Connected)
-        if (const std::shared_ptr<App::AppEventHub>& hub = App::ServiceRegistry::Events())
-            hub->FriendRecordsLoaded.Raise(true);
+    if (m_Connected && LoadProfiles())
+        StartRecords();
     // What the caller learns is whether an account is connected now, not that the routine ran.
     if (onResult)
         onResult(m_Connected);

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Config/RankingTables.h"
 #include "Game/CoreServices/CoreRecords.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Texture.h"
 
 namespace Game::App
@@ -89,8 +91,9 @@ private:
 
 // Disconnected until a log-in, which the scripted outcome decides (success by
 // default); connected, it reads the own profile and the friends from the social
-// kit's graph answers (scripted by names or as raw answers); pictures are not
-// fetched, each request is logged.
+// kit's graph answers (scripted by names or as raw answers), then asks the game
+// server which of them play (their records) and fetches their pictures, one
+// routine each on the app-services routine host.
 class StandInSocialConnection final : public ISocialConnection
 {
 public:
@@ -111,8 +114,14 @@ public:
     int32_t FriendPicturesAsked = 0;
 
 private:
-    void LoadProfiles();
+    bool LoadProfiles();
+    void StartRecords();
+    void StartPictures(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles,
+                       std::function<void(size_t, const OrvanEngine::Ref<OrvanEngine::Texture2D>&)> shown);
+    template <typename Row>
+    static std::vector<int32_t> Versions(const std::vector<std::pair<OrvanEngine::Ref<AvatarImage>, Row>>& rows);
     bool m_Connected = false;
     std::shared_ptr<App::SocialProfiles> m_Profiles;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RecordsRoutine, m_PictureRoutine;
 };
 } // namespace Game

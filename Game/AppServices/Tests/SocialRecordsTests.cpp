@@ -1,0 +1,326 @@
+// The friends' game records and pictures: the records answer checked where it enters, the
+// records routine (waiting for the account, asking again 5 s after a failure, keeping only
+// the profiles that play), the pictures' declared sizes read before decoding, and the picture
+// routine through the stand-in connection (each fetched once, shown only on a view that showed
+// nothing else meanwhile).
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/Social/SocialProfiles.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Screens/Social/RankingList.h"
+#include "Game/Screens/Social/SocialPorts.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/ServerTestServices.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MarketingKits.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/RawImage.h"
+
+namespace Game::test
+{
+namespace
+{
+using App::PlayerRecord;
+using App::PlayerSync;
+using App::SocialProfiles;
+using Kit = OrvanEngine::SocialKit;
+using OrvanEngine::Ref;
+
+float s_Seconds = 0.0f;
+float Seconds() { return s_Seconds; }
+
+std::vector<uint8_t> Picture(int32_t width, int32_t height, bool jpeg = false)
+{
+    auto source = OrvanEngine::New<OrvanEngine::Texture2D>(width, height);
+    auto colours = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Color>>(width * height);
+    for (int32_t i = 0; i < width * height; ++i)
+        (*colours)[i] = OrvanEngine::Color(0.9f, 0.4f, 0.7f, 1.0f);
+    source->SetPixels(colours);
+    source->Apply();
+    const auto bytes = jpeg ? source->EncodeToJPG() : source->EncodeToPNG();
+    OrvanEngine::Object::Destroy(source);
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+}
+
+// Answers by address: a body, or an error for an address it has none for; keeps every request.
+struct AddressServer final : ServerTestServices
+{
+    std::map<std::string, std::string> answers;
+    std::deque<std::pair<bool, std::string>> records;
+    std::shared_ptr<IWebDownload> Respond(const std::string& url) override
+    {
+        auto d = std::make_shared<ServerTestDownload>();
+        if (url.find("records") != std::string::npos && !records.empty())
+        {
+            if (records.front().first)
+                d->body = records.front().second;
+            else
+                d->error = std::string("503 Service Unavailable");
+            records.pop_front();
+        }
+        else if (const auto found = answers.find(url); found != answers.end())
+            d->body = found->second;
+        else
+            d->error = std::string("404 Not Found");
+        return d;
+    }
+};
+
+struct SocialRecords : GameWorld
+{
+    std::shared_ptr<AddressServer> server = std::make_shared<AddressServer>();
+    std::shared_ptr<IServerServices> before;
+    int loaded = 0;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        before = ServerServices::Current();
+        ServerServices::Current() = server;
+        App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+        App::ServiceRegistry::Events()->FriendRecordsLoaded += Delegate<void(bool)>::Lambda([this](bool ok) { loaded += ok ? 1 : 100; });
+        App::Registry::Session() = OrvanEngine::New<OrvanEngine::GameObject>("session")->AddComponent<App::BackendSession>();
+        App::Registry::PlayerSync() = OrvanEngine::New<OrvanEngine::GameObject>("sync")->AddComponent<PlayerSync>();
+        Kit::Shared().Reset();
+        s_Seconds = 0.0f;
+    }
+    void TearDown() override
+    {
+        for (Ref<OrvanEngine::MonoBehaviour> b : {Ref<OrvanEngine::MonoBehaviour>(App::Registry::Session().Get()), Ref<OrvanEngine::MonoBehaviour>(App::Registry::PlayerSync().Get()),
+                                                   Ref<OrvanEngine::MonoBehaviour>(App::Registry::Coroutines().Get())})
+            if (b)
+                OrvanEngine::Object::DestroyImmediate(b->get_gameObject());
+        App::Registry::ClearAll();
+        App::ServiceRegistry::ClearAll();
+        Kit::Shared().Reset();
+        ServerServices::Current() = before;
+        GameWorld::TearDown();
+    }
+    static void Activate(bool active)
+    {
+        App::Registry::PlayerSync()->Active = active;
+        App::Registry::Session()->IsSyncedFlag = active;
+    }
+    static std::vector<std::string> Ids(const SocialProfiles& profiles)
+    {
+        std::vector<std::string> ids;
+        for (const auto& [id, profile] : profiles.Profiles)
+            ids.push_back(id + "=" + profile->RecordId);
+        return ids;
+    }
+};
+
+TEST_F(SocialRecords, TheAnswerKeepsUsableRecordsOfAskedIdsOnce)
+{
+    const std::vector<std::string> asked = {"f1", "f2", "f3"};
+    struct Case
+    {
+        const char* why;
+        std::string answer;
+        bool list;
+        std::vector<std::string> kept;
+    };
+    const std::string longId(65, 'a');
+    const Case cases[] = {
+        {"an object is no list", R"({"socialId": "f1", "id": "a1"})", false, {}},
+        {"a number is no list", "7", false, {}},
+        {"null is no list", "null", false, {}},
+        {"an empty list", "[]", true, {}},
+        {"two records in the answer's order", R"([{"socialId": "f2", "id": "a2"}, {"socialId": "f1", "id": "a1"}])", true, {"f2=a2", "f1=a1"}},
+        {"a server id that is a number, of any size", R"([{"socialId": "f1", "id": 7}, {"socialId": "f2", "id": 1e308}, {"socialId": "f3", "id": 18446744073709551616}])", true,
+         {}},
+        {"a social id that is a number", R"([{"socialId": 1, "id": "a1"}])", true, {}},
+        {"empty, 65 characters and a control character", R"([{"socialId": "f1", "id": ""}, {"socialId": "f2", "id": ")" + longId + R"("}, {"socialId": "f3", "id": "a\u0001"}])",
+         true, {}},
+        {"not asked about", R"([{"socialId": "stranger", "id": "a9"}, {"socialId": "f3", "id": "a3"}])", true, {"f3=a3"}},
+        {"named twice: the first stays", R"([{"socialId": "f1", "id": "a1"}, {"socialId": "f1", "id": "a-again"}])", true, {"f1=a1"}},
+        {"elements that are no object", R"([7, "f1", null, [], {"socialId": "f2", "id": "a2"}])", true, {"f2=a2"}},
+        {"a refused record does not use up its id", R"([{"socialId": "f1", "id": 5}, {"socialId": "f1", "id": "a1"}])", true, {"f1=a1"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<std::vector<PlayerRecord>> records = PlayerSync::ReadRecords(JsonRead<JsonValue>(c.answer), asked);
+        ASSERT_EQ(records.has_value(), c.list) << c.why;
+        std::vector<std::string> kept;
+        for (const PlayerRecord& r : records ? *records : std::vector<PlayerRecord>())
+            kept.push_back(r.SocialId + "=" + r.Id);
+        EXPECT_EQ(kept, c.kept) << c.why;
+    }
+}
+
+// The routine asks nothing before the account is active and the session synced; a failed ask is made
+// again 5 s later; the answer keeps only the profiles with a record (the own one too when answered)
+// and raises the records event once.
+TEST_F(SocialRecords, TheRoutineWaitsForTheAccountAsksAgainAfterAFailureAndKeepsOnlyThoseWhoPlay)
+{
+    const OrvanEngine::scripttest::ScopedStandIn clock("OrvanEngine.Time::get_realtimeSinceStartup", &Seconds);
+    Kit::GraphResult own, friends;
+    own.raw = R"({"id": "me", "name": "Ada"})";
+    friends.raw = R"({"data": [{"id": "f1", "name": "Ann"}, {"id": "f2", "name": "Bo"}, {"id": "f3", "name": "Cy"}]})";
+    Kit::Shared().SetGraphAnswer(Kit::kOwnProfilePath, own);
+    Kit::Shared().SetGraphAnswer(Kit::kFriendsPath, friends);
+    auto profiles = std::make_shared<SocialProfiles>();
+    ASSERT_TRUE(profiles->Load(Kit::Shared()));
+    server->records.push_back({false, ""});
+    server->records.push_back({true, R"([{"socialId": "f3", "id": "a3"}, {"socialId": "me", "id": "a0"}, {"socialId": "f1", "id": "a1"}])"});
+    ScriptLogCapture log;
+    OrvanEngine::Enumerator routine = SocialProfiles::CreateRecordsRoutine(profiles);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(routine->MoveNext());
+    EXPECT_TRUE(server->requests.empty()) << "nothing is asked before the account is active";
+    Activate(true);
+    int steps = 0;
+    while (server->requests.size() < 2 && steps < 100 && routine->MoveNext())
+    {
+        ++steps;
+        s_Seconds += 1.0f;
+    }
+    ASSERT_EQ(server->requests.size(), 2u);
+    EXPECT_NE(server->requests[0].find("records"), std::string::npos) << server->requests[0];
+    EXPECT_EQ(JsonWrite(JsonRead<JsonValue>(server->bodies[0])), JsonWrite(JsonRead<JsonValue>(std::string(R"({"mode": 1, "ids": ["me", "f1", "f2", "f3"]})"))));
+    EXPECT_EQ(server->bodies[1], server->bodies[0]) << "asked again for the same profiles";
+    EXPECT_GE(s_Seconds, SocialProfiles::kRecordsRetrySeconds) << "5 s between the asks";
+    EXPECT_EQ(loaded, 0) << "nothing loaded while it fails";
+    while (steps < 200 && routine->MoveNext())
+        ++steps;
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(Ids(*profiles), (std::vector<std::string>{"f3=a3", "me=a0", "f1=a1"})) << "Bo has no record and leaves";
+    ASSERT_TRUE(profiles->FindProfileByRecordId("a1"));
+    EXPECT_EQ(profiles->FindProfileByRecordId("a1")->Name, "Ann");
+    EXPECT_FALSE(profiles->FindProfileByRecordId(""));
+    EXPECT_FALSE(profiles->FindProfileByRecordId("a2"));
+    EXPECT_EQ(MessagesWith(log, "records did not come").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Social: 3 of 4 profiles have a game record").size(), 1u);
+
+    // Profiles gone while it waits: the routine ends without asking.
+    Activate(false);
+    server->requests.clear();
+    OrvanEngine::Enumerator orphan = SocialProfiles::CreateRecordsRoutine(std::weak_ptr<SocialProfiles>());
+    EXPECT_FALSE(orphan->MoveNext());
+    EXPECT_TRUE(server->requests.empty());
+}
+
+TEST_F(SocialRecords, APicturesDeclaredSizeIsReadBeforeItIsDecoded)
+{
+    const std::vector<uint8_t> png = Picture(64, 48), jpeg = Picture(64, 48, true);
+    // The same PNG with its header claiming 100 000 pixels each way (a few bytes that would unpack to 40 GB).
+    std::vector<uint8_t> bomb = png;
+    for (size_t at : {16u, 20u})
+    {
+        bomb[at] = 0;
+        bomb[at + 1] = 0x01;
+        bomb[at + 2] = 0x86;
+        bomb[at + 3] = 0xA0;
+    }
+    std::vector<uint8_t> cut(png.begin(), png.begin() + 20);
+    std::vector<uint8_t> jpegCut(jpeg.begin(), jpeg.begin() + 4);
+    struct Case
+    {
+        const char* why;
+        const std::vector<uint8_t>* bytes;
+        std::optional<std::pair<int32_t, int32_t>> size;
+        bool read;
+    };
+    const std::vector<uint8_t> empty, text = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    const std::vector<uint8_t> large(SocialProfiles::kMaxPictureBytes + 1, 0);
+    const Case cases[] = {
+        {"a PNG", &png, std::make_pair(64, 48), true},
+        {"a JPEG", &jpeg, std::make_pair(64, 48), true},
+        {"a PNG that claims 100 000 x 100 000", &bomb, std::make_pair(100000, 100000), false},
+        {"a PNG cut in its header", &cut, std::nullopt, false},
+        {"a JPEG cut before its frame", &jpegCut, std::nullopt, false},
+        {"no bytes", &empty, std::nullopt, false},
+        {"another format", &text, std::nullopt, false},
+        {"over 1 MB", &large, std::nullopt, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SocialProfiles::DeclaredSize(*c.bytes), c.size) << c.why;
+        ScriptLogCapture log;
+        const Ref<OrvanEngine::Texture2D> texture = SocialProfiles::ReadPicture(*c.bytes);
+        EXPECT_EQ(static_cast<bool>(texture), c.read) << c.why;
+        if (texture)
+        {
+            EXPECT_EQ(texture->get_width(), 64) << c.why;
+            OrvanEngine::Object::Destroy(texture);
+        }
+        else
+            EXPECT_EQ(MessagesWith(log, "picture").size(), 1u) << c.why << ": one warning";
+    }
+}
+
+// Through the connection, as the screens ask: each friend's picture is fetched once (a failed one asked
+// again next time), a silhouette or an address refused earlier is never asked; a picture that comes
+// after its view was shown something else (a pooled row reused) leaves that view alone.
+TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNothingElseWasShown)
+{
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    const std::vector<uint8_t> png = Picture(64, 64);
+    server->answers["https://img.example/ann.png"] = std::string(png.begin(), png.end());
+    server->answers["https://img.example/cy.png"] = server->answers["https://img.example/ann.png"];
+    StandInSocialConnection social;
+    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
+    social.SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
+        {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/gone.png"}}},
+        {"id": "f3", "name": "Cy", "picture": {"data": {"url": "https://img.example/cy.png"}}},
+        {"id": "f4", "name": "Di", "picture": {"data": {"is_silhouette": true, "url": "https://img.example/di.png"}}},
+        {"id": "f5", "name": "Ed", "picture": {"data": {"url": "file:///etc/passwd"}}}]})");
+    social.Connect("test", nullptr);
+    const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
+    ASSERT_EQ(friends.size(), 5u);
+    std::vector<Ref<AvatarImage>> avatars;
+    for (size_t i = 0; i < friends.size(); ++i)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Avatar");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        avatars.push_back(go->AddComponent<AvatarImage>());
+        Ref<OrvanEngine::GameObject> picture = OrvanEngine::New<OrvanEngine::GameObject>("Picture");
+        picture->AddComponent<OrvanEngine::RectTransform>();
+        avatars.back()->PictureImage = picture->AddComponent<OrvanEngine::UI::RawImage>();
+        avatars.back()->Show(std::string(), nullptr);
+    }
+    social.LoadFriendPictures(avatars, friends);
+    // Cy's row is reused for another entry before her picture comes.
+    avatars[2]->Show("avatar.other", nullptr);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    const std::vector<std::string> first = {"GET https://img.example/ann.png", "GET https://img.example/gone.png", "GET https://img.example/cy.png"};
+    EXPECT_EQ(server->requests, first);
+    EXPECT_TRUE(avatars[0]->get_ShowsPicture());
+    EXPECT_FALSE(avatars[1]->get_ShowsPicture()) << "a failed download leaves the view as it was";
+    EXPECT_FALSE(avatars[2]->get_ShowsPicture()) << "the reused row keeps what it shows now";
+    EXPECT_EQ(avatars[2]->get_SpriteName(), "avatar.other");
+    EXPECT_TRUE(friends[2]->Picture) << "the picture is kept with its profile all the same";
+    EXPECT_FALSE(avatars[3]->get_ShowsPicture());
+    // Asked again: what came is shown at once, only the failed one is asked for again.
+    server->requests.clear();
+    social.LoadFriendPictures(avatars, friends);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(server->requests, std::vector<std::string>{"GET https://img.example/gone.png"});
+    EXPECT_TRUE(avatars[2]->get_ShowsPicture());
+    for (const Ref<Core::SocialProfile>& profile : friends)
+        if (profile->Picture)
+            OrvanEngine::Object::Destroy(profile->Picture);
+    for (const Ref<AvatarImage>& avatar : avatars)
+    {
+        OrvanEngine::Object::DestroyImmediate(avatar->PictureImage->get_gameObject());
+        OrvanEngine::Object::DestroyImmediate(avatar->get_gameObject());
+    }
+}
+} // namespace
+} // namespace Game::test
