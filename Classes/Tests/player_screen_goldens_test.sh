@@ -8,7 +8,9 @@
 #     (its text from the English table, as the screen shows it, upper-cased where the label cases it),
 #     and the panel's colour where no child of the window or content lies is the prefab's image colour
 #     times its sprite's flat colour on its sheet, worked out here (a label that must read nothing,
-#     "=" in the table: its whole box is that colour);
+#     "=" in the table: its whole box is that colour); a content of window 20 with a backdrop of its own
+#     (the window's panel then undrawn) stands for the panel: its box is where that colour is drawn,
+#     which must be the content's size;
 #   - the log says the window is on top with that content, and the run logs no error.
 #   player_screen_goldens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE GROUP
 set -u
@@ -80,13 +82,14 @@ def rect_of(tree, rect, path):
     return rect
 def image(tree):
     return next((c for c in tree["components"] if c.get("script") == "OrvanEngine.UI.Image"), None)
-def rects(tree, rect, out):
-    # Every child that draws (an image, a label, a raw image), anywhere below.
+def rects(tree, rect, out, every=False):
+    # Every child that draws (an image, a label, a raw image), anywhere below; with every, each child
+    # (a place the content fills with cells of its own).
     for c in tree.get("children", []):
         r = inside(rect, anchors(c))
-        if any(k.get("script", "").split(".")[-1] in ("Image", "Text", "RawImage") for k in c["components"]):
+        if every or any(k.get("script", "").split(".")[-1] in ("Image", "Text", "RawImage") for k in c["components"]):
             out.append(r)
-        rects(c, r, out)
+        rects(c, r, out, every)
     return out
 bad = 0
 for line in open(work + "/rows.tsv"):
@@ -99,25 +102,51 @@ for line in open(work + "/rows.tsv"):
     # The window's framed panel, or its content frame where it has no panel.
     panel = next(c for c in tree["children"] if c["m_Name"] in ("Panel", "Content"))
     box = anchors(panel)
-    # The content lies in the panel's content area where the window hosts one.
-    covered = rects(panel, box, [])
-    area = panel if panel["m_Name"] == "Content" else next((c for c in panel["children"] if c["m_Name"] == "Content"), None)
-    area_rect = box if area is panel else inside(box, anchors(area)) if area is not None else box
-    if content != "0" and area is not None:
-        covered += rects(load("Content" + content), area_rect, [])
+    px = lambda f: (int(f[0] * W), int((1 - f[1]) * H))
+    ctree = load("Content" + content) if content != "0" else None
+    own = window == "20" and ctree is not None and image(ctree) is not None
+    if own:
+        # Window 20 leaves its panel undrawn for a content with a backdrop of its own, sized by the
+        # content's size (reference units through the canvas scaler, which matches the height) and
+        # placed beside its anchor: the box is where that colour, worked out from the prefab, is drawn,
+        # and it must have that size.
+        img = image(ctree)
+        sprite = sprite_colour(img.get("m_Sprite"))
+        back = [round(255 * img["m_Color"][c] * sprite[k]) for k, c in enumerate("rgb")]
+        hits = [(x, y) for y in range(0, H, 2) for x in range(0, W, 2) if all(abs(rows[y][x * bpp + k] - back[k]) <= 3 for k in range(3))]
+        size = next(c for c in ctree["components"] if c["class"] == "RectTransform")["m_SizeDelta"]
+        want_w, want_h = size[0] * H / 2208.0, size[1] * H / 2208.0
+        if not hits:
+            print("%s: no pixel of the content's backdrop %s" % (name, back)); bad = 1
+            continue
+        bx0, bx1 = min(x for x, _ in hits), max(x for x, _ in hits) + 2
+        by0, by1 = min(y for _, y in hits), max(y for _, y in hits) + 2
+        if abs((bx1 - bx0) - want_w) > 4 or abs((by1 - by0) - want_h) > 4:
+            print("%s: the backdrop is %dx%d pixels, its size makes %.0fx%.0f" % (name, bx1 - bx0, by1 - by0, want_w, want_h)); bad = 1
+        box = ([bx0 / W, 1 - by1 / H], [bx1 / W, 1 - by0 / H])
+        area_rect = box
+        covered = rects(ctree, box, [], True)
+    else:
+        # The content lies in the panel's content area where the window hosts one.
+        covered = rects(panel, box, [])
+        area = panel if panel["m_Name"] == "Content" else next((c for c in panel["children"] if c["m_Name"] == "Content"), None)
+        area_rect = box if area is panel else inside(box, anchors(area)) if area is not None else box
+        if ctree is not None and area is not None:
+            covered += rects(ctree, area_rect, [])
     # The panel's own colour at a free point 24 pixels or more inside its edges (off the sliced border);
     # a frame without an image of its own: its first child with one.
-    px = lambda f: (int(f[0] * W), int((1 - f[1]) * H))
     (x0, y1), (x1, y0) = px(box[0]), px(box[1])
-    painted, pbox = panel, box
-    if image(panel) is None:
+    painted, pbox = (ctree, box) if own else (panel, box)
+    if not own and image(panel) is None:
         painted = next((c for c in panel["children"] if image(c) is not None and c["m_Name"] != "Dim"), panel)
         pbox = box if painted is panel else inside(box, anchors(painted))
     (px0, py1), (px1, py0) = px(pbox[0]), px(pbox[1])
     inner = [r for r in covered if r != pbox]
     free = None
-    for y in range(py0 + 24, py1 - 24, 6):
-        for x in range(px0 + 24, px1 - 24, 6):
+    # A content's own backdrop is a plain image: its free point may lie nearer its edges.
+    edge = 8 if own else 24
+    for y in range(py0 + edge, py1 - edge, 2 if own else 6):
+        for x in range(px0 + edge, px1 - edge, 2 if own else 6):
             fx, fy = x / W, 1 - y / H
             if all(not (r[0][0] - 0.01 <= fx <= r[1][0] + 0.01 and r[0][1] - 0.01 <= fy <= r[1][1] + 0.01) for r in inner):
                 free = (x, y)
@@ -136,7 +165,7 @@ for line in open(work + "/rows.tsv"):
         print("%s: no free point of the panel to check" % name); bad = 1
     # The label to read: WINDOW-PATH or cNAME-PATH inside the content area.
     where = label.split(":", 1)
-    r = rect_of(panel, box, where[1]) if where[0] == "w" else rect_of(load("Content" + content), area_rect, where[1])
+    r = rect_of(panel, box, where[1]) if where[0] == "w" else rect_of(ctree, area_rect, where[1])
     (lx0, ly1), (lx1, ly0) = px(r[0]), px(r[1])
     if text == "=":
         # A label that must read nothing: its box is the panel's colour throughout.

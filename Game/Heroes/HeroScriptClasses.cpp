@@ -37,6 +37,7 @@
 #include "Game/Heroes/HoldRepeatButton.h"
 #include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/ItemMenu.h"
+#include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Heroes/ItemTooltipMenu.h"
 #include "Game/Heroes/ItemViews.h"
 #include "Game/Heroes/RunestoneCell.h"
@@ -54,8 +55,8 @@ namespace
 constexpr int32_t kHeroWindow = 9;
 constexpr int32_t kConfirmWindow = 10;
 constexpr const char* kHeroUsage =
-    "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM, confirm 52|61, item ITEM, equip ABILITY, "
-    "reveal item ITEM|ability ABILITY|hero and pools, not ";
+    "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM, confirm 52|61, item ITEM, sell ITEM, "
+    "equip ABILITY, reveal item ITEM|ability ABILITY|hero and pools, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -90,6 +91,8 @@ public:
             m_Pools = true;
         else if (verb == "item")
             m_ItemScreen = ConsoleWords::At(words, 1);
+        else if (verb == "sell")
+            m_SaleAsked = ConsoleWords::At(words, 1);
         else if (verb == "equip")
             m_EquipOffer = AbilityWord(words, 1);
         else if (verb == "reveal")
@@ -143,6 +146,9 @@ public:
             parameters->Stack = FirstStackOf(m_ItemScreen);
             manager->OpenMenu(ItemMenu::kWindow, ItemMenu::kMenuId, parameters, true);
         }
+        else if (!m_SaleAsked.empty())
+            // The sale's question for the hero's first stack of the item, centred (no button to stand beside).
+            ItemSaleConfirmContent::OpenFor(FirstStackOf(m_SaleAsked), nullptr);
         else if (m_Reveal == "item")
             ItemRevealMenu::RevealWhenFree(FirstStackOf(m_RevealItem));
         else if (m_Reveal == "ability")
@@ -227,6 +233,7 @@ private:
     int32_t m_EquipOffer = 0;
     std::string m_Salvage;
     std::string m_ItemScreen;
+    std::string m_SaleAsked;
     std::string m_Reveal;
     std::string m_RevealItem;
     std::optional<int32_t> m_Tab;

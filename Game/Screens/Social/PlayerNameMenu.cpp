@@ -272,16 +272,23 @@ void PlayerNameMenu::OnConfirmClicked()
         ApplyName();
         return;
     }
-    const OrvanEngine::Ref<MessageDialogParameters> p = OrvanEngine::New<MessageDialogParameters>();
-    p->Title = LocalizedText::Get("name.entry.header");
-    p->Message = std::string(Trim(m_EnteredName));
     const OrvanEngine::Ref<PlayerNameMenu> self = OrvanEngine::RefTo(this);
-    std::function<void()> apply = [self, name = m_EnteredName] {
+    AskToRename(m_EnteredName, [self, name = m_EnteredName] {
         if (!self)
             return;
         self->m_EnteredName = name;
         self->ApplyName();
-    };
+    });
+}
+
+void PlayerNameMenu::AskToRename(const std::string& name, std::function<void()> apply)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return;
+    const OrvanEngine::Ref<MessageDialogParameters> p = OrvanEngine::New<MessageDialogParameters>();
+    p->Title = LocalizedText::Get("name.entry.header");
+    p->Message = std::string(Trim(name));
     const std::string confirm = LocalizedText::Get("name.entry.confirm"), cancel = LocalizedText::Get("name.entry.cancel");
     // One platform puts the confirming button second and keeps the dialog on the back key.
     if (static_cast<int32_t>(OrvanEngine::Application::get_platform()) == 11)

@@ -4,6 +4,7 @@
 // valid, changed name the word filter accepts, two renames at most (the second
 // asks first), and an offer to connect a social account while none is.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Game/Base/Text.h"
@@ -60,6 +61,8 @@ public:
     void OnNameChanged(OrvanEngine::Ref<OrvanEngine::String> text);
     void Validate();
     void OnConfirmClicked();
+    // The second rename's question (content 58 in window 27) naming the name; confirming runs apply.
+    static void AskToRename(const std::string& name, std::function<void()> apply);
     void ApplyName();
     void OnCloseClicked();
     void ShowConnectPrompt();

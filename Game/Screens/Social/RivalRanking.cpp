@@ -230,14 +230,18 @@ void RivalRow::Show(const RankingEntry& entry, bool isPlayer)
 
 void RivalRow::OnClicked()
 {
-    if (m_IsPlayer)
-        return;
+    if (!m_IsPlayer)
+        RivalNoticeContent::OpenFor(m_Entry);
+}
+
+void RivalNoticeContent::OpenFor(const RankingEntry& entry)
+{
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager || manager->get_IsBusy())
         return;
-    const OrvanEngine::Ref<RivalNoticeContent::Parameters> parameters = OrvanEngine::New<RivalNoticeContent::Parameters>();
-    parameters->Entry = m_Entry;
-    manager->OpenMenu(RivalNoticeContent::kWindowId, RivalNoticeContent::kMenuId, parameters, false, true, 0.0f);
+    const OrvanEngine::Ref<Parameters> parameters = OrvanEngine::New<Parameters>();
+    parameters->Entry = entry;
+    manager->OpenMenu(kWindowId, kMenuId, parameters, false, true, 0.0f);
 }
 
 void RivalRow::StartPulse()

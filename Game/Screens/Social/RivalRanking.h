@@ -176,6 +176,8 @@ public:
     void OnCloseClicked();
     // The message for an entry: the level to reach (its score plus one) and its display name.
     static std::string Message(const RankingEntry& entry);
+    // Opens the notice of the entry over the rivals, unless the manager is busy.
+    static void OpenFor(const RankingEntry& entry);
     const std::string& get_Message() const { return m_Message; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Base/Errors.h"
@@ -12,6 +13,10 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
+#include "Game/Config/RankingTables.h"
+#include "Game/Shop/RestartRunMenu.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/AppServices/AccountService.h"
 #include "Game/Screens/Social/AccountPrompts.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
@@ -34,7 +39,31 @@ namespace Game
 namespace
 {
 constexpr const char* kSocialUsage =
-    "Social: the words are rankings [T], changed T, login fails|works, connect, achievements [ID], gameservice [signin], friends NAME... and graph me|friends JSON..., not ";
+    "Social: the words are rankings [T], changed T, login fails|works, connect, achievements [ID], gameservice [signin], friends NAME..., "
+    "graph me|friends JSON... and show rival N|rename NAME|message TITLE BODY|info, not ";
+
+// A message made on the console, as the server's would be shown: the texts of two keys, no
+// pictures and no actions; what the window reports of it goes to the log only.
+class ConsoleMessage final : public App::IServerMessage
+{
+public:
+    ConsoleMessage(std::string title, std::string body) : m_Title(std::move(title)), m_Body(std::move(body)) {}
+    std::string GetTitle() const override { return m_Title; }
+    std::string GetSubtitle() const override { return {}; }
+    std::string GetBody() const override { return m_Body; }
+    OrvanEngine::Ref<OrvanEngine::Texture> GetIcon() const override { return nullptr; }
+    OrvanEngine::Ref<OrvanEngine::Texture> GetBanner() const override { return nullptr; }
+    int32_t GetActionCount() const override { return 0; }
+    std::string GetActionLabel(int32_t index) const override { ThrowArgumentOutOfRange("Social: the console's message has no action " + std::to_string(index)); }
+    std::string GetActionLink(int32_t index) const override { return GetActionLabel(index); }
+    void ReleaseImages() override {}
+    void MarkShown() override { Log("Social: the console's message is shown"); }
+    void MarkActionTaken(int32_t) override {}
+    void Dismiss() override { Log("Social: the console's message is dismissed"); }
+
+private:
+    std::string m_Title, m_Body;
+};
 
 class SocialCommand final : public IGameOperation
 {
@@ -69,6 +98,21 @@ public:
             m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
             if (!m_Outcome.empty() && m_Outcome != "signin")
                 ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
+        }
+        else if (m_Verb == "show")
+        {
+            // A screen opened with a subject, as its own opener gives it one.
+            m_Outcome = ConsoleWords::At(words, 1);
+            m_Names.assign(words.size() > 2 ? words.begin() + 2 : words.end(), words.end());
+            const size_t needed = m_Outcome == "message" ? 2 : m_Outcome == "info" ? 0 : 1;
+            if ((m_Outcome != "rival" && m_Outcome != "rename" && m_Outcome != "message" && m_Outcome != "info") || m_Names.size() != needed)
+                ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
+            if (m_Outcome == "rival")
+            {
+                m_Tab = ConsoleWords::Int(words, 2);
+                if (m_Tab < 1 || m_Tab > static_cast<int32_t>(RankingDefaults::RivalEntries().size()))
+                    ThrowArgument("Social: the rivals are 1 to " + std::to_string(RankingDefaults::RivalEntries().size()) + ", not " + m_Names[0]);
+            }
         }
         else if (m_Verb != "rankings" && m_Verb != "connect")
             ThrowArgument(kSocialUsage + m_Verb);
@@ -129,6 +173,28 @@ public:
         const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
         if (!manager)
             ThrowInvalidOperation("Social: there is no menu manager yet");
+        if (m_Verb == "show")
+        {
+            if (manager->get_IsBusy())
+                ThrowInvalidOperation("Social: the menus are busy");
+            if (m_Outcome == "rival")
+                RivalNoticeContent::OpenFor(RankingDefaults::RivalEntries()[static_cast<size_t>(m_Tab - 1)]);
+            else if (m_Outcome == "rename")
+                PlayerNameMenu::AskToRename(m_Names[0], [] { Log("Social: the console's rename question was confirmed"); });
+            else if (m_Outcome == "message")
+                manager->OpenMenu(ServerMessageContent::kWindowId, ServerMessageContent::kMenuId,
+                                  OrvanEngine::New<ConsoleMessage>(LocalizedText::Get(m_Names[0]), LocalizedText::Get(m_Names[1])), false, true, 0.0f);
+            else
+            {
+                // The restart content's info, as its info button asks for it.
+                const OrvanEngine::Ref<CanvasMenuBase> top = manager->GetTopMenu();
+                auto* restart = top ? dynamic_cast<RestartRunMenu*>(top->CurrentContent().Get()) : nullptr;
+                if (!restart)
+                    ThrowInvalidOperation("Social: the restart content is not on top");
+                restart->ShowInfo();
+            }
+            co_return;
+        }
         if (m_Verb == "achievements")
         {
             OrvanEngine::Ref<AchievementsMenu::Parameters> parameters;
