@@ -4,7 +4,7 @@
 # richer save A, changes its player in memory and leaves the hero screen open, then restarts onto B
 # and reports the same. What run 2 reports after the restart is what run 1 reports, line for line
 # (frame numbers aside), the record it saves at the end is run 1's (times aside), and nothing of A
-# (its level, its coins, the open screen) is left.
+# (its level, its coins, the open screen, its player in the screens' start binder) is left.
 #   player_restart_save_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -21,7 +21,9 @@ d["flags"] += sys.argv[6:]
 print(json.dumps(d))
 PY
 }
-record 9 4 5000 40 feature.restart feature.shop | save_file "$work/a.json"
+# A has started before (its start flag set), B has not: the screens' start binder tells them apart.
+record 9 4 5000 40 feature.restart feature.shop | python3 -c 'import json, sys; d = json.load(sys.stdin); d["startFlag"] = True; print(json.dumps(d))' |
+  save_file "$work/a.json"
 record 3 1 120 2 | save_file "$work/b.json"
 reports() {
   echo "later 60 heroes open"; echo "later 200 menu state"; echo "later 201 tutorial state"; echo "later 230 menu close"
@@ -29,7 +31,7 @@ reports() {
 }
 console_args() { set --; while IFS= read -r l; do set -- "$@" -console "$l"; done; printf '%s\n' "$@"; }
 # Reports a run's lines of the game's services from its console's start: frame numbers masked.
-reported() { grep -E "^(Menus|Hero screen|Equipment overview|Tutorial|Player save|Player start-up|HUD|Heroes): " | sed -E 's/frame [0-9]+/frame N/g'; }
+reported() { grep -E "^(Menus|Hero screen|Equipment overview|Tutorial|Player save|Player start-up|Player start|HUD|Heroes): " | sed -E 's/frame [0-9]+/frame N/g'; }
 # A decrypted record with its unix times masked.
 plain_record() {
   openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" | python3 -c '
@@ -63,6 +65,12 @@ plain_record "$folder/PlayerSave.json" > "$work/restarted.json" || { echo "run 2
 split_parts 2 2 3
 grep -q "^Hero screen: .* level 9 " "$work/out2" || { grep "^Hero screen" "$work/out2"; echo "run 2 did not start on save A"; fail=1; }
 grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "run 2 did not leave the hero screen open"; fail=1; }
+# The screens hold A's player until the restart and B's after it, handed over once each.
+[ "$(grep -c '^Player start: the player is handed to the screens; it has started before$' "$work/out2")" = 1 ] ||
+  { grep "^Player start" "$work/out2"; echo "A's player was not handed to the screens once"; fail=1; }
+[ "$(grep -c '^Player start: the player is handed' "$work/out3")" = 1 ] &&
+  grep -qx 'Player start: the player is handed to the screens; its first floor entry sets the start flag' "$work/out3" ||
+  { grep "^Player start" "$work/out3"; echo "after the restart the screens were not handed B's player once"; fail=1; }
 
 sed -n '/^Console: later 60 heroes open/,$p' "$work/out1" | reported > "$work/cold.lines"
 sed -n '/^Console: part 1 of the lines runs/,$p' "$work/out3" | reported > "$work/restarted.lines"

@@ -325,6 +325,9 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     // 0: the bootstrap, the hub (made once: it and its subscribers stay over a restart), the sprite cache.
     m_Step = 0;
     ServiceRegistry::set_Bootstrap(OrvanEngine::RefTo<OrvanEngine::MonoBehaviour>(this));
+    // A restart's gameplay set-up has made a new game hub by now.
+    if (get_isActiveAndEnabled())
+        JoinGameHub();
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
     // The developer's keys exist only in a build with the developer switch on.
@@ -560,28 +563,30 @@ void UiBootstrap::OnTeardown()
     LevelMilestone::Clear();
 }
 
-void UiBootstrap::OnEnable()
+void UiBootstrap::JoinGameHub()
 {
-    const OrvanEngine::Ref<UiBootstrap> self = OrvanEngine::RefTo(this);
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    if (m_GameHub.Join())
     {
+        const OrvanEngine::Ref<UiBootstrap> self = OrvanEngine::RefTo(this);
+        IGameEvents* events = Game::ServiceRegistry::get_Events();
         events->add_GameReady(GameEvent000Handler::Bind<&UiBootstrap::OnGameReady>(self));
         events->add_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
         events->add_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
     }
-    // The started game's player goes to the screen-side support.
-    if (m_PlayerStart)
-        m_PlayerStart->Dispose();
-    m_PlayerStart = std::make_shared<PlayerStartBinder>(Game::ServiceRegistry::get_Events(), get_gameObject());
-    // A won floor's reward: granted, then shown in the ceremony window.
-    FloorRewardFlow::Listen();
+    // The started game's player goes to the screen-side support; on a new hub the binder lets the
+    // earlier game's player go.
+    if (!m_PlayerStart)
+        m_PlayerStart = std::make_shared<PlayerStartBinder>(Game::ServiceRegistry::get_Events(), get_gameObject());
+    else
+        m_PlayerStart->Rejoin();
 }
 
-void UiBootstrap::OnDisable()
+void UiBootstrap::LeaveGameHub()
 {
-    const OrvanEngine::Ref<UiBootstrap> self = OrvanEngine::RefTo(this);
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    if (m_GameHub.Leave())
     {
+        const OrvanEngine::Ref<UiBootstrap> self = OrvanEngine::RefTo(this);
+        IGameEvents* events = Game::ServiceRegistry::get_Events();
         events->remove_GameReady(GameEvent000Handler::Bind<&UiBootstrap::OnGameReady>(self));
         events->remove_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
         events->remove_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
@@ -589,6 +594,18 @@ void UiBootstrap::OnDisable()
     if (m_PlayerStart)
         m_PlayerStart->Dispose();
     m_PlayerStart.reset();
+}
+
+void UiBootstrap::OnEnable()
+{
+    JoinGameHub();
+    // A won floor's reward: granted, then shown in the ceremony window.
+    FloorRewardFlow::Listen();
+}
+
+void UiBootstrap::OnDisable()
+{
+    LeaveGameHub();
     FloorRewardFlow::Stop();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Game/Bootstrap/GameHubListening.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Generic/ObjectPool.h"
@@ -128,7 +129,12 @@ protected:
 private:
     void MakePool(UiService property, int32_t size, bool prewarm);
     void PublishMenuServices();
+    // Its own handlers and the start binder on the game hub in place, once (a restart may put a
+    // new one in place while the bootstrap stays enabled).
+    void JoinGameHub();
+    void LeaveGameHub();
     int32_t m_Step = -1;
+    Game::GameHubListening m_GameHub;
     // Made by step 29 on every start, over the hub of that start.
     std::shared_ptr<FloorViewBinder> m_FloorView;
     // Made as the bootstrap is enabled, beside its own listening to the game's start.

@@ -139,6 +139,7 @@ void StartFlagWatcher::Bind(Player& player)
     if (m_Listening || !m_Events)
         return;
     m_Events->add_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
+    m_Generation = Game::ServiceRegistry::EventsGeneration();
     m_Listening = true;
 }
 
@@ -148,8 +149,14 @@ void StartFlagWatcher::Stop()
         return;
     m_Listening = false;
     // A restart may have torn the hub down already: only the one still in the registry is told.
-    if (m_Events && Game::ServiceRegistry::get_Events() == m_Events)
+    if (m_Events && m_Generation == Game::ServiceRegistry::EventsGeneration() && Game::ServiceRegistry::get_Events() == m_Events)
         m_Events->remove_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
+}
+
+void StartFlagWatcher::Rehome(IGameEvents* events)
+{
+    m_Listening = false;
+    m_Events = events;
 }
 
 void StartFlagWatcher::OnFloorEntered(FloorState* floor)
@@ -174,6 +181,7 @@ PlayerStartBinder::PlayerStartBinder(IGameEvents* events, OrvanEngine::Ref<Orvan
     m_Link->support = m_Support;
     m_Link->holder = m_Holder;
     Ui::ServiceRegistry::SetShared(Ui::UiService::PlayerStart, m_Link);
+    m_Generation = Game::ServiceRegistry::EventsGeneration();
     if (m_Events)
     {
         m_Events->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
@@ -186,12 +194,34 @@ void PlayerStartBinder::StopListening()
     if (!m_Listening)
         return;
     m_Listening = false;
-    if (m_Events && Game::ServiceRegistry::get_Events() == m_Events)
+    if (m_Events && m_Generation == Game::ServiceRegistry::EventsGeneration() && Game::ServiceRegistry::get_Events() == m_Events)
         m_Events->remove_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
+}
+
+bool PlayerStartBinder::Rejoin()
+{
+    if (m_Disposed || m_Generation == Game::ServiceRegistry::EventsGeneration())
+        return false;
+    // The old hub went with its handlers: nothing is taken off it.
+    m_Listening = false;
+    m_Events = Game::ServiceRegistry::get_Events();
+    m_Generation = Game::ServiceRegistry::EventsGeneration();
+    m_Watcher->Rehome(m_Events);
+    const bool held = m_Holder->player != nullptr;
+    m_Holder->player = nullptr;
+    m_Support->player = nullptr;
+    if (m_Events)
+    {
+        m_Events->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
+        m_Listening = true;
+    }
+    Log(std::string(StartFlagWatcher::kLogPrefix) + "a new game hub; " + (held ? "the earlier player is let go, " : "") + "the next game start hands one over");
+    return true;
 }
 
 void PlayerStartBinder::Dispose()
 {
+    m_Disposed = true;
     StopListening();
     // Only its own link leaves the registry: a later binder's stays.
     if (m_Link && Ui::ServiceRegistry::GetShared(Ui::UiService::PlayerStart) == m_Link)
@@ -199,6 +229,9 @@ void PlayerStartBinder::Dispose()
     m_Link.reset();
     if (m_Watcher)
         m_Watcher->Stop();
+    // Whoever still holds the holder must not reach a player of a game that has gone.
+    m_Holder->player = nullptr;
+    m_Support->player = nullptr;
 }
 
 void PlayerStartBinder::OnGameReady()

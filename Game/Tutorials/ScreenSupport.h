@@ -126,12 +126,15 @@ public:
     // Listens while the player's start flag is clear, not once it is set.
     void Bind(Player& player);
     void Stop();
+    // The hub it listened to was replaced (and went with its handlers): it listens to none.
+    void Rehome(IGameEvents* events);
     bool get_IsListening() const { return m_Listening; }
     void OnFloorEntered(FloorState* floor);
 
 private:
     std::shared_ptr<PlayerHolder> m_Holder;
     IGameEvents* m_Events = nullptr;
+    uint64_t m_Generation = 0;
     bool m_Listening = false;
 };
 
@@ -153,6 +156,10 @@ public:
     PlayerStartBinder& operator=(const PlayerStartBinder&) = delete;
     void Dispose();
     void OnGameReady();
+    // A restart put a new game hub in place: the player it handed over belonged to the old game,
+    // so the holder and the support let it go and the next game start on the new hub hands one
+    // over again. True where the hub was another.
+    bool Rejoin();
     const std::shared_ptr<PlayerHolder>& get_Holder() const { return m_Holder; }
     const std::shared_ptr<ScreenSupportState>& get_Support() const { return m_Support; }
     StartFlagWatcher& get_Watcher() { return *m_Watcher; }
@@ -164,7 +171,10 @@ private:
     std::unique_ptr<StartFlagWatcher> m_Watcher;
     std::shared_ptr<PlayerStartLink> m_Link;
     IGameEvents* m_Events = nullptr;
+    // The registry's count of hubs when it took m_Events: a new hub may sit at the old address.
+    uint64_t m_Generation = 0;
     bool m_Listening = false;
+    bool m_Disposed = false;
 };
 namespace Hud
 {

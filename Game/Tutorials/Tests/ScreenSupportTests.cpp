@@ -1,13 +1,15 @@
 // The start binder: the first game start hands the model's player to the holder (its callback
 // once), the support state and the start flag watcher, which sets the flag at the player's first
-// floor entry and then stops listening; a player who has started before is not watched. Disposed,
-// the binder leaves the registry and the hub; the flag survives a save. A teaser view fades its
-// canvas out frame by frame before it counts as finished, at once where its time is unusable.
+// floor entry and then stops listening; a player who has started before is not watched. A new hub
+// (a restart) lets the earlier player go and listens there. Disposed, the binder leaves the
+// registry and the hub; the flag survives a save. A teaser view fades its canvas out frame by
+// frame before it counts as finished, at once where its time is unusable.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -118,6 +120,51 @@ TEST_F(PlayerStartWorld, APlayerWhoStartedBeforeIsNotWatchedAndADisposedBinderHe
     second.Dispose();
     EnterFloor(1);
     EXPECT_FALSE(model->player->get_StartFlag()) << "its watcher stopped with it";
+}
+
+TEST_F(PlayerStartWorld, ANewGameHubLetsTheEarlierPlayerGoAndTheNextStartOnItHandsTheNewOneOver)
+{
+    PlayerStartBinder binder(hub.get(), root);
+    std::vector<Player*> handed;
+    binder.get_Holder()->onSet = [&](Player* p) { handed.push_back(p); };
+    hub->RaiseGameReady();
+    ASSERT_EQ(binder.get_Holder()->player, model->player.get());
+    ASSERT_TRUE(binder.get_Watcher().get_IsListening());
+    EXPECT_FALSE(binder.Rejoin()) << "the same hub: nothing changes";
+    EXPECT_EQ(binder.get_Holder()->player, model->player.get());
+
+    // A restart: a new hub and a new game, the old hub gone with its handlers, the bootstrap still enabled.
+    const std::shared_ptr<GameSignalHub> next = std::make_shared<GameSignalHub>();
+    const std::shared_ptr<GameModel> restarted = std::make_shared<GameModel>();
+    restarted->player = std::make_shared<Player>();
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(next));
+    ServiceRegistry::set_Game(restarted);
+    hub.reset();
+    model.reset();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    EXPECT_TRUE(binder.Rejoin());
+    EXPECT_EQ(binder.get_Holder()->player, nullptr) << "the earlier game's player is let go";
+    EXPECT_EQ(binder.get_Support()->player, nullptr);
+    EXPECT_FALSE(binder.get_Watcher().get_IsListening());
+    EXPECT_FALSE(binder.Rejoin()) << "joined once";
+
+    next->RaiseGameReady();
+    next->RaiseGameReady();
+    ASSERT_EQ(handed.size(), 2u) << "one hand-over a game";
+    EXPECT_EQ(handed[1], restarted->player.get());
+    EXPECT_EQ(binder.get_Support()->player, restarted->player.get());
+    FloorState floor;
+    floor.floorNumber = 1;
+    next->RaiseFloorEntered(&floor);
+    EXPECT_TRUE(restarted->player->get_StartFlag()) << "the watcher listens to the new hub";
+    EXPECT_TRUE(log.ExpectMessages({"Player start: a new game hub; the earlier player is let go, the next game start hands one over",
+                                    "Player start: the player is handed to the screens; its first floor entry sets the start flag",
+                                    "Player start: floor 1 is the player's first; the start flag is set"}));
+
+    binder.Dispose();
+    EXPECT_EQ(binder.get_Holder()->player, nullptr) << "disposed: the holder keeps no player";
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+    EXPECT_FALSE(binder.Rejoin()) << "a disposed binder joins no hub";
 }
 
 TEST_F(PlayerStartWorld, ATeaserFadesItsCanvasOutFrameByFrameAndThenCountsAsFinished)
