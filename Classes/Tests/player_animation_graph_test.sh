@@ -32,6 +32,8 @@
 # logs the clip's time and the left upper arm's local rotation at updates 20 and 40; the test
 # derives that rotation from the clip's arm muscle at that time (read a quarter into the loop, the
 # clip's cycle offset) and the bone's preQ, as the avatar sample's runner case does.
+# "Pacer" (at x 40, root motion on) blends two humanoid walks in a graph mixer (Game.HumanoidPivotSample):
+# its body moves about the feet pivot; the test derives every pass's place from the clips' keys.
 #   player_animation_graph_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -39,7 +41,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/scene_bundle.sh"
 run_scene_case Assets/Scenes/AnimationGraphSample.scene 90
 grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; exit 1; }
-if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: the rig lacks|HumanoidGraph: the strider lacks|Avatar\\(|avatar is" "$work/out"; then echo "a script call failed"; exit 1; fi
+if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: the rig lacks|HumanoidGraph: the strider lacks|HumanoidPivot: the pacer lacks|Avatar\\(|avatar is" "$work/out"; then echo "a script call failed"; exit 1; fi
 "$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" "$assets" <<'PY' || exit 1
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
@@ -125,6 +127,61 @@ for frame, got in sorted(strides.items()):
     sign = 1 if sum(a * b for a, b in zip(got[1:], want)) >= 0 else -1
     if abs(got[0] - t) > 0.0015 or any(abs(g - sign * w) > 0.001 for g, w in zip(got[1:], want)):
         failures.append("frame %d: strider %s, expected time %.4f arm %s" % (frame, got, t, ["%.4f" % v for v in want]))
+# The pacer: a graph mixer of HumanoidStrideSlow (its left foot still in the world) and
+# HumanoidStrideFast (its right foot still), the fast walk's weight moving from 0 to 1 by 1/30 an
+# update from update 16. Their feet disagree, so the body moves about the feet pivot: each update's
+# blended move gains how far last update's pivot lies from where this update's previous feet put it
+# (at last update's pivot weight); the new weight is the left foot's world speed over both feet's,
+# the pivot the goals' blend at it; the first update only places it. Each clip moves on only while
+# its port is weighted: the logged times say how far. The weight an update sets moves that pass.
+def walk(name):
+    c = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/%s.anim.json" % name))
+    return {k["attribute"]: [(q["time"], q["value"]) for q in k["keys"]] for k in c["curves"]}
+def linear(keys, t):
+    for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+        if t0 <= t <= t1:
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0)
+    return keys[-1][1] if t > keys[-1][0] else keys[0][1]
+slow, fast = walk("HumanoidStrideSlow"), walk("HumanoidStrideFast")
+paces = []
+for line in open(sys.argv[2]).read().splitlines():
+    m = re.match(r"HumanoidPivot: pass (\d+) x ([-\d.]+) slow ([-\d.]+) fast ([-\d.]+) weight ([-\d.]+)$", line)
+    if m:
+        paces.append((int(m.group(1)),) + tuple(float(v) for v in m.groups()[1:]))
+if [r[0] for r in paces] != list(range(1, 48)):
+    failures.append("pacer lines for passes %s, expected 1 to 47" % [r[0] for r in paces])
+def pace(correct):
+    x = paces[0][1]
+    xs = [x]
+    pivot, pw, first = 0.0, 0.5, True
+    for (_, _, s0, f0, w), (_, _, s1, f1, _) in zip(paces, paces[1:]):
+        p = L = R = GL = GR = dt = 0.0
+        for c, a, b, weight in ((slow, s0, s1, 1.0 - w), (fast, f0, f1, w)):
+            if weight <= 0:
+                continue
+            p += weight * (linear(c["RootT.x"], b) - linear(c["RootT.x"], a))
+            L += weight * linear(c["LeftFootT.x"], a)
+            R += weight * linear(c["RightFootT.x"], a)
+            GL += weight * linear(c["LeftFootT.x"], b)
+            GR += weight * linear(c["RightFootT.x"], b)
+            dt += weight * (b - a)
+        left = abs(GL + p - L) / dt if dt else 0.0
+        right = abs(GR + p - R) / dt if dt else 0.0
+        if correct and not first:
+            p += pivot - (L + (R - L) * pw)
+        pw = min(1.0, max(0.0, left / (left + right))) if left + right > 0 else 0.5
+        pivot = GL + (GR - GL) * pw
+        first = False
+        x += p
+        xs.append(x)
+    return xs
+if len(paces) == 47:
+    want, loose = pace(True), pace(False)
+    for r, w in zip(paces, want):
+        if abs(r[1] - w) > 2e-4:
+            failures.append("pass %d: the pacer at x %.5f, derived %.5f" % (r[0], r[1], w))
+    if abs(loose[-1] - want[-1]) < 0.05:
+        failures.append("the pacer's pivot made no difference (%.4f against %.4f)" % (want[-1], loose[-1]))
 width, height, bpp, rows = pngframe.read_rows(sys.argv[3], pngframe.screen())
 def at(x, y):
     row = rows[height - 1 - y]
@@ -148,4 +205,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half change from its clip's start and half of a kept pose, and its marks moved the rig, set the field and material and fired the event; a humanoid clip in a graph posed the mannequin's arm by its muscle"
+echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half change from its clip's start and half of a kept pose, and its marks moved the rig, set the field and material and fired the event; a humanoid clip in a graph posed the mannequin's arm by its muscle; two humanoid walks in a graph moved the pacer about its feet pivot"

@@ -124,6 +124,10 @@ void RegisterGameScriptClasses()
         .Base<MonoBehaviour>()
         .Method("Start", &HumanoidGraphSample::Start)
         .Method("Update", &HumanoidGraphSample::Update);
+    img.Class<HumanoidPivotSample>("Game", "HumanoidPivotSample")
+        .Base<MonoBehaviour>()
+        .Method("Start", &HumanoidPivotSample::Start)
+        .Method("Update", &HumanoidPivotSample::Update);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
     img.Class<AnimatorSampleSync>("Game", "AnimatorSampleSync")

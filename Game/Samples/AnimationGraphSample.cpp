@@ -1,5 +1,6 @@
 #include "Game/Samples/AnimationGraphSample.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -104,6 +105,40 @@ void HumanoidGraphSample::Update()
     char text[160];
     std::snprintf(text, sizeof(text), "HumanoidGraph: frame %d stride %.4f arm %.4f %.4f %.4f %.4f", static_cast<int>(m_Updates), m_Stride.GetTime(),
                   static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z), static_cast<double>(q.w));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+void HumanoidPivotSample::Start()
+{
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    const auto slow = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/HumanoidStrideSlow");
+    const auto fast = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/HumanoidStrideFast");
+    if (!animator || !slow || !fast)
+    {
+        OrvanEngine::Debug::LogError(std::string("HumanoidPivot: the pacer lacks its animator or clips"));
+        return;
+    }
+    m_Slow = director::AnimationClipPlayable::Create(slow);
+    m_Fast = director::AnimationClipPlayable::Create(fast);
+    m_Walks = director::AnimationMixerPlayable::Create(2);
+    m_Walks.SetInput(m_Slow, 0);
+    m_Walks.SetInput(m_Fast, 1);
+    m_Walks.SetInputWeight(0, 1.0f);
+    m_Walks.SetInputWeight(1, 0.0f);
+    animator->Play(m_Walks.GetHandle());
+}
+
+void HumanoidPivotSample::Update()
+{
+    ++m_Updates;
+    if (!m_Walks.IsValid() || !m_Slow.IsValid() || !m_Fast.IsValid())
+        return;
+    const float weight = std::clamp(static_cast<float>(m_Updates - 15) / 30.0f, 0.0f, 1.0f);
+    m_Walks.SetInputWeight(0, 1.0f - weight);
+    m_Walks.SetInputWeight(1, weight);
+    char text[160];
+    std::snprintf(text, sizeof(text), "HumanoidPivot: pass %d x %.5f slow %.5f fast %.5f weight %.5f", static_cast<int>(m_Updates),
+                  static_cast<double>(get_transform()->get_position().x), m_Slow.GetTime(), m_Fast.GetTime(), static_cast<double>(weight));
     OrvanEngine::Debug::Log(std::string(text));
 }
 } // namespace Game

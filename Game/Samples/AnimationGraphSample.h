@@ -3,7 +3,7 @@
 // it on the animator: a layer mixer whose first layer (weight 1) is a mixer of three clip
 // playables, the arm's swing and lift at weights 0.5 and 0.5 and at weight 1 the marks (the rig's
 // root motion, this script's `mark` field, the arm's material and an event "OnGraphMark"), and
-// whose second layer is the swing again, additive at weight 0.5, and whose third is a pose
+// whose second layer is the arm's tilt, additive at weight 0.5, and whose third is a pose
 // playable at weight 0.5, asked at update 30 to capture the graph's result. At updates 20 and 40
 // logs the clips' times, the arm's pose, the field and the rig's place, "AnimationGraph: frame <f>
 // swing <s> lift <s> marks <s> inputs <n> layers <n> pose <0|1> arm z <deg> y <y> mark <m> root x
@@ -47,5 +47,23 @@ public:
 private:
     int32_t m_Updates = 0;
     OrvanEngine::Experimental::Director::AnimationClipPlayable m_Stride;
+};
+
+// On the graph sample's pacer (the mannequin's avatar, root motion on, no controller): at start
+// plays a mixer of the humanoid walks HumanoidStrideSlow and HumanoidStrideFast, whose feet
+// disagree; from update 16 to 45 its weights move from the slow walk to the fast one by 1/30 an
+// update. Every update logs the body's place, the clips' times and the fast walk's weight it sets:
+// "HumanoidPivot: pass <n> x <x> slow <s> fast <s> weight <w>".
+class HumanoidPivotSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Start();
+    void Update();
+
+private:
+    int32_t m_Updates = 0;
+    OrvanEngine::Experimental::Director::AnimationClipPlayable m_Slow;
+    OrvanEngine::Experimental::Director::AnimationClipPlayable m_Fast;
+    OrvanEngine::Experimental::Director::AnimationMixerPlayable m_Walks;
 };
 } // namespace Game

@@ -1640,6 +1640,73 @@ void EvaluateHumanClipAt(HumanRig& rig, const ra::ClipMuscleConstant& cmc, Muscl
     ra::EvaluateHumanClip(cmc, in, m.output->m_Values, m.output->m_Count, out, rig.clipPose, cache);
 }
 
+// The humanoid clips' feet of one update, blended by weight, for the feet pivot.
+struct HumanFeet
+{
+    ra::FeetPivotInput in;
+    float weights = 0;
+    HumanFeet() { in.prevLeft = in.prevRight = in.goalLeft = in.goalRight = rozezaz::math::float3(0, 0, 0); }
+};
+
+// A humanoid clip's motion over this update, in the avatar's human scale (a mirrored clip moves
+// the other way about x); its feet join the blend at weight w and its foot speeds the update's maxima.
+rozezaz::math::xform AddHumanMotion(Binding& b, const ra::MotionOutput& out, bool mirror, float weight, HumanFeet& feet)
+{
+    namespace rm = rozezaz::math;
+    rm::xform d = ra::MotionOutputDeltaX(out);
+    d.t = d.t * b.rig.human->m_Scale;
+    rm::float3 feetAt[4] = {out.m_PrevLeftFootX.t, out.m_PrevRightFootX.t, b.rig.clipPose.m_GoalArray[0].m_X.t, b.rig.clipPose.m_GoalArray[1].m_X.t};
+    float maxima[4] = {out.m_FootMaxima[0], out.m_FootMaxima[1], out.m_FootMaxima[2], out.m_FootMaxima[3]};
+    if (mirror)
+    {
+        std::swap(maxima[0], maxima[2]);
+        std::swap(maxima[1], maxima[3]);
+        d.t.x = -d.t.x;
+        d.q = rm::float4(d.q.x, -d.q.y, -d.q.z, d.q.w);
+        for (rm::float3& f : feetAt)
+            f.x = -f.x;
+        std::swap(feetAt[0], feetAt[1]);
+        std::swap(feetAt[2], feetAt[3]);
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::isfinite(maxima[i]))
+            b.footMaxima[i] = std::fmax(b.footMaxima[i], maxima[i]);
+    feet.in.prevLeft = feet.in.prevLeft + feetAt[0] * weight;
+    feet.in.prevRight = feet.in.prevRight + feetAt[1] * weight;
+    feet.in.goalLeft = feet.in.goalLeft + feetAt[2] * weight;
+    feet.in.goalRight = feet.in.goalRight + feetAt[3] * weight;
+    feet.in.deltaTime += out.m_DeltaTime * weight;
+    feet.in.loopPositionXZWeight += out.m_LoopPositionXZWeight * weight;
+    feet.weights += weight;
+    return d;
+}
+
+// Humanoid clips whose feet disagree (a blend of two walks) move the body about the pivot foot,
+// in the human scale like the rest of their motion: the update's blended move p and the binding's
+// turn, corrected. An update without humanoid motion starts the pivot afresh.
+void PivotHumanMotion(Binding& b, HumanFeet& feet, const Vector3f& p)
+{
+    namespace rm = rozezaz::math;
+    const float scale = b.rig.human ? b.rig.human->m_Scale : 0.0f;
+    if (!(feet.weights > 0.0f) || !(scale > 0.0f))
+    {
+        b.feetPivot.m_FirstEval = true;
+        return;
+    }
+    ra::FeetPivotInput& in = feet.in;
+    const float r = 1.0f / feet.weights;
+    in.prevLeft = in.prevLeft * r;
+    in.prevRight = in.prevRight * r;
+    in.goalLeft = in.goalLeft * r;
+    in.goalRight = in.goalRight * r;
+    in.deltaTime *= r;
+    in.loopPositionXZWeight *= r;
+    in.delta = rm::xform(rm::float3(p.x / scale, p.y / scale, p.z / scale), rm::float4(b.deltaRotation.x, b.deltaRotation.y, b.deltaRotation.z, b.deltaRotation.w),
+                         rm::float3(1, 1, 1));
+    const rm::xform corrected = ra::ComputeFeetPivot(in, b.feetPivot);
+    b.deltaPosition = Vector3f(corrected.t.x, corrected.t.y, corrected.t.z) * scale;
+}
+
 // The first layer's root motion over this update: each weighted muscle clip's motion
 // between the slot's previous and current time, blended by weight.
 void EvaluateRootMotion(Binding& b, ControllerState& state)
@@ -1658,11 +1725,7 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
     Vector3f p = Vector3f::zero;
     Quaternionf q(0, 0, 0, 0);
     float weights = 0;
-    // The humanoid clips' feet, blended by weight, for the feet pivot.
-    namespace rm = rozezaz::math;
-    ra::FeetPivotInput feet;
-    feet.prevLeft = feet.prevRight = feet.goalLeft = feet.goalRight = rm::float3(0, 0, 0);
-    float humanWeights = 0;
+    HumanFeet feet;
     for (int32_t s = 1; s >= 0; --s)
     {
         const sm::StateSlot& slot = w.slots[s];
@@ -1692,33 +1755,7 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
                 // Slot times are signed already: a backward step is a decreasing time at speed 1.
                 in.m_Speed = 1.0f;
                 EvaluateHumanClipAt(b.rig, *cmc, m, in, out, *m.motion);
-                d = ra::MotionOutputDeltaX(out);
-                // Human motion is measured in the avatar's human scale; a mirrored clip moves the other way about x.
-                d.t = d.t * b.rig.human->m_Scale;
-                rm::float3 feetAt[4] = {out.m_PrevLeftFootX.t, out.m_PrevRightFootX.t, b.rig.clipPose.m_GoalArray[0].m_X.t,
-                                        b.rig.clipPose.m_GoalArray[1].m_X.t};
-                float maxima[4] = {out.m_FootMaxima[0], out.m_FootMaxima[1], out.m_FootMaxima[2], out.m_FootMaxima[3]};
-                if (leaf.mirror)
-                {
-                    std::swap(maxima[0], maxima[2]);
-                    std::swap(maxima[1], maxima[3]);
-                    d.t.x = -d.t.x;
-                    d.q = rozezaz::math::float4(d.q.x, -d.q.y, -d.q.z, d.q.w);
-                    for (rm::float3& f : feetAt)
-                        f.x = -f.x;
-                    std::swap(feetAt[0], feetAt[1]);
-                    std::swap(feetAt[2], feetAt[3]);
-                }
-                for (int32_t i = 0; i < 4; ++i)
-                    if (std::isfinite(maxima[i]))
-                        b.footMaxima[i] = std::fmax(b.footMaxima[i], maxima[i]);
-                feet.prevLeft = feet.prevLeft + feetAt[0] * weight;
-                feet.prevRight = feet.prevRight + feetAt[1] * weight;
-                feet.goalLeft = feet.goalLeft + feetAt[2] * weight;
-                feet.goalRight = feet.goalRight + feetAt[3] * weight;
-                feet.deltaTime += out.m_DeltaTime * weight;
-                feet.loopPositionXZWeight += out.m_LoopPositionXZWeight * weight;
-                humanWeights += weight;
+                d = AddHumanMotion(b, out, leaf.mirror, weight, feet);
             }
             else
             {
@@ -1745,25 +1782,7 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     b.deltaPosition = p;
     b.deltaRotation = n > 1e-6f && std::isfinite(n) ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : Quaternionf(0, 0, 0, 1);
-    const float scale = b.rig.human ? b.rig.human->m_Scale : 0.0f;
-    if (humanWeights > 0.0f && scale > 0.0f)
-    {
-        // Humanoid clips whose feet disagree (a transition between two walks) move the body
-        // about the pivot foot, in the human scale like the rest of their motion.
-        const float r = 1.0f / humanWeights;
-        feet.prevLeft = feet.prevLeft * r;
-        feet.prevRight = feet.prevRight * r;
-        feet.goalLeft = feet.goalLeft * r;
-        feet.goalRight = feet.goalRight * r;
-        feet.deltaTime *= r;
-        feet.loopPositionXZWeight *= r;
-        feet.delta = rm::xform(rm::float3(p.x / scale, p.y / scale, p.z / scale), rm::float4(b.deltaRotation.x, b.deltaRotation.y, b.deltaRotation.z, b.deltaRotation.w),
-                               rm::float3(1, 1, 1));
-        const rm::xform corrected = ra::ComputeFeetPivot(feet, b.feetPivot);
-        b.deltaPosition = Vector3f(corrected.t.x, corrected.t.y, corrected.t.z) * scale;
-    }
-    else
-        b.feetPivot.m_FirstEval = true;
+    PivotHumanMotion(b, feet, p);
     if (!std::isfinite(b.deltaPosition.x) || !std::isfinite(b.deltaPosition.y) || !std::isfinite(b.deltaPosition.z))
         b.deltaPosition = Vector3f::zero;
 }
@@ -2574,10 +2593,13 @@ void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
     b.deltaPosition = Vector3f::zero;
     b.deltaRotation = Quaternionf(0, 0, 0, 1);
     b.hasRootMotion = false;
+    for (float& f : b.footMaxima)
+        f = 0;
     const ControllerState& clips = g.clips;
     Vector3f p = Vector3f::zero;
     Quaternionf q(0, 0, 0, 0);
     float weights = 0;
+    HumanFeet feet;
     for (const AnimationClipRange& r : g.ranges)
     {
         if (r.clip >= clips.clips.size() || r.clip >= b.muscle.size() || !clips.clips[r.clip] || !(r.weight > 0.0f) || !std::isfinite(r.from) ||
@@ -2615,11 +2637,10 @@ void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
         rozezaz::math::xform d;
         if (m.human)
         {
-            // A humanoid clip's body motion, measured in the avatar's human scale (no feet pivot here).
+            // A humanoid clip's body motion, in the avatar's human scale, about the feet pivot below.
             in.m_Speed = 1.0f;
             EvaluateHumanClipAt(b.rig, *cmc, m, in, out, *m.motion);
-            d = ra::MotionOutputDeltaX(out);
-            d.t = d.t * b.rig.human->m_Scale;
+            d = AddHumanMotion(b, out, false, r.weight, feet);
         }
         else
         {
@@ -2635,13 +2656,19 @@ void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
         b.hasRootMotion = true;
     }
     if (!b.hasRootMotion)
+    {
+        b.feetPivot.m_FirstEval = true;
         return;
+    }
     // The weight no clip's motion fills is no motion.
     if (weights < 1.0f)
         q.w += (q.w < 0.0f ? -1.0f : 1.0f) * (1.0f - weights);
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     b.deltaRotation = n > 1e-6f && std::isfinite(n) ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : Quaternionf(0, 0, 0, 1);
-    b.deltaPosition = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) ? p : Vector3f::zero;
+    b.deltaPosition = p;
+    PivotHumanMotion(b, feet, p);
+    if (!std::isfinite(b.deltaPosition.x) || !std::isfinite(b.deltaPosition.y) || !std::isfinite(b.deltaPosition.z))
+        b.deltaPosition = Vector3f::zero;
 }
 
 void EvaluatePose(Animator& animator)

@@ -3270,6 +3270,118 @@ TEST_F(AnimationGraphFixture, APosePlayableHoldsTheGraphsResultFromBeforeItsCapt
     EXPECT_FALSE(pose->HasPose());
 }
 
+// A humanoid walk of 1 s, not looping: the body root `speed` along +x (RootT.x), the feet's goals
+// (relative to the root) from `left0` to `left1` and `right0` to `right1` along x, unturned.
+void GiveWalkClip(AnimationClip& clip, float speed, float left0, float left1, float right0, float right1)
+{
+    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
+    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
+    auto* data = a.Construct<ra::Clip>(8);
+    ra::DenseClip& d = data->m_DenseClip;
+    constexpr uint32_t kCurves = 11;
+    // RootT.x, LeftFootT.x, LeftFootQ, RightFootT.x, RightFootQ.
+    const int32_t channels[kCurves] = {7, 14, 17, 18, 19, 20, 21, 24, 25, 26, 27};
+    const float first[kCurves] = {0, left0, 0, 0, 0, 1, right0, 0, 0, 0, 1};
+    const float last[kCurves] = {speed, left1, 0, 0, 0, 1, right1, 0, 0, 0, 1};
+    d.m_FrameCount = 2;
+    d.m_CurveCount = kCurves;
+    d.m_SampleRate = 1;
+    float* samples = a.ConstructArray<float>(2 * kCurves, 4);
+    std::copy(first, first + kCurves, samples);
+    std::copy(last, last + kCurves, samples + kCurves);
+    d.m_SampleArray = samples;
+    d.m_SampleArraySize = 2 * kCurves;
+    cmc->m_Clip = data;
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(kCurves, 4);
+    std::vector<GenericBinding> bindings;
+    for (uint32_t i = 0; i < kCurves; ++i)
+    {
+        cmc->m_IndexArray[channels[i]] = static_cast<int32_t>(i);
+        deltas[i] = ra::ValueDelta{first[i], last[i]};
+        GenericBinding g;
+        g.attribute = static_cast<uint32_t>(channels[i]);
+        g.classID = static_cast<uint16_t>(ClassID(Animator));
+        g.customType = kGenericBindMuscleChannel;
+        bindings.push_back(g);
+    }
+    cmc->m_ValueArrayDelta = deltas;
+    cmc->m_ValueArrayDeltaCount = kCurves;
+    cmc->m_DeltaPose.m_RootX.t = rozezaz::math::float3(-speed, 0, 0);
+    clip.SetMuscleClip(cmc, 1);
+    clip.GetGenericBindings() = bindings;
+}
+
+// Two humanoid walks whose feet disagree, blended in a script's graph by weights that move from
+// the first to the second: the body moves about the feet pivot, as a controller's cross-fade does.
+// The slow walk (0.5 m/s) keeps its left foot still in the world, the fast one (1 m/s) its right.
+// Each update's blended move p gains how far last update's pivot lies from where this update's
+// previous feet, at last update's pivot weight, put it; the new pivot weight is the left foot's
+// world speed over both feet's (the pivot leans to the foot that moves less), the pivot the goals'
+// blend at it. The first update only places the pivot; a clip's time moves on only while its port
+// is weighted. Derived here update by update.
+TEST_F(AnimationGraphFixture, HumanoidClipsInAGraphMoveTheBodyAboutTheFeetPivot)
+{
+    rozezaz_test::Mannequin m;
+    m.human->m_Scale = 1;
+    MannequinNodes(m, root);
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(&m.Skeleton(), m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human,
+                                                            nullptr, -1, rozezaz::math::xform(), m.alloc);
+    ASSERT_NE(constant, nullptr);
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    avatar->SetAvatarConstant(constant, 0);
+    struct Walk
+    {
+        float speed, left0, left1, right0, right1;
+        float Root(float t) const { return speed * t; }
+        float Left(float t) const { return left0 + (left1 - left0) * t; }
+        float Right(float t) const { return right0 + (right1 - right0) * t; }
+    };
+    const Walk slow{0.5f, 0.2f, -0.3f, -0.1f, -0.1f}, fast{1.0f, -0.3f, -0.3f, 0.4f, -0.6f};
+    GiveWalkClip(*swing, slow.speed, slow.left0, slow.left1, slow.right0, slow.right1);
+    GiveWalkClip(*lift, fast.speed, fast.left0, fast.left1, fast.right0, fast.right1);
+    Animator& a = MakeGraphAnimator();
+    a.SetAvatar(avatar.get());
+    a.SetApplyRootMotion(true);
+    Transform& body = *root->QueryComponent<Transform>();
+    body.SetPosition(Vector3f(0, 0, 0));
+    a.PlayGraph(mixer);
+    const float weights[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f};
+    const float step = 0.1f;
+    float x = 0, loose = 0, pivot = 0, pivotWeight = 0.5f;
+    // Each clip's own time: it moves on only while its port is weighted.
+    float times[2] = {0, 0};
+    for (size_t k = 0; k < std::size(weights); ++k)
+    {
+        SCOPED_TRACE(k);
+        const float w = weights[k];
+        SetPlayableInputWeight(mixer, 0, 1.0f - w);
+        SetPlayableInputWeight(mixer, 1, w);
+        Frame(step);
+        float p = 0, L = 0, R = 0, GL = 0, GR = 0;
+        const Walk* walks[2] = {&slow, &fast};
+        const float leafWeights[2] = {1.0f - w, w};
+        for (int i = 0; i < 2; ++i)
+        {
+            if (!(leafWeights[i] > 0.0f))
+                continue;
+            const Walk& walk = *walks[i];
+            const float weight = leafWeights[i], from = times[i], to = times[i] += step;
+            p += weight * (walk.Root(to) - walk.Root(from));
+            L += weight * walk.Left(from), R += weight * walk.Right(from);
+            GL += weight * walk.Left(to), GR += weight * walk.Right(to);
+        }
+        const float left = std::fabs(GL + p - L) / step, right = std::fabs(GR + p - R) / step;
+        loose += p;
+        if (k > 0)
+            p += pivot - (L + (R - L) * pivotWeight);
+        pivotWeight = left + right > 0.0f ? std::clamp(left / (left + right), 0.0f, 1.0f) : 0.5f;
+        pivot = GL + (GR - GL) * pivotWeight;
+        x += p;
+        EXPECT_NEAR(body.GetPosition().x, x, 1e-4f);
+    }
+    EXPECT_GT(std::fabs(x - loose), 0.01f) << "the pivot moved the body";
+}
+
 // On a humanoid avatar a graph's humanoid clip poses the human skeleton: the arm takes the rotation
 // its muscle gives at the clip's time, and a mixer weight below 1 scales the muscle towards the
 // rest pose (the arm at half the muscle value); its body motion (1 along x a second, in the human
