@@ -1,5 +1,6 @@
 #include "Game/Screens/Social/SocialScriptClasses.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/Config/RankingTables.h"
 #include "Game/Shop/RestartRunMenu.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/AppServices/AccountService.h"
 #include "Game/Screens/Social/AccountPrompts.h"
@@ -40,7 +42,7 @@ namespace
 {
 constexpr const char* kSocialUsage =
     "Social: the words are rankings [T], changed T, login fails|works, connect, achievements [ID], gameservice [signin], friends NAME..., "
-    "graph me|friends JSON... and show rival N|rename NAME|message TITLE BODY|info, not ";
+    "graph me|friends JSON... and show rival N|rename NAME|message TITLE BODY|info|intro, not ";
 
 // A message made on the console, as the server's would be shown: the texts of two keys, no
 // pictures and no actions; what the window reports of it goes to the log only.
@@ -68,6 +70,7 @@ private:
 class SocialCommand final : public IGameOperation
 {
 public:
+    static constexpr int32_t kIntroWindow = 27, kIntroContent = 80, kIntroFrames = 300;
     explicit SocialCommand(const std::vector<std::string>& words) : m_Verb(ConsoleWords::At(words, 0))
     {
         if (m_Verb == "rankings" && words.size() > 1)
@@ -104,8 +107,9 @@ public:
             // A screen opened with a subject, as its own opener gives it one.
             m_Outcome = ConsoleWords::At(words, 1);
             m_Names.assign(words.size() > 2 ? words.begin() + 2 : words.end(), words.end());
-            const size_t needed = m_Outcome == "message" ? 2 : m_Outcome == "info" ? 0 : 1;
-            if ((m_Outcome != "rival" && m_Outcome != "rename" && m_Outcome != "message" && m_Outcome != "info") || m_Names.size() != needed)
+            const size_t needed = m_Outcome == "message" ? 2 : m_Outcome == "info" || m_Outcome == "intro" ? 0 : 1;
+            if ((m_Outcome != "rival" && m_Outcome != "rename" && m_Outcome != "message" && m_Outcome != "info" && m_Outcome != "intro") ||
+                m_Names.size() != needed)
                 ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
             if (m_Outcome == "rival")
             {
@@ -184,6 +188,20 @@ public:
             else if (m_Outcome == "message")
                 manager->OpenMenu(ServerMessageContent::kWindowId, ServerMessageContent::kMenuId,
                                   OrvanEngine::New<ConsoleMessage>(LocalizedText::Get(m_Names[0]), LocalizedText::Get(m_Names[1])), false, true, 0.0f);
+            else if (m_Outcome == "intro")
+            {
+                // The mode's introduction, filled by a presenter of its own for as long as it opens (the
+                // walk-off into the mode opens it with the mode's presenter); it stays filled after.
+                const std::function<std::shared_ptr<IModeMenuPresenter>()>& make = ModePorts::Current().menu80Presenter;
+                if (!make)
+                    ThrowInvalidOperation("Social: there is no presenter of the mode's introduction");
+                const std::shared_ptr<IModeMenuPresenter> presenter = make();
+                manager->OpenMenu(kIntroWindow, kIntroContent);
+                for (int32_t frames = 0; frames < kIntroFrames && (manager->get_IsBusy() || manager->GetTopMenuId() != kIntroWindow); ++frames)
+                    co_yield nullptr;
+                if (presenter)
+                    presenter->Dispose();
+            }
             else
             {
                 // The restart content's info, as its info button asks for it.
