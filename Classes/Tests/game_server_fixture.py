@@ -190,6 +190,10 @@ def online_content_route(handler, path, body=None):
         return 200, player_records(body)
     if path == "messages/query":
         trigger = body.get("trigger") if isinstance(body, dict) else None
+        if trigger == "long_body":
+            # A body of 20 000 characters (three bytes each) after an unclosed tag.
+            return 200, [{"id": "msg-long", "title": "<size=500>Long", "body": "<size=500> " + "\u20ac" * 20000,
+                          "actions": [{"label": "Read", "link": "settings"}]}]
         served = trigger == "floor_reached" and not handler.server.no_messages
         return 200, [server_message(handler.server.server_address[1])] if served else []
     if path.startswith("messages/") and path.endswith("/status"):

@@ -133,5 +133,15 @@ downloads = [e["body"] for e in log if e["path"] == "/v1/promotions"]
 assert downloads and all(d["trackingTotal"] == 1 and d["tracking"] == "summer:1" for d in downloads), downloads
 PY
 fi
+
+# Run 4: a message whose body is 20 000 characters after an unclosed "<size=500>": window 54 opens with what
+# fits, and the one warning names the message.
+printf '{ "events": [ { "after": "Messages: msg-long Shown reported", "frame": 30, "do": "terminate" } ] }\n' > "$work/end4.json"
+run_checked 4 -batchmode -bundle "$work/bundle" $screen_args -frames 3000 -scenario "$work/end4.json" \
+  -console "when Promotions: 3 running then later 1 messages query long_body" -console "when Messages: msg-long queued then later 30 menu state"
+grep -qF "Message window: '<size=500>Long' with 1 actions (Read)" "$work/out4" || { grep "Message window" "$work/out4"; echo "run 4: the long message was not shown"; fail=1; }
+grep -qF "Menus: top 27 content 54 busy false" "$work/out4" || { echo "run 4: window 54 is not on top"; fail=1; }
+[ "$(grep -c 'cut to what fits' "$work/out4")" -eq 1 ] && grep -qxF "Messages: the body of msg-long cut to what fits (4000 bytes a text, 64 a label)" "$work/out4" ||
+  { grep "cut to" "$work/out4"; echo "run 4: not one warning for the long body"; fail=1; }
 [ "$fail" -eq 0 ] || tail -30 "$work/out1"
 exit $fail

@@ -281,6 +281,34 @@ TEST_F(MessageWindowWorld, AnEmptyTitleShowsTheDefaultAndOnlyLabelledActionsShow
     EXPECT_EQ(message->Calls, (std::vector<std::string>{"shown", "dismissed", "release"}));
 }
 
+// A server body of 20 000 characters after an unclosed tag: the window shows what fits (cut on a
+// character's boundary, the markup as typed), one warning names the message, nothing raises.
+TEST_F(MessageWindowWorld, ATwentyThousandCharacterBodyShowsWhatFitsAndWarnsOnce)
+{
+    std::string euros;
+    for (int i = 0; i < 20000; ++i)
+        euros += "\u20AC";
+    ScriptLogCapture log;
+    const std::vector<App::ServerMessageRecord> read =
+        GameServerApi::ParseAnswer(R"([{"id": "m-long", "title": "<size=500>Big", "body": "<size=500> )" + euros + R"("}])");
+    ASSERT_EQ(read.size(), 1u);
+    // Three bytes each: 3 989 bytes after the tag's 11 hold 1 329 whole characters.
+    const std::string fits = "<size=500> " + euros.substr(0, 1329 * 3);
+    EXPECT_EQ(read[0].body, fits);
+    EXPECT_EQ(read[0].title, "<size=500>Big");
+    const auto item = OrvanEngine::New<ServerMessageItem>(read[0]);
+    EXPECT_NO_THROW(content->Open(nullptr, item));
+    EXPECT_EQ(content->BodyLabel->get_text()->ToUTF8(), fits);
+    EXPECT_FALSE(content->BodyLabel->get_supportRichText());
+    EXPECT_FALSE(content->TitleLabel->get_supportRichText());
+    std::vector<std::string> warnings;
+    for (const ScriptLogRecord& r : log.Records())
+        if (r.type == OrvanEngine::LogType::Warning || r.type == OrvanEngine::LogType::Error)
+            warnings.push_back(r.message);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Messages: the body of m-long cut to what fits (4000 bytes a text, 64 a label)"});
+    Close();
+}
+
 TEST_F(MessageWindowWorld, AFollowedActionIsReportedAndTheCloseAfterItDismissesNothing)
 {
     const auto message = OrvanEngine::New<RecordingMessage>();

@@ -50,11 +50,16 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> MessagesCurrent(const OrvanEngine::R
     return step ? step->get_Current() : nullptr;
 }
 
-std::string MessagesCut(std::string text)
+// Cut to at most `bound` bytes, never inside a character: a cut sequence would show as garbage. True when cut.
+bool MessagesCut(std::string& text, size_t bound)
 {
-    if (text.size() > GameServerApi::kMaxText)
-        text.resize(GameServerApi::kMaxText);
-    return text;
+    if (text.size() <= bound)
+        return false;
+    size_t at = bound;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    text.resize(at);
+    return true;
 }
 
 struct MessageQueryBody
@@ -103,9 +108,11 @@ std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& t
             LogWarning(std::string(ServerMessageItem::kLogPrefix) + "a message without a usable id is dropped");
             continue;
         }
-        record.title = MessagesCut(std::move(record.title));
-        record.subtitle = MessagesCut(std::move(record.subtitle));
-        record.body = MessagesCut(std::move(record.body));
+        // The texts shown are the server's: what fits is kept, and a cut is told once for the message.
+        std::string cut;
+        for (auto [field, name] : {std::pair{&record.title, "title"}, std::pair{&record.subtitle, "subtitle"}, std::pair{&record.body, "body"}})
+            if (MessagesCut(*field, kMaxText))
+                cut += (cut.empty() ? "" : ", ") + std::string(name);
         // A cut address would lead elsewhere, so an overlong one is dropped whole.
         if (record.banner.size() > kMaxLink)
         {
@@ -114,11 +121,16 @@ std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& t
         }
         // Only labelled actions count, so the places the window asks for are the kept ones.
         std::erase_if(record.actions, [](const ServerMessageAction& action) { return action.label.empty() || action.link.size() > kMaxLink; });
-        for (ServerMessageAction& action : record.actions)
-            if (action.label.size() > kMaxLabel)
-                action.label.resize(kMaxLabel);
         if (record.actions.size() > kMaxActions)
             record.actions.resize(kMaxActions);
+        bool labelCut = false;
+        for (ServerMessageAction& action : record.actions)
+            labelCut = MessagesCut(action.label, kMaxLabel) || labelCut;
+        if (labelCut)
+            cut += (cut.empty() ? "" : ", ") + std::string("action labels");
+        if (!cut.empty())
+            LogWarning(std::string(ServerMessageItem::kLogPrefix) + "the " + cut + " of " + record.id + " cut to what fits (" + std::to_string(kMaxText) +
+                       " bytes a text, " + std::to_string(kMaxLabel) + " a label)");
         kept.push_back(std::move(record));
     }
     return kept;
