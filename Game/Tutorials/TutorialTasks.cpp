@@ -755,6 +755,7 @@ void SetProgressFloorTask::FromPayload(const MessagePayload& payload)
 OrvanEngine::Enumerator SetUiTuningValueTask::Execute()
 {
     UiTuning::Value = Value;
+    Log("Tutorial: the UI tuning value is " + std::to_string(Value));
     co_return;
 }
 std::shared_ptr<MessagePayload> SetUiTuningValueTask::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kValueKey, Value).Build(); }
