@@ -168,6 +168,11 @@ OrvanEngine::Enumerator BackendSession::SyncLoop()
                 delay = std::min(kBackoffCeiling, delay * kBackoffFactor);
                 continue;
             }
+            // The answer sets the hub's state, which tells only a change: a session made after it was
+            // already true (an in-app restart) would never hear it and ask again every frame.
+            if (!self->IsSyncedFlag)
+                if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events(); hub && hub->HasSyncState() && hub->get_SyncState())
+                    self->SetSynced(true);
         }
         if (self->IsSyncedFlag && self->nextRankingRefresh < self->Now())
         {

@@ -254,6 +254,21 @@ TEST_F(OperationPatternTest, TheDebugWordFlipsOneOfTheBuildsSwitches)
         EXPECT_EQ(StartupConsole::FlipsADebugSwitch(line), flips) << line;
 }
 
+// The restart word and a quality tier switch (which starts the app again) end a part: the lines after them run
+// once the restarted game is ready.
+TEST(StartupConsoleLines, ARestartOrATierSwitchEndsAPartOfTheLines)
+{
+    for (const auto& [line, restarts] : std::initializer_list<std::pair<const char*, bool>>{{"restart", true},
+                                                                                            {"later 60 quality low", true},
+                                                                                            {"when Promotions: 3 running then later 5 quality low", true},
+                                                                                            {"qualityx low", false},
+                                                                                            {"services quality", false},
+                                                                                            {"when quality then", false}})
+        EXPECT_EQ(StartupConsole::Restarts(line), restarts) << line;
+    const std::vector<std::vector<std::string>> parts = StartupConsole::Parts({"enter 1", "later 60 quality low", "services native"});
+    EXPECT_EQ(parts, (std::vector<std::vector<std::string>>{{"enter 1", "later 60 quality low"}, {"services native"}}));
+}
+
 // Only a state report, typed or later, leaves the floors to the game.
 TEST(StartupConsoleLines, OnlyAStateReportTypedOrLaterCountsAsReporting)
 {

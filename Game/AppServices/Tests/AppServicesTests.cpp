@@ -298,6 +298,24 @@ TEST_F(AppServicesWorld, TheApiBasePrefersTheConfigurationsAddress)
     EXPECT_EQ(api.GetApiBaseUrl(), "http://127.0.0.1:9/api/");
 }
 
+// A session made while the hub already reads synced (the app started again in the same process): its
+// first answered sync makes it synced, with one request, not one every frame.
+TEST_F(AppServicesWorld, ASessionMadeAfterTheHubWasSyncedIsSyncedByItsFirstAnswer)
+{
+    App::ServiceRegistry::Events()->set_SyncState(true);
+    OrvanEngine::Ref<BackendSession> session = MakeSession();
+    session->Subscribe();
+    session->MakeWait = [](float) -> OrvanEngine::Enumerator { return App::StartWithCallback(nullptr, [](const std::exception&) { return true; }); };
+    session->RealTime = [] { return 0.0f; };
+    server->Answer200("{}");
+    OrvanEngine::Enumerator loop = session->SyncLoop();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(loop->MoveNext());
+    EXPECT_TRUE(session->IsSynced());
+    EXPECT_EQ(session->SyncAttempts, 1);
+    EXPECT_EQ(std::count_if(server->requests.begin(), server->requests.end(), [](const std::string& r) { return r.find("sync") != std::string::npos; }), 1);
+}
+
 TEST_F(AppServicesWorld, AFailingServerIsAskedAgainAfterGrowingWaits)
 {
     OrvanEngine::Ref<BackendSession> session = MakeSession();

@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/DeviceTier.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Operations/ChallengeBoardOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
@@ -81,7 +84,19 @@ void ModelOperations::Publish()
     // The console's settings, absence and input words.
     ConsoleOperations& console = ConsoleOperations::Get();
     if (!console.SetQualityTier)
-        console.SetQualityTier = [](QualityTier tier) { SettingsOps::SetQualityTier(static_cast<int32_t>(tier)); };
+        console.SetQualityTier = [](QualityTier tier) {
+            const int32_t before = DeviceTier::Get();
+            SettingsOps::SetQualityTier(static_cast<int32_t>(tier));
+            const int32_t now = DeviceTier::Get();
+            if (now == before)
+            {
+                LogWarning("Settings: the quality tier stays " + std::to_string(before) + ": a switch needs another tier, at the hub");
+                return;
+            }
+            // The switch starts the app again: the console's lines after it run once the game is ready.
+            StartupConsole::NoteRestart();
+            Log("Settings: the quality tier is " + std::to_string(now) + "; the app starts again");
+        };
     if (!console.SimulateAbsence)
         console.SimulateAbsence = &ProgressOps::SimulateAbsence;
     if (!console.ToggleInput)

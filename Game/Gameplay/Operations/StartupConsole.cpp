@@ -157,7 +157,8 @@ bool StartupConsole::Restarts(const std::string& line)
         }
         else
             break;
-    return first < words.size() && words[first] == RestartCommand::kWord;
+    // A quality tier switch starts the app again too.
+    return first < words.size() && (words[first] == RestartCommand::kWord || words[first] == "quality");
 }
 
 std::vector<std::vector<std::string>> StartupConsole::Parts(const std::vector<std::string>& lines)
