@@ -21,14 +21,31 @@ here=$(dirname "$0")
 sample_case cipher tesseract
 make_save_folder
 # Items in the bag and the slots, coins for a few upgrades, two abilities, a runestone on and one off, a chest.
-printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"floorIndex":2,"name":"Ada","activeCharacterIndex":0,
+save='{"version":9,"chosenIdentifier":"local","level":5,"floorIndex":2,"name":"Ada","activeCharacterIndex":0,
 "currencies":{"Coins":900,"Gems":150,"Souls":100},
 "runestones":{"owned":[{"id":"Ember","level":1,"experience":0,"enabled":false,"seen":true},{"id":"Gale","level":1,"experience":2,"enabled":true,"seen":true}],
 "extraIds":[],"sockets":[]},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"seen":true}]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true,"seen":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  put_save
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true,"seen":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
+if [ "$group" = social ]; then
+  # The social screens' save also runs the stand-in server's competition cup-spring (its detail seen), whose
+  # record waits in the competitions' cache, as the last exchange left it: the feed and the ticker have a subject.
+  mkdir -p "$folder/Competitions"
+  "$python" - "$here" <<'PY' | save_file "$folder/Competitions/Records.json"
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import game_server_fixture as f
+spring = f.competition_records(None)["Records"][0]
+assert spring["Definition"]["Id"] == "cup-spring"
+print(json.dumps({"cup-spring": spring}))
+PY
+  save=$(printf '%s' "$save" | "$python" -c 'import json, sys
+s = json.load(sys.stdin)
+s["modeState"] = {"runs": {"cup-spring": {"id": "cup-spring", "state": 4}}, "activeRunId": "cup-spring", "seenIds": ["cup-spring", "cup-summer"]}
+print(json.dumps(s))')
+fi
+printf '%s' "$save" | put_save
 
 # The group's rows: NAME WINDOW CONTENT OPEN LABEL TEXT (see screen_goldens.tsv).
 grep -v '^#' "$here/screen_goldens.tsv" | awk -F '\t' -v g="$group" '$1 == g' | cut -f 2- > "$work/rows.tsv"
