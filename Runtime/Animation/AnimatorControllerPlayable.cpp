@@ -156,6 +156,9 @@ void AnimationClipPlayable::CollectAnimationClips(std::vector<InstanceID>& out) 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
 {
     SetPermissions(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
+    // The graph below is the state machines' mirror for scripts: its clips are paused and timed by
+    // them, its nodes have no callbacks, so the director's walks need not visit it every frame.
+    HideInputsFromTraversal();
 }
 
 bool AnimatorControllerPlayable::CanRunOnWorkerThread() const

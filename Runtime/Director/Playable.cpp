@@ -514,6 +514,8 @@ struct PlayableTraversal
             else if (context.callback)
                 context.callback(userData, node, parent, player, outputIndex, extra);
         }
+        if (node->m_TraversalFlags & kPlayableInputsHidden)
+            return;
         const PlayableConnections& block = *node->m_Connections;
         const PlayableInputPort* ports = block.inputs.data();
         const size_t count = block.inputs.size();

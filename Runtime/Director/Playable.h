@@ -91,6 +91,9 @@ private:
 enum PlayableTraversalFlag : uint16_t
 {
     kPlayableDestroying = 1,
+    // The walks stop at the node: its inputs are its own business (a subgraph it keeps and
+    // times itself, with no script callbacks and no inputs scripts may change).
+    kPlayableInputsHidden = 2,
 };
 
 enum PlayableKind : int32_t
@@ -155,6 +158,7 @@ protected:
     void LookUpCallbacks();
     // The play state alone: no script callback, nothing passed to the inputs.
     void StorePlayState(int32_t state) { m_PlayState = state; }
+    void HideInputsFromTraversal() { m_TraversalFlags = static_cast<uint16_t>(m_TraversalFlags | kPlayableInputsHidden); }
 
 private:
     friend void DestroyPlayable(Playable* node);

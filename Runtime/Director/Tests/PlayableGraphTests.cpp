@@ -22,7 +22,14 @@ public:
         lastTime = time;
         Playable::SetTime(time);
     }
+    void PrepareFrame(const PlayableFrameData& frame) override
+    {
+        ++prepares;
+        Playable::PrepareFrame(frame);
+    }
+    void HideInputs() { HideInputsFromTraversal(); }
     double lastTime = -1;
+    int prepares = 0;
 };
 
 struct PlayableGraph : ::testing::Test
@@ -233,6 +240,38 @@ TEST_F(PlayableGraph, TheHashFollowsEveryPortOfTheNodesReachedAndSetTimeReachesT
     EXPECT_EQ(a->lastTime, 2.5);
     EXPECT_EQ(c->lastTime, 2.5);
     EXPECT_EQ(b->lastTime, 2.5);
+    DestroyPlayable(root);
+    NextStageRun();
+}
+
+// A node that hides its inputs (a subgraph it times itself) ends the walks there: its ports and
+// what lies below leave the hash, nothing below is prepared or visited; the node itself is.
+TEST_F(PlayableGraph, ANodeHidingItsInputsEndsTheWalksThere)
+{
+    auto* root = new CountedNode;
+    auto* a = new CountedNode;
+    auto* b = new CountedNode;
+    auto* c = new CountedNode;
+    ConnectPlayables(a, root, -1, -1);
+    ConnectPlayables(b, root, -1, -1);
+    ConnectPlayables(c, a, -1, -1);
+    ASSERT_NE(TraverseHash(root), HashOfInputs(*root));
+    a->HideInputs();
+    EXPECT_EQ(TraverseHash(root), HashOfInputs(*root));
+    PlayableFrameData frame;
+    PlayableTraverseContext prepare;
+    prepare.prepareFrame = &frame;
+    prepare.visitPlaying = 1;
+    TraverseGraph(prepare, nullptr, root, nullptr, nullptr, 0, nullptr, 1.0f);
+    EXPECT_EQ(root->prepares, 1);
+    EXPECT_EQ(a->prepares, 1);
+    EXPECT_EQ(b->prepares, 1);
+    EXPECT_EQ(c->prepares, 0);
+    std::vector<Playable*> visited;
+    PlayableTraverseContext process;
+    process.callback = [](void* seen, Playable* node, Playable*, DirectorPlayer*, int32_t, void*) { static_cast<std::vector<Playable*>*>(seen)->push_back(node); };
+    TraverseGraph(process, &visited, root, nullptr, nullptr, 0, nullptr, 1.0f);
+    EXPECT_EQ(visited, (std::vector<Playable*>{root, a, b}));
     DestroyPlayable(root);
     NextStageRun();
 }
