@@ -8,7 +8,8 @@
 #   - run 2: the same with the body cut to its first three words, which fit one line and so are
 #     drawn as the localiser shaped them. Their ink, column by column, is the right end of run 1's
 #     top line (where an Arabic text starts), not the right end of its bottom line: the first
-#     words are on top. Tesseract has no Arabic here, so the glyphs are compared as pixels.
+#     words are on top, compared as pixels; and tesseract's Arabic reads the first words in the top line's crop,
+#     the last words in the bottom line's.
 #   player_rtl_notice_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -106,4 +107,46 @@ if not (top < 0.25 and top * 2 < bottom):
     print("the text's first words are not at the right of its top line"); bad = 1
 sys.exit(bad)
 PY
+
+# Tesseract's Arabic (tesseract-ocr-ara, which ./orvan installs) reads the top line's crop and the bottom
+# line's: one of the body's first three words is read on top and not at the bottom, one of its last two at
+# the bottom and not on top. The crops are the body's width between equal steps of its inked rows, white
+# text made black on white, four times larger.
+if tesseract --list-langs 2>/dev/null | grep -qx ara; then
+  "$python" - "$work" "$(dirname "$0")" "$lines" "$assets" <<'PY' || fail=1
+import json, os, subprocess, sys
+work, lines, assets = sys.argv[1], int(sys.argv[3]), sys.argv[4]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+x0, x1, y0, y1 = json.load(open(work + "/body.json"))
+_, _, bpp, rows = pngframe.read_rows(work + "/wrapped.png", (W, H))
+white = lambda x, y: min(rows[y][x * bpp:x * bpp + 3]) > 160
+inked = [y for y in range(y0, y1) if any(white(x, y) for x in range(x0, x1))]
+top, bottom = inked[0], inked[-1] + 1
+step = (bottom - top) / lines
+def read(k):
+    a, b, scale, pad = max(y0, int(top + k * step) - 3), min(y1, int(top + (k + 1) * step) + 3), 4, 20
+    width = scale * (x1 - x0) + 2 * pad
+    path = "%s/line%d.pgm" % (work, k)
+    with open(path, "wb") as out:
+        out.write(b"P5 %d %d 255\n" % (width, scale * (b - a) + 2 * pad))
+        out.write(bytes([255]) * width * pad)
+        for y in range(a, b):
+            line = bytes([255]) * pad + bytes(v for x in range(x0, x1) for v in [0 if white(x, y) else 255] * scale) + bytes([255]) * pad
+            out.write(line * scale)
+        out.write(bytes([255]) * width * pad)
+    return subprocess.run(["tesseract", path, "-", "-l", "ara", "--psm", "7"], capture_output=True, text=True).stdout
+# The whole body, as the sample's table has it (run 2 cut the work copy's).
+words = [w.strip(".,") for w in json.load(open(assets + "/Resources/Localization/ar.json"))["notice.server.body"].split()]
+first, last = read(0), read(lines - 1)
+print("top line read: %s; bottom line read: %s" % (first.strip(), last.strip()))
+ok_first = any(w in first and w not in last for w in words[:3])
+ok_last = any(w in last and w not in first for w in words[-2:])
+if not (ok_first and ok_last):
+    sys.exit("the body's first words are not read on its top line, or its last words not on its bottom line")
+PY
+else
+  echo "no Arabic for tesseract (Debian tesseract-ocr-ara): the lines are not read"
+fi
 exit $fail
