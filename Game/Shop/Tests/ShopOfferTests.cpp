@@ -1086,4 +1086,41 @@ TEST_F(StoreEntryWorld, TheEntryBuysItsPackOrCompletesThePendingOnesAndShowsAFai
     auto go = OrvanEngine::New<OrvanEngine::GameObject>("Other");
     EXPECT_THROW(go->AddComponent<ShopEntryMenu>()->OnOpened(OrvanEngine::New<ShopCellData>()), OrvanEngine::InvalidCastException);
 }
+// Content 28 counts the store's pending purchases; its OK completes them behind the processing
+// mark; a failure is shown with the mark gone, and the OK does not come back.
+TEST_F(StoreEntryWorld, ThePurchaseConfirmationCompletesThePendingPurchasesAndShowsAFailure)
+{
+    const auto part = [](const char* name, const OrvanEngine::Ref<OrvanEngine::GameObject>& parent) {
+        auto go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go;
+    };
+    auto root = OrvanEngine::New<OrvanEngine::GameObject>("Content28");
+    const OrvanEngine::Ref<PurchaseConfirmMenu> menu = root->AddComponent<PurchaseConfirmMenu>();
+    menu->Message = part("Message", root)->AddComponent<OrvanEngine::UI::Text>();
+    menu->Processing = part("Processing", root);
+    menu->OkButton = part("Ok", root)->AddComponent<OrvanEngine::UI::Button>();
+    const auto text = [&menu] { return OrvanEngine::ToUTF8(menu->Message->get_text()); };
+    store->pending = 2;
+    menu->OnOpened(nullptr);
+    EXPECT_EQ(text(), LocalizedText::Get(PurchaseConfirmMenu::kCountKey, TextContext().Set("count", std::string("2"))));
+    EXPECT_FALSE(menu->Processing->get_activeSelf());
+    EXPECT_TRUE(menu->OkButton->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(store->calls.empty()) << "opening completes nothing";
+    menu->StartCompletePending();
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"complete pending"}));
+    EXPECT_TRUE(menu->Processing->get_activeSelf());
+    EXPECT_FALSE(menu->OkButton->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(text(), "");
+    store->Answer(Online::IPurchaseService::kFailed);
+    EXPECT_FALSE(menu->Processing->get_activeSelf());
+    EXPECT_FALSE(menu->OkButton->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(text(), LocalizedText::Get(ShopEntryMenu::kFailureKey));
+    // Without a store the completion fails at once.
+    Online::IPurchaseService::Current() = nullptr;
+    menu->OnOpened(nullptr);
+    EXPECT_EQ(text(), LocalizedText::Get(PurchaseConfirmMenu::kCountKey, TextContext().Set("count", std::string("0"))));
+    menu->StartCompletePending();
+    EXPECT_EQ(text(), LocalizedText::Get(ShopEntryMenu::kFailureKey));
+}
 } // namespace Game::test
