@@ -2,7 +2,7 @@
 # How long a server competition's run still goes, on window 34's event page, through the real program
 # against the stand-in game server: a placed save whose active run belongs to the running competition
 # cup-spring (the shop's own catalogue does not list it). After the first exchange "shop clock" sets the
-# game's clock to 50 m 30 s before the competition's end (worked out here from the fixture's start and
+# game's clock to 50 m 55 s before the competition's end (worked out here from the fixture's start and
 # duration), then to a minute after it:
 #   - before the end: the page logs the time left as the label writes it, tesseract reads it in the
 #     label's box (from the prefab's anchors) and the name label reads the competition's name;
@@ -32,7 +32,7 @@ sys.path.insert(0, sys.argv[1])
 import game_server_fixture as f
 english = json.load(open(sys.argv[2] + "/Resources/Localization/en.json"))
 end = f.SERVER_TIME - 3600 + 1440 * 60
-print(end, end - (50 * 60 + 30), end + 60, "0%s_0%s_50%s" % (english["time.days"], english["time.hours"], english["time.minutes"]),
+print(end, end - (50 * 60 + 55), end + 60, "0%s_0%s_50%s" % (english["time.days"], english["time.hours"], english["time.minutes"]),
       english["competition.cup-spring"].replace(" ", "_"))
 PY
 )
@@ -51,12 +51,12 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":12,"activeCharacter
 # scenario's marks are texts the console's own echo of its lines does not hold).
 ex="when Competitions: exchange 1 delivered then"
 cat > "$work/shots.json" <<JSON
-{ "events": [ { "after": "exchange 1 delivered 0 and holds", "frame": 200, "do": "screenshot", "file": "$work/ends.png" },
+{ "events": [ { "after": "exchange 1 delivered 0 and holds", "frame": 150, "do": "screenshot", "file": "$work/ends.png" },
   { "after": "cup-spring has no end ahead", "frame": 20, "do": "terminate" } ] }
 JSON
 run_checked 2 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/shots.json" \
-  -console "$ex later 10 shop clock $t1" -console "$ex later 11 shop open 1" -console "$ex later 180 menu state" \
-  -console "$ex later 260 shop clock $t2"
+  -console "$ex later 10 shop clock $t1" -console "$ex later 11 shop open 1" -console "$ex later 140 menu state" \
+  -console "$ex later 200 shop clock $t2"
 grep -E "^Shop: the event |^Menus: top" "$work/out2"
 grep -qF "Menus: top 34 content 0 busy false" "$work/out2" || { echo "window 34 is not on top"; fail=1; }
 got=$(grep -oE "^Shop: the event cup-spring (ends in .*|has no end ahead)" "$work/out2" | tr '\n' '|')
