@@ -442,7 +442,10 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
         return;
     AnimationEvaluationInput inner = input;
     ++inner.depth;
-    if (GetInputCount() == 1)
+    // One layer alone is that layer, whatever its port's weight; alone and additive (and not itself
+    // below an additive layer) it adds its change to the rig's pose, as the first of several does.
+    const bool alone = GetInputCount() == 1;
+    if (alone && (!IsLayerAdditive(0) || input.additive))
     {
         inner.additive = IsLayerAdditive(0);
         if (AnimationPlayable* node = FindAnimationInput(this, 0))
@@ -454,7 +457,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
     AnimationEvaluationOutput scratch{&m_Scratch};
     for (int32_t port = 0; port < GetInputCount(); ++port)
     {
-        const float w = GetInputPort(port).weight;
+        const float w = alone ? 1.0f : GetInputPort(port).weight;
         AnimationPlayable* node = Weighted(w) ? FindAnimationInput(this, port) : nullptr;
         if (!node)
             continue;

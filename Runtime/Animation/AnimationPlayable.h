@@ -182,8 +182,8 @@ private:
 // writes over the layers below (the rig's pose where none wrote): overriding, a value goes A of
 // the way to the layer's; additive, the layer's clips give their change from their own reference
 // pose and it adds A times that (a rotation: its axis part scaled towards none by A). An object key is
-// the layer's above A = 0.5. One input alone is that input, whatever its weight. Only the first
-// layer's clips move the animator by their root motion.
+// the layer's above A = 0.5. One input alone is that input, whatever its weight (additive: its
+// whole change over the rig's pose). Only the first layer's clips move the animator by their root motion.
 class AnimationLayerMixerPlayable final : public AnimationPlayable
 {
 public:

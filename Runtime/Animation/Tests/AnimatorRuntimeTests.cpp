@@ -3147,6 +3147,24 @@ TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
     Frame(0.25);
     EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "one layer: its weight does not count";
     DestroyPlayable(mixer);
+    TearDown();
+    SetUp();
+
+    // One additive layer alone adds its clip's whole change to the rig's pose, whatever its weight.
+    std::unique_ptr<AnimationClip, Deleter> tilt(MakeTilt());
+    Animator& b = MakeGraphAnimator();
+    DisconnectPlayableInput(mixer, 1);
+    liftNode->SetClip(tilt.get());
+    auto* alone = new AnimationLayerMixerPlayable(1);
+    ASSERT_TRUE(ConnectPlayables(liftNode, alone, 0, 0));
+    SetPlayableInputWeight(alone, 0, 0.3f);
+    alone->SetLayerAdditive(0, true);
+    b.PlayGraph(alone);
+    Frame(0.25);
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 5.25f, 1e-4f) << "one additive layer: the rig's y and the tilt's rise";
+    const Quaternionf r = Arm().GetLocalRotation();
+    EXPECT_NEAR(2.0f * std::atan2(r.y, r.w) * 57.29578f, 15.0f, 0.01f) << "and its turn from its start";
+    DestroyPlayable(mixer);
 }
 
 // A looping muscle clip of 1 s over three dense frames (0, 0.5, 1 s): the arm's y 0, 3, 1 and its
