@@ -21,7 +21,10 @@
 # axes take the muscle as an angle). A second layer, masked to the "Right Arm Down-Up" muscle, plays
 # the same clip mirrored: the left arm's muscle drives the right arm, half a cycle later (a mirrored
 # state adds 0.5 to the cycle offset), and nothing else; so the right upper arm's local rotation is
-# its own preQ times the turn of the muscle's value at that later time. Game.HumanoidSampleLog logs
+# its own preQ times the turn of the muscle's value at that later time. A third layer, additive at
+# weight 0.5 and masked to "Left Arm Down-Up", loops HumanoidRaise.anim.json (that muscle 0.4 -> 1.0
+# in 1 s): it adds half the muscle's change from the clip's start, 0.5 (0.6 frac(t)), to the left
+# arm (the whole value would add 0.2 more). Game.HumanoidSampleLog logs
 # all three in its Update at passes 20 and 40, having seen passes 1..n-1 played: 0.04 + (n - 3) / 30 s.
 # "Reacher" (at (3.2, -4)) holds a still humanoid clip (the left elbow half bent) on a layer with
 # its IK pass: Game.ReachSample asks in "OnAnimatorIK" for the left hand 0.05 right and 0.05 up of
@@ -75,10 +78,19 @@ def qmul(a, b):
     bx, by, bz, bw = b
     return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
             aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+controller = json.load(open(sys.argv[4] + "/Resources/Animators/Samples/HumanoidSample.controller.json"))
+additive = [l for l in controller["layers"] if l.get("blending") == "Additive"]
+if len(additive) != 1 or additive[0].get("humanMask") != ["Left Arm Down-Up"]:
+    sys.exit("the sample controller has no additive layer masked to the left arm")
+raise_clip = json.load(open(sys.argv[4] + "/" + additive[0]["stateMachine"]["states"][0]["motion"][len("Assets/"):]))
+raise_keys = [(k["time"], k["value"]) for k in raise_clip["curves"][0]["keys"]]
+raise_period = raise_keys[-1][0] - raise_keys[0][0]
 def runner_at(t):
     cycles = math.floor(t / period)
     x = cycles * cycle + linear(curves["RootT.x"], t - cycles * period) - curves["RootT.x"][0][1]
     m = linear(curves["Left Arm Down-Up"], ((t / period + offset) % 1.0) * period)
+    # The additive layer: its weight times the raise's change from its first key.
+    m += additive[0]["weight"] * (linear(raise_keys, (t % raise_period)) - raise_keys[0][1])
     r = linear(curves["Left Arm Down-Up"], ((t / period + offset + 0.5) % 1.0) * period)
     return x, qmul(pre, (0.0, 0.0, math.sin(m / 2), math.cos(m / 2))), qmul(preRight, (0.0, 0.0, math.sin(r / 2), math.cos(r / 2)))
 logged = {}
