@@ -201,7 +201,8 @@ public:
     std::string GetSubtitle() const override { return {}; }
     std::string GetBody() const override { return "<size=500>unclosed"; }
     Ref<OrvanEngine::Texture> GetIcon() const override { return nullptr; }
-    Ref<OrvanEngine::Texture> GetBanner() const override { return nullptr; }
+    Ref<OrvanEngine::Texture> GetBanner() const override { return Banner; }
+    Ref<OrvanEngine::Texture> Banner;
     int32_t GetActionCount() const override { return static_cast<int32_t>(Labels.size()); }
     std::string GetActionLabel(int32_t index) const override { return Labels.at(static_cast<size_t>(index)); }
     std::string GetActionLink(int32_t) const override { return {}; }
@@ -307,6 +308,38 @@ TEST_F(MessageWindowWorld, ATwentyThousandCharacterBodyShowsWhatFitsAndWarnsOnce
             warnings.push_back(r.message);
     EXPECT_EQ(warnings, std::vector<std::string>{"Messages: the body of m-long cut to what fits (4000 bytes a text, 64 a label)"});
     Close();
+}
+
+// Banners the window's bounds change (10 000 x 1, 1 x 1) are drawn as the bounds allow, with one warning for each
+// showing; one within them warns nothing.
+TEST_F(MessageWindowWorld, ABannerOutOfTheWindowsBoundsIsDrawnAsTheyAllowAndWarnsOnce)
+{
+    struct Case
+    {
+        int32_t width, height;
+        bool warns;
+    };
+    for (const Case c : {Case{10000, 1, true}, Case{1, 1, true}, Case{400, 100, false}})
+    {
+        const auto message = OrvanEngine::New<RecordingMessage>();
+        message->Title = "Wide";
+        auto banner = OrvanEngine::New<OrvanEngine::Texture2D>(c.width, c.height);
+        message->Banner = banner;
+        ScriptLogCapture log;
+        EXPECT_NO_THROW(content->Open(nullptr, message)) << c.width << " x " << c.height;
+        std::vector<std::string> warnings;
+        for (const ScriptLogRecord& r : log.Records())
+            if (r.type == OrvanEngine::LogType::Warning)
+                warnings.push_back(r.message);
+        const std::string expected = "Message window: the banner of 'Wide' is " + std::to_string(c.width) + " x " + std::to_string(c.height) + "; it is drawn ";
+        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u) << c.width << " x " << c.height;
+        if (c.warns)
+        {
+            EXPECT_EQ(warnings[0].rfind(expected, 0), 0u) << warnings[0];
+        }
+        Close();
+        OrvanEngine::Object::Destroy(banner);
+    }
 }
 
 TEST_F(MessageWindowWorld, AFollowedActionIsReportedAndTheCloseAfterItDismissesNothing)

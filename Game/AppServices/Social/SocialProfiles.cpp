@@ -45,13 +45,30 @@ bool SocialProfiles::IsFetchableUrl(const std::string& url)
     return hostAt && url.size() > hostAt && url[hostAt] != '/';
 }
 
-SocialProfiles::ProfileRef SocialProfiles::ParseProfile(const JsonValue::Object& dictionary, ProfileRef profile, size_t* refusedPictures)
+SocialProfiles::ProfileRef SocialProfiles::ParseProfile(const JsonValue::Object& dictionary, ProfileRef profile, size_t* refusedPictures, size_t* cutNames)
 {
     if (!profile)
         profile = OrvanEngine::New<Core::SocialProfile>();
     const std::string id = FacebookManager::GetValueAtPath<std::string>(dictionary, {kIdKey});
     profile->Id = IsUsableId(id) ? id : std::string();
     profile->Name = FacebookManager::GetValueAtPath<std::string>(dictionary, {kNameKey});
+    // Another player's name: what fits is kept, its markup as typed (the screens never obey it).
+    size_t at = 0, characters = 0;
+    while (at < profile->Name.size() && characters < kMaxNameCharacters)
+    {
+        ++at;
+        ++characters;
+        while (at < profile->Name.size() && (static_cast<unsigned char>(profile->Name[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    if (at < profile->Name.size())
+    {
+        profile->Name.resize(at);
+        if (cutNames)
+            ++*cutNames;
+        else
+            LogWarning(std::string(kLogPrefix) + "a profile's name was cut to 64 characters");
+    }
     profile->PictureUrl.clear();
     if (FacebookManager::GetValueAtPath<bool>(dictionary, {kPictureKey, kDataKey, kSilhouetteKey}))
         return profile;
@@ -132,7 +149,7 @@ bool SocialProfiles::OnFriends(const GraphResult& result)
         LogWarning(std::string(kLogPrefix) + "the friends answer was refused: its data is no list");
         return false;
     }
-    size_t friends = 0, notProfiles = 0, noId = 0, own = 0, past = 0, refusedPictures = 0;
+    size_t friends = 0, notProfiles = 0, noId = 0, own = 0, past = 0, refusedPictures = 0, cutNames = 0;
     for (const JsonValue& element : list->AsArray())
     {
         if (!element.IsObject())
@@ -157,7 +174,7 @@ bool SocialProfiles::OnFriends(const GraphResult& result)
             ++past;
             continue;
         }
-        ProfileRef profile = ParseProfile(element.AsObject(), known ? *known : nullptr, &refusedPictures);
+        ProfileRef profile = ParseProfile(element.AsObject(), known ? *known : nullptr, &refusedPictures, &cutNames);
         profile->IsFriend = true;
         if (!known)
         {
@@ -177,6 +194,8 @@ bool SocialProfiles::OnFriends(const GraphResult& result)
     if (refusedPictures)
         LogWarning(std::string(kLogPrefix) + std::to_string(refusedPictures) +
                    " friends' picture addresses refused: only http and https addresses of at most 2048 characters");
+    if (cutNames)
+        LogWarning(std::string(kLogPrefix) + std::to_string(cutNames) + " friends' names cut to 64 characters");
     Log(std::string(kLogPrefix) + "the friends answer holds " + std::to_string(friends) + " friends");
     FriendsState = true;
     return true;

@@ -37,6 +37,8 @@ public:
     static constexpr const char* kOwnProfileQuery = "me?fields=id,name,picture";
     static constexpr const char* kFriendsQuery = "me/friends?fields=id,name,picture&limit=100";
     static constexpr size_t kMaxAnswerBytes = 1 << 20, kMaxIdLength = 64, kMaxUrlLength = 2048, kMaxFriends = 100;
+    // A name past this many characters is cut on a character's boundary (the screens show 32 of them).
+    static constexpr size_t kMaxNameCharacters = 64;
     static constexpr const char* kLogPrefix = "Social: ";
 
     using ProfileRef = OrvanEngine::Ref<Core::SocialProfile>;
@@ -50,8 +52,8 @@ public:
 
     // Fills `profile` (none: a new one) from a graph profile object. An id that is no usable id
     // leaves the profile's empty; a picture address that is refused leaves none and counts in
-    // `refusedPictures` when given (else it is warned about here).
-    static ProfileRef ParseProfile(const JsonValue::Object& dictionary, ProfileRef profile, size_t* refusedPictures = nullptr);
+    // `refusedPictures` when given, a name cut counts in `cutNames` (else each is warned about here).
+    static ProfileRef ParseProfile(const JsonValue::Object& dictionary, ProfileRef profile, size_t* refusedPictures = nullptr, size_t* cutNames = nullptr);
     static bool IsUsableId(const std::string& id);
     static bool IsFetchableUrl(const std::string& url);
     // The answer's object; none when it failed, was cancelled, is too long or is no JSON object

@@ -179,6 +179,35 @@ TEST_F(SocialGraphAnswers, AFailedCancelledOrMalformedAnswerKeepsNothing)
     }
 }
 
+// Another player's name of 1 000 characters with tags: 64 kept on a character's boundary, markup as typed,
+// 32 shown; one warning for the answer, however many names it cut.
+TEST_F(SocialGraphAnswers, AThousandCharacterNameIsCutToWhatFitsAndWarnedOnce)
+{
+    std::string name = "<size=500><b>";
+    for (int i = 0; i < 1000; ++i)
+        name += "\u00E9";
+    SocialProfiles profiles;
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    ASSERT_TRUE(profiles.OnFriends(Answer(R"({"data": [{"id": "f1", "name": ")" + name + R"("}, {"id": "f2", "name": ")" + name + R"("}, {"id": "f3", "name": "Bo"}]})")));
+    const std::vector<SocialProfiles::ProfileRef> friends = profiles.FriendProfiles();
+    ASSERT_EQ(friends.size(), 3u);
+    const std::string kept = name.substr(0, 13 + (SocialProfiles::kMaxNameCharacters - 13) * 2);
+    EXPECT_EQ(friends[0]->Name, kept);
+    EXPECT_EQ(friends[1]->Name, kept);
+    EXPECT_EQ(friends[2]->Name, "Bo");
+    EXPECT_EQ(friends[0]->get_ShortName(), name.substr(0, 13 + (32 - 13) * 2));
+    std::vector<std::string> warnings;
+    for (const OrvanEngine::scripttest::ScriptLogRecord& r : log.Records())
+        if (r.type == OrvanEngine::LogType::Warning)
+            warnings.push_back(r.message);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Social: 2 friends' names cut to 64 characters"});
+    // The own profile's name alone: warned as it is read.
+    ScriptLogCapture own;
+    ASSERT_TRUE(profiles.OnOwnProfile(Answer(R"({"id": "me", "name": ")" + name + R"("})")));
+    EXPECT_EQ(profiles.OwnProfile->Name, kept);
+    EXPECT_EQ(MessagesWith(own, "name was cut").size(), 1u);
+}
+
 TEST_F(SocialGraphAnswers, TheStandInConnectionReadsTheAnswersAsItConnects)
 {
     OrvanEngine::scripttest::ScriptLogCapture log;

@@ -116,7 +116,15 @@ void ServerMessageContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptOb
         BannerImage->set_texture(banner);
     }
     if (banner)
+    {
         height = BannerHeight(m_BaseWidth, banner->get_width(), banner->get_height());
+        // The server's picture is shown as the bounds allow; told once for each showing when they changed it.
+        const int32_t w = banner->get_width(), h = banner->get_height();
+        const double natural = w > 0 ? static_cast<double>(m_BaseWidth) * h / w : 0.0;
+        if (w < kMinBannerSide || h < kMinBannerSide || natural < kMinHeight || natural > kMaxHeight)
+            LogWarning(std::string(kLogPrefix) + "the banner of '" + title.substr(0, 64) + "' is " + std::to_string(w) + " x " + std::to_string(h) +
+                       "; it is drawn " + std::to_string(static_cast<int32_t>(height)) + " high, as the window's bounds allow");
+    }
     if (const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect = get_RectTransform())
         rect->SetSizeWithCurrentAnchors(OrvanEngine::RectTransform::Axis::Vertical, height);
     Log(std::string(kLogPrefix) + "'" + title.substr(0, 64) + "' with " + std::to_string(count) + " actions (" + shown + "), " +

@@ -25,6 +25,8 @@ public:
     static constexpr const char* kDefaultTitleKey = "messages.title";
     static constexpr const char* kLogPrefix = "Message window: ";
     static constexpr float kMinHeight = 200.0f, kMaxHeight = 1880.0f;
+    // A banner smaller than this either way has nothing to show at the window's size.
+    static constexpr int32_t kMinBannerSide = 8;
 
     OrvanEngine::Ref<OrvanEngine::Behaviour> DefaultIcon;
     OrvanEngine::Ref<OrvanEngine::UI::Text> TitleLabel;
