@@ -21,6 +21,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/PurchaseReports.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
@@ -41,6 +42,7 @@
 #include "Game/Shop/ShopOffer.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Shop/ShopSettingsRules.h"
+#include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/StoreEntryMenus.h"
 #include "Game/Online/PurchaseService.h"
 #include "Game/Shop/ShopCell.h"
@@ -1122,5 +1124,29 @@ TEST_F(StoreEntryWorld, ThePurchaseConfirmationCompletesThePendingPurchasesAndSh
     EXPECT_EQ(text(), LocalizedText::Get(PurchaseConfirmMenu::kCountKey, TextContext().Set("count", std::string("0"))));
     menu->StartCompletePending();
     EXPECT_EQ(text(), LocalizedText::Get(ShopEntryMenu::kFailureKey));
+}
+// The mode page shows its mode object only while the mode controller is active, else the
+// other one; without a controller the mode counts as off.
+TEST_F(StoreEntryWorld, TheModeToggleShowsTheModeObjectOnlyWhileTheModeIsActive)
+{
+    auto root = OrvanEngine::New<OrvanEngine::GameObject>("Page2");
+    const OrvanEngine::Ref<ModeVisibilityToggle> toggle = root->AddComponent<ModeVisibilityToggle>();
+    toggle->ModeObject = OrvanEngine::New<OrvanEngine::GameObject>("Mode");
+    toggle->OtherObject = OrvanEngine::New<OrvanEngine::GameObject>("Other");
+    const std::shared_ptr<ModeController> kept = Mode::ServiceRegistry::get_Controller();
+    auto controller = std::make_shared<ModeController>();
+    struct Case
+    {
+        bool controllerSet, active;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{true, false}})
+    {
+        Mode::ServiceRegistry::set_Controller(c.controllerSet ? controller : nullptr);
+        controller->SetActive(c.active);
+        toggle->Refresh();
+        EXPECT_EQ(toggle->ModeObject->get_activeSelf(), c.active) << c.controllerSet << c.active;
+        EXPECT_EQ(toggle->OtherObject->get_activeSelf(), !c.active) << c.controllerSet << c.active;
+    }
+    Mode::ServiceRegistry::set_Controller(kept);
 }
 } // namespace Game::test
