@@ -177,7 +177,9 @@ void PerformFrame()
     pal::Application& shared = pal::Application::Shared();
     // The run's end as known now: a scenario's terminate once its frame is known ends it before -frames;
     // a screenshot step's refresh is drawn up to as the end is.
-    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), shared.KnownRunEnd(), shared.NextKnownScreenshot(), shared.IsHeadless()));
+    // A window on the fixed step runs on the virtual clock as headless does: -draw-last holds there too.
+    const bool virtualClock = shared.IsHeadless() || shared.Options().fixedStep;
+    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), shared.KnownRunEnd(), shared.NextKnownScreenshot(), virtualClock));
     PlayerRunLoop();
     if (!s_HaveDrainDate)
         s_HaveDrainDate = true;   // the date of the first frame; later drains run before it, so they never wait

@@ -103,8 +103,9 @@ namespace
         "                     else the project's default screen)\n"
         "  -screen-height N   the screen's height in pixels, 1 to 8192 (as -screen-width)\n"
         "  -screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG\n"
-        "  -draw-last N       headless with -frames: draw only the last N refreshes; the ones before run the whole loop but\n"
-        "                     the cameras, the overlays and the present (a screenshot at the end needs only its own frames);\n"
+        "  -draw-last N       with -frames, headless or -window -fixed-step: draw only the last N refreshes; the ones before\n"
+        "                     run the whole loop but the cameras, the overlays and the present (a screenshot at the end\n"
+        "                     needs only its own frames);\n"
         "                     a scenario's terminate step ends the run sooner once its frame is known\n"
         "  -scenario FILE     drive the player with the scripted steps in FILE; a step {\"frame\": F, \"do\": \"screenshot\",\n"
         "                     \"file\": PNG} writes the screen at refresh F (with -draw-last, the N refreshes before it draw)\n"
@@ -513,18 +514,18 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     RegisterNativeHelpers();
 }
 
-bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool headless)
+bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool virtualClock)
 {
     const unsigned long long n = drawLast > 0 ? static_cast<unsigned long long>(drawLast) : 0;
-    return drawLast <= 0 || !headless || refreshes == 0 || refresh + n >= refreshes || (nextShot > refresh && refresh + n >= nextShot);
+    return drawLast <= 0 || !virtualClock || refreshes == 0 || refresh + n >= refreshes || (nextShot > refresh && refresh + n >= nextShot);
 }
 
-bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool headless)
+bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool virtualClock)
 {
     // A screenshot step writes what the present kept: keep it from the first refresh on.
     if (pal::Application::Shared().ScenarioTakesScreenshots() && !pal::IsPresentCaptureOn())
         pal::SetPresentCapture(true);
-    const bool draws = RefreshDraws(s_DrawLast, refresh, refreshes, nextShot, headless);
+    const bool draws = RefreshDraws(s_DrawLast, refresh, refreshes, nextShot, virtualClock);
     if (draws)
     {
         ++s_DrawnRefreshes;

@@ -11,9 +11,9 @@ void PlayerProgramSetUp(int argc, const char* const* argv);
 // else the one-line reason (an unknown option, a missing or bad value).
 std::string CheckPlayerCommandLine(int argc, const char* const* argv);
 // Whether display refresh REFRESH (from 0) of REFRESHES (0: until the game quits) draws:
-// with -draw-last N (0: none) a headless run draws only its last N refreshes, and the N
-// before NEXTSHOT, the refresh of the next screenshot step known (0: none), whose
-// frame is the refresh before's.
-bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool headless);
+// with -draw-last N (0: none) a run on the virtual clock (headless, or a window with -fixed-step)
+// draws only its last N refreshes, and the N before NEXTSHOT, the refresh of the next screenshot
+// step known (0: none), whose frame is the refresh before's. A window on the wall clock draws all.
+bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool virtualClock);
 // The same for this run's -draw-last, counted for the run's summary.
-bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool headless);
+bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool virtualClock);

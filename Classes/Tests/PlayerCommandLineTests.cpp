@@ -86,7 +86,7 @@ TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLe
     {
         int drawLast;
         unsigned long long refresh, refreshes, nextShot;
-        bool headless, draws;
+        bool virtualClock, draws;
     };
     const std::vector<Case> cases = {
         {0, 0, 4200, 0, true, true},            // no -draw-last: every refresh draws
@@ -96,7 +96,7 @@ TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLe
         {10, 4199, 4200, 0, true, true},
         {10, 0, 6, 0, true, true},              // a run shorter than the window draws throughout
         {10, 5, 0, 0, true, true},              // until the game quits: the end is not known
-        {10, 0, 4200, 0, false, true},          // a window shows every frame
+        {10, 0, 4200, 0, false, true},          // a window on the wall clock shows every frame
         // A screenshot at refresh 1000 writes refresh 999's frame: 990 to 999 draw.
         {10, 989, 4200, 1000, true, false},
         {10, 990, 4200, 1000, true, true},
@@ -108,6 +108,6 @@ TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLe
         {10, 5, 4200, 3, true, false},          // a shot behind the refresh draws nothing more
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RefreshDraws(c.drawLast, c.refresh, c.refreshes, c.nextShot, c.headless), c.draws)
-            << c.drawLast << " " << c.refresh << " of " << c.refreshes << ", shot at " << c.nextShot << (c.headless ? " headless" : " in a window");
+        EXPECT_EQ(RefreshDraws(c.drawLast, c.refresh, c.refreshes, c.nextShot, c.virtualClock), c.draws)
+            << c.drawLast << " " << c.refresh << " of " << c.refreshes << ", shot at " << c.nextShot << (c.virtualClock ? " on the virtual clock" : " on the wall clock");
 }

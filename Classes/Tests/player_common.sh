@@ -44,9 +44,10 @@ fi
 export SCREEN_W SCREEN_H
 
 # A windowed run that reads no pixel and taps nothing draws a window half the screen each way, a
-# quarter of the pixels every refresh: the layout scales with the screen's height, so its log holds
-# the same lines but for screen points.
-half_screen_args="-screen-width $((SCREEN_W / 2)) -screen-height $((SCREEN_H / 2))"
+# quarter of the pixels: the layout scales with the screen's height, so its log holds the same lines
+# but for screen points. On the fixed step (-window -fixed-step -frames N) it draws only its last 10
+# refreshes, as a headless run with -draw-last does: its checks read the log.
+half_screen_args="-screen-width $((SCREEN_W / 2)) -screen-height $((SCREEN_H / 2)) -draw-last 10"
 # The scenario file $1 for such a window, its touches' points halved, written to $2.
 half_scenario() {
   python3 - "$1" "$2" <<'PY' || exit 2
