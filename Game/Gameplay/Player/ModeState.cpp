@@ -39,7 +39,8 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
         "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)("bonusPopups", &ModeRunRecord::bonusPopups)("points", &ModeRunRecord::points)(
         "resumeTime", &ModeRunRecord::resumeTime)("playSeconds", &ModeRunRecord::playSeconds)("record", &ModeRunRecord::record)("equipment", &ModeRunRecord::equipment)(
         "loot", &ModeRunRecord::loot)("killCount", &ModeRunRecord::killCount)("purchasedUnits", &ModeRunRecord::purchasedUnits)("bonusOffers", &ModeRunRecord::bonusOffers)(
-        "lastBonusTime", &ModeRunRecord::lastBonusTime)("eventTabShown", &ModeRunRecord::eventTabShown)("exchangeClaims", &ModeRunRecord::exchangeClaims)
+        "lastBonusTime", &ModeRunRecord::lastBonusTime)("eventTabShown", &ModeRunRecord::eventTabShown)("exchangeClaims", &ModeRunRecord::exchangeClaims)(
+        "floorToggle", &ModeRunRecord::floorToggle)
         .Via("firstModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnFirstKind; })
         .Via("secondModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnSecondKind; });
 }

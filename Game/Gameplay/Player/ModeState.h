@@ -54,6 +54,8 @@ public:
     int32_t eventTabShown = -1;
     // The shop's exchange claims this run made (older saves read 0).
     int32_t exchangeClaims = 0;
+    // The HUD's floor option within this run (older saves: off).
+    bool floorToggle = false;
     // The run's own bonus totals, in place of the player's purchases: the
     // totals of its augments; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();

@@ -109,6 +109,8 @@ int32_t Player::GetAmountSteps(bool main) const { return RunOr(modeState, main, 
 void Player::SetAmountSteps(int32_t value, bool main) { SetRunOr(modeState, main, amountSteps, &ModeRunRecord::amountSteps, value); }
 int32_t Player::GetKillCount(bool main) const { return RunOr(modeState, main, killCount, &ModeRunRecord::killCount); }
 void Player::SetKillCount(int32_t value, bool main) { SetRunOr(modeState, main, killCount, &ModeRunRecord::killCount, value); }
+bool Player::GetFloorToggle() const { return RunOr(modeState, false, floorToggle, &ModeRunRecord::floorToggle); }
+void Player::SetFloorToggle(bool value) { SetRunOr(modeState, false, floorToggle, &ModeRunRecord::floorToggle, value); }
 
 int32_t Player::GetRequiredKills(int32_t floorKind, bool fixedAllowance, bool runFlag)
 {

@@ -312,6 +312,8 @@ public:
     int32_t levelMilestonePhase = 0;
     // Set by the player's first floor entry (older saves: not yet).
     bool startFlag = false;
+    // The HUD's floor option, outside a mode run (a run keeps its own; older saves: off).
+    bool floorToggle = false;
     bool get_StartFlag() const { return startFlag; }
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
@@ -450,6 +452,11 @@ public:
     int32_t GetRemainingKills(int32_t floorKind, bool fixedAllowance, bool runFlag);
     // The floor has a named character and it may come: no kills remain or the floor switch is on.
     bool IsBossReady(const FloorState& floor);
+    // The floor option the HUD's progress panel shows and sets: the run's own while a mode run is
+    // active, else the record's. It is offered on every numbered floor (not on floor 0, no floor).
+    bool GetFloorToggle() const;
+    void SetFloorToggle(bool value);
+    static bool IsFloorToggleAvailable(int32_t floorNumber) { return floorNumber >= 1; }
     int32_t GetRunKind() const { return modeState.get_IsRunActive() ? 2 : 0; }
     NullableText GetRunId() const;
 

@@ -147,6 +147,16 @@ void HudProgressPanel::Awake()
     ProgressSetActive(ProgressView, false);
     ProgressSetActive(DifficultyView, false);
     ProgressSetActive(CharacterBar, false);
+    const std::string first = TextUtils::ToUpper(LocalizedText::Get(kFirstLabelKey));
+    for (const OrvanEngine::Ref<OrvanEngine::UI::Text>& label : {LabelA, LabelB})
+        if (label)
+            label->set_text(OrvanEngine::String::New(first));
+    if (LabelC)
+        LabelC->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kSecondLabelKey))));
+    if (FloorToggle)
+        FloorToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(OrvanEngine::RefTo(this), &HudProgressPanel::OnFloorToggleChanged));
+    if (FlipButton)
+        FlipButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudProgressPanel::FlipFloorToggle));
     m_NormalMarker = ProgressSprite(kNormalMarkerSprite);
     m_SpecialMarker = ProgressSprite(kSpecialMarkerSprite);
     m_AlternativeIcon = ProgressSprite(kAlternativeIconSprite);
@@ -211,11 +221,53 @@ void HudProgressPanel::SetFloor(int32_t floorNumber)
             if (marker)
                 marker->get_gameObject()->SetActive(false);
     }
+    ShowFloorToggle();
     m_HasOverride = false;
     m_DifficultyOverride.clear();
     // The HUD binds the floor as the mode enters it, before the floor's entry is announced.
     ProgressMarkModeRun(NoModeObject, ModeObject);
     UpdateDifficulty();
+}
+
+void HudProgressPanel::ShowFloorToggle()
+{
+    const bool offered = Player::IsFloorToggleAvailable(m_Floor);
+    ProgressSetActive(ToggleRow, offered);
+    const Player* player = ProgressPlayer();
+    const bool on = player && player->GetFloorToggle();
+    if (FloorToggle)
+    {
+        m_ShowingToggle = true;
+        FloorToggle->Set(on, false);
+        m_ShowingToggle = false;
+    }
+    Log(std::string(kLogPrefix) + "the progress panel's floor option is " + (offered ? "offered" : "not offered") + " on floor " + std::to_string(m_Floor) +
+        " and reads " + (on ? "on" : "off") + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudProgressPanel::OnFloorToggleChanged(bool value)
+{
+    Player* player = ProgressPlayer();
+    if (m_ShowingToggle || !player)
+        return;
+    player->SetFloorToggle(value);
+    Log(std::string(kLogPrefix) + "the floor option is set " + (value ? "on" : "off") + (player->modeState.get_IsRunActive() ? " in the mode run" : "") +
+        " on floor " + std::to_string(m_Floor) + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudProgressPanel::FlipFloorToggle()
+{
+    Player* player = ProgressPlayer();
+    if (!player)
+        return;
+    const bool value = !player->GetFloorToggle();
+    OnFloorToggleChanged(value);
+    if (FloorToggle)
+    {
+        m_ShowingToggle = true;
+        FloorToggle->Set(value, false);
+        m_ShowingToggle = false;
+    }
 }
 
 void HudProgressPanel::set_DifficultyOverride(const std::string* key)
@@ -542,6 +594,13 @@ void RegisterProgressPanelClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PulseDuration", &HudProgressPanel::PulseDuration)
         .Field("PulseGap", &HudProgressPanel::PulseGap)
         .Field("PulseSeconds", &HudProgressPanel::PulseSeconds)
+        .Field("ToggleRow", &HudProgressPanel::ToggleRow)
+        .Field("FloorToggle", &HudProgressPanel::FloorToggle)
+        .Field("FlipButton", &HudProgressPanel::FlipButton)
+        .Field("LabelA", &HudProgressPanel::LabelA)
+        .Field("LabelB", &HudProgressPanel::LabelB)
+        .Field("LabelC", &HudProgressPanel::LabelC)
+        .Method("FlipFloorToggle", &HudProgressPanel::FlipFloorToggle)
         .Method("Awake", &HudProgressPanel::Awake)
         .Method("OnEnable", &HudProgressPanel::OnEnable)
         .Method("OnDisable", &HudProgressPanel::OnDisable)

@@ -13,6 +13,8 @@
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/ParticleSystem.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -97,6 +99,9 @@ public:
     static constexpr const char* kNoneLeftKey = "hud.kills.none";
     static constexpr const char* kOneLeftKey = "hud.kills.one";
     static constexpr const char* kSeveralLeftKey = "hud.kills.several";
+    // The floor option's row: its caption (and the caption's shadow), and the word of its switch.
+    static constexpr const char* kFirstLabelKey = "hud.floor_option";
+    static constexpr const char* kSecondLabelKey = "hud.floor_option.switch";
     static constexpr const char* kLogPrefix = "HUD: ";
     static constexpr const char* kNormalMarkerSprite = "frame";
     static constexpr const char* kSpecialMarkerSprite = "specialframe";
@@ -123,6 +128,12 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> ModeObject;
     OrvanEngine::Ref<UiPulse> DifficultyPulse;
     OrvanEngine::Ref<HudDifficultyEntry> Difficulty0, Difficulty1, Difficulty2, Difficulty3;
+    // The floor option: its row (shown where the floor offers it), its toggle and its labels.
+    OrvanEngine::Ref<OrvanEngine::GameObject> ToggleRow;
+    OrvanEngine::Ref<OrvanEngine::UI::Toggle> FloorToggle;
+    // The row's caption: a tap on it flips the option too.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> FlipButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LabelA, LabelB, LabelC;
     // Handed to the difficulty pulse when a new rating shows.
     float PulseScale = 1.4f, PulseDuration = 0.8f, PulseGap = 0.1f, PulseSeconds = 3.0f;
 
@@ -136,6 +147,10 @@ public:
     void LateUpdate();
 
     void SetFloor(int32_t floorNumber);
+    // The toggle's change, and a tap that flips the option (the toggle then shows it): both store it
+    // in the player's record (or the mode run's).
+    void OnFloorToggleChanged(bool value);
+    void FlipFloorToggle();
     // The featured character's bar, its name and its health (none: hidden).
     void SetCharacter(const Character* character);
     // Whether the panel's view changes, between two refreshes, hide the boss bar: only a change to or
@@ -177,6 +192,7 @@ public:
 
 private:
     void SetMarker(int32_t floor, const OrvanEngine::Ref<HudFloorMarker>& marker, bool highlight);
+    void ShowFloorToggle();
     OrvanEngine::Ref<OrvanEngine::Sprite> SpriteFor(FloorMarkerIcon icon) const;
 
     OrvanEngine::Ref<OrvanEngine::Sprite> m_NormalMarker, m_SpecialMarker, m_AlternativeIcon, m_SpecialIcon;
@@ -186,6 +202,8 @@ private:
     bool m_EnemyBarDirty = false, m_ProgressDirty = false;
     bool m_CountPending = false;
     bool m_Subscribed = false;
+    // The toggle is being set to what is stored: its change is not the player's.
+    bool m_ShowingToggle = false;
     bool m_HasOverride = false;
     std::string m_DifficultyOverride, m_DifficultyKey, m_ShownDifficultyKey;
     int32_t m_Remaining = -1, m_Required = -1;

@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/MenuManager.h"
@@ -28,6 +29,7 @@
 #include "ScriptApi/Tests/ParticleFacingBindings.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Graphics/Image.h"
 
 namespace Game::test
@@ -146,6 +148,46 @@ TEST(HudBossBar, GoesOnlyWhenTheKillsViewComesOrGoes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Hud::HudProgressPanel::HidesBossBar(c.before, c.after), c.hides) << static_cast<int>(c.before) << " to " << static_cast<int>(c.after);
+}
+
+// The floor option: the record's outside a mode run, the run's own inside one; stored with each.
+TEST(HudFloorOption, IsOfferedOnNumberedFloorsAndLivesInTheRecordOrTheActiveRun)
+{
+    const struct
+    {
+        int32_t floor;
+        bool offered;
+    } floors[] = {{0, false}, {-1, false}, {1, true}, {2, true}, {std::numeric_limits<int32_t>::max(), true}, {std::numeric_limits<int32_t>::min(), false}};
+    for (const auto& c : floors)
+        EXPECT_EQ(Player::IsFloorToggleAvailable(c.floor), c.offered) << "floor " << c.floor;
+
+    Player player;
+    EXPECT_FALSE(player.GetFloorToggle()) << "a new record's option is off";
+    player.SetFloorToggle(true);
+    EXPECT_TRUE(player.floorToggle);
+    const auto run = std::make_shared<ModeRunRecord>();
+    player.modeState.runs.Set("run", run);
+    player.modeState.SetActiveRun(std::string("run"));
+    EXPECT_FALSE(player.GetFloorToggle()) << "a run starts with its own option";
+    player.SetFloorToggle(true);
+    player.SetFloorToggle(false);
+    player.SetFloorToggle(true);
+    EXPECT_TRUE(run->floorToggle);
+    run->floorToggle = false;
+    EXPECT_FALSE(player.GetFloorToggle());
+    EXPECT_TRUE(player.floorToggle) << "the run's changes leave the record's";
+    run->floorToggle = true;
+
+    Player back;
+    PlayerJson::Read(PlayerJson::Write(player), back);
+    EXPECT_TRUE(back.floorToggle);
+    ASSERT_TRUE(back.modeState.runs.ContainsKey("run"));
+    EXPECT_TRUE(back.modeState.runs.Get("run")->floorToggle);
+    Player older;
+    PlayerJson::Read(R"({"version":9,"level":2,"modeState":{"runs":{"run":{"id":"run"}}}})", older);
+    EXPECT_FALSE(older.floorToggle) << "older saves read it off";
+    ASSERT_TRUE(older.modeState.runs.ContainsKey("run"));
+    EXPECT_FALSE(older.modeState.runs.Get("run")->floorToggle);
 }
 
 struct ProgressHub : GameSignalHub
@@ -419,6 +461,54 @@ TEST_F(ProgressWorld, OnlyKillsByAnyoneOfNonHeroesMarkTheBarAndAHerolessPlayerSh
     model->player->characters.clear();
     panel->UpdateProgress(true);
     EXPECT_EQ(Text(), "25 kills left") << "no count without a hero, rather than \"none left\"";
+}
+
+TEST_F(ProgressWorld, TheFloorOptionsRowShowsOnNumberedFloorsWithTheStoredValueAndItsToggleAndCaptionStoreTheChange)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    if (!LocalizedText::ActiveTable().ContainsKey(Hud::HudProgressPanel::kFirstLabelKey))
+        LocalizedText::ActiveTable().Add(Hud::HudProgressPanel::kFirstLabelKey, "Floor option");
+    const Ref<OrvanEngine::GameObject> row = Child(panel->get_gameObject(), "ToggleRow");
+    const Ref<OrvanEngine::GameObject> toggleObject = Child(row, "Toggle");
+    const Ref<OrvanEngine::UI::Toggle> toggle = toggleObject->AddComponent<OrvanEngine::UI::Toggle>();
+    const Ref<OrvanEngine::UI::Text> caption = Child(row, "Caption")->AddComponent<OrvanEngine::UI::Text>();
+    const Ref<OrvanEngine::UI::Text> shadow = Child(row, "CaptionShadow")->AddComponent<OrvanEngine::UI::Text>();
+    panel->ToggleRow = row;
+    panel->FloorToggle = toggle;
+    panel->LabelA = caption;
+    panel->LabelB = shadow;
+    panel->Awake();
+    EXPECT_EQ(caption->get_text()->ToUTF8(), "FLOOR OPTION");
+    EXPECT_EQ(shadow->get_text()->ToUTF8(), "FLOOR OPTION") << "the shadow reads the caption's text";
+
+    Player& player = *model->player;
+    player.floorToggle = true;
+    panel->SetFloor(0);
+    EXPECT_FALSE(row->get_activeSelf()) << "floor 0 offers no option";
+    panel->SetFloor(2);
+    EXPECT_TRUE(row->get_activeSelf());
+    EXPECT_TRUE(toggle->get_isOn()) << "the toggle shows what is stored";
+    EXPECT_TRUE(MessagesWith(log, "the floor option is set").empty()) << "showing the stored value stores nothing";
+    EXPECT_EQ(MessagesWith(log, "floor option is offered on floor 2 and reads on").size(), 1u);
+
+    toggle->set_isOn(false);
+    EXPECT_FALSE(player.floorToggle) << "the player's switch is stored";
+    EXPECT_EQ(MessagesWith(log, "the floor option is set off on floor 2").size(), 1u);
+    panel->FlipFloorToggle();
+    EXPECT_TRUE(player.floorToggle);
+    EXPECT_TRUE(toggle->get_isOn()) << "the toggle shows the flipped value";
+    EXPECT_EQ(MessagesWith(log, "the floor option is set").size(), 2u) << "a flip is one change, not two";
+
+    // In a mode run the run's own option shows and changes; the record's stays.
+    const auto run = std::make_shared<ModeRunRecord>();
+    player.modeState.runs.Set("run", run);
+    player.modeState.SetActiveRun(std::string("run"));
+    panel->SetFloor(3);
+    EXPECT_FALSE(toggle->get_isOn());
+    toggle->set_isOn(true);
+    EXPECT_TRUE(run->floorToggle);
+    EXPECT_EQ(MessagesWith(log, "the floor option is set on in the mode run on floor 3").size(), 1u);
+    player.modeState.SetActiveRun(std::nullopt);
 }
 
 TEST_F(ProgressWorld, SubscriptionsComeAndGoWithEnableAndDisable)
