@@ -29,7 +29,9 @@ start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotio
 build_game_server_bundle
 fail=0
 
-printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
+# The run ends once Carmen's picture came (a download on the wall clock, after the list asked for it in the frame
+# it logged tab 0), 80 frames on: past the menu state and the save, and the picture drawn in the last frames.
+printf '{ "events": [ { "after": "Social: 1 pictures fetched", "frame": 80, "do": "terminate" } ] }\n' > "$work/end.json"
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
   -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
   -console 'when Commands: the player is renamed then later 10 social graph me {"id": "kit-me", "name": "Ada Social"}' \
