@@ -197,8 +197,14 @@ public:
                     ThrowInvalidOperation("Social: there is no presenter of the mode's introduction");
                 const std::shared_ptr<IModeMenuPresenter> presenter = make();
                 manager->OpenMenu(kIntroWindow, kIntroContent);
-                for (int32_t frames = 0; frames < kIntroFrames && (manager->get_IsBusy() || manager->GetTopMenuId() != kIntroWindow); ++frames)
+                // The manager is read again each frame: a restart meanwhile makes a new one.
+                for (int32_t frames = 0; frames < kIntroFrames; ++frames)
+                {
+                    const OrvanEngine::Ref<MenuManager> now = Ui::ServiceRegistry::get_MenuManager();
+                    if (!now || (!now->get_IsBusy() && now->GetTopMenuId() == kIntroWindow))
+                        break;
                     co_yield nullptr;
+                }
                 if (presenter)
                     presenter->Dispose();
             }
