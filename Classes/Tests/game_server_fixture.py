@@ -165,6 +165,15 @@ def avatar_png():
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def solid_png(colour, size):
+    rows = (b"\x00" + bytes(colour) * size) * size
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 def player_records(body):
     # A record for each asked social id but those starting "np-" (no player), the server's id "acc-" and
     # the social id; around them a record whose server id is a number past 2^64, one for an id nobody
@@ -207,6 +216,11 @@ def online_content_route(handler, path, body=None):
         return 200, {"accepted": True}
     raw = handler.path.split("?", 1)[0]
     if raw.startswith("/avatars/") and raw.endswith(".png"):
+        # /avatars/cRRGGBB-SIZE.png: one colour, SIZE pixels each way; any other name the two-tone 64.
+        name = raw[len("/avatars/"):-len(".png")]
+        if name.startswith("c") and "-" in name:
+            colour, size = name[1:].split("-", 1)
+            return 200, solid_png(tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4)), int(size))
         return 200, avatar_png()
     if raw == "/messages/banner.png":
         return 200, banner_png(4)

@@ -2,7 +2,8 @@
 # The friend picker through the real program, on a placed save. The social kit's stand-in
 # is given five friends and connected (console), then window 27 opens on content 70
 # without a caller: every friend may be picked, one to three. Checked: the log lines,
-# the frame (one grey check square (191, 191, 191) a row, worked out by hand; OCR of the
+# the frame (one grey check square (191, 191, 191) a row, worked out by hand; each friend's
+# picture from the stand-in game server in its row, the one of 49 pixels not drawn; OCR of the
 # header), then taps on the first three rows' squares: each turns green (0.4, 1.0, 0.2),
 # the other two rows' cells grey out (frame (93, 103, 113)), and a tap on send logs the
 # ids it would return and closes the window.
@@ -38,12 +39,22 @@ json.dump({"header": inside(area, anchors(child(c70, "Header"))), "scroll": insi
 open(work + "/send-point", "w").write("%.2f %.2f\n" % ((a[0] + b[0]) / 2 * W / 2, (1 - (a[1] + b[1]) / 2) * H / 2))
 PY
 
+# Run 2: the five friends' pictures come from the stand-in game server (game_server_fixture.py), each one
+# colour, 64 pixels a side but Cy's, 49 (under the 50 an avatar needs: her row keeps the default sprite).
+# The run ends 250 frames after they came (downloads on the wall clock), past the menu state at 300.
+start_game_server "$work/fixture.log" --seconds 250
+avatar() { printf '"picture": {"data": {"url": "http://127.0.0.1:%s/avatars/c%s.png"}}' "$port" "$1"; }
+friends="{\"data\": [{\"id\": \"friend-1\", \"name\": \"Ada\", $(avatar e63c3c-64)}, {\"id\": \"friend-2\", \"name\": \"Bo\", $(avatar 3cc85a-64)},
+ {\"id\": \"friend-3\", \"name\": \"Cy\", $(avatar aa3cc8-49)}, {\"id\": \"friend-4\", \"name\": \"Dee\", $(avatar 3c5ae6-64)},
+ {\"id\": \"friend-5\", \"name\": \"Eve\", $(avatar f09628-64)}]}"
+printf '{ "events": [ { "after": "Social: 5 pictures fetched", "frame": 250, "do": "terminate" } ] }\n' > "$work/end2.json"
 place_save
-run 2 -frames 400 -draw-last 10 -console "later 30 social friends Ada Bo Cy Dee Eve" -console "later 40 social connect" \
+run 2 -frames 3000 -draw-last 10 -scenario "$work/end2.json" -console "later 30 social graph friends $(echo $friends)" -console "later 40 social connect" \
   -console "later 60 menu open 27 70" -console "later 300 menu state" -screenshot "$work/picker.png"
-got=$(grep -o '^Friend picker: .*\|^Menus: top .*' "$work/out2" | tr '\n' '|')
-want="Friend picker: 5 friends to pick from, 0 greyed, 1 to 3|Menus: top 27 content 70 busy false|"
+got=$(grep -o '^Friend picker: .*\|^Menus: top .*\|^Social: .*pictures.*' "$work/out2" | tr '\n' '|')
+want="Social: 5 friends' pictures asked for|Friend picker: 5 friends to pick from, 0 greyed, 1 to 3|Social: 5 pictures fetched, 0 failed|Menus: top 27 content 70 busy false|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
+stop_game_server
 # The check squares: the tint's grey over the cell is opaque, so its pixels are the colour itself.
 "$python" - "$work" <<'PY' || fail=1
 import os, json, sys
@@ -71,6 +82,21 @@ for y0, y1 in bands:
     xs = [x for x, y in hits if y0 <= y <= y1]
     points.append(((min(xs) + max(xs)) / 2, (y0 + y1) / 2))
 json.dump(points, open(work + "/squares.json", "w"))
+# The avatars: each 64-pixel one's colour fills a square in its own row, in the friends' order; Cy's 49-pixel
+# colour is drawn nowhere.
+colours = {1: (0xe6, 0x3c, 0x3c), 2: (0x3c, 0xc8, 0x5a), 4: (0x3c, 0x5a, 0xe6), 5: (0xf0, 0x96, 0x28)}
+for row, colour in colours.items():
+    pts = [(x, y) for y in range(H) for x in range(W) if near(px(x, y), colour, 6)]
+    if len(pts) < 400:
+        sys.exit("friend %d's picture is not drawn (%d pixels of %s)" % (row, len(pts), list(colour)))
+    ys = [y for _, y in pts]
+    side, tall = max(x for x, _ in pts) - min(x for x, _ in pts) + 1, max(ys) - min(ys) + 1
+    y0, y1 = bands[row - 1]
+    if abs(side - tall) > 2 or not min(ys) <= (y0 + y1) / 2 <= max(ys):
+        sys.exit("friend %d's picture is %d x %d at rows %d..%d, not a square level with its check square %s" % (row, side, tall, min(ys), max(ys), bands[row - 1]))
+cy = sum(1 for y in range(H) for x in range(W) if near(px(x, y), (0xaa, 0x3c, 0xc8), 6))
+if cy > 20:
+    sys.exit("Cy's 49-pixel picture is drawn (%d pixels)" % cy)
 (x0, y0), (x1, y1) = json.load(open(work + "/rects.json"))["header"]
 xa, xb, ya, yb = int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
 with open(work + "/header.ppm", "wb") as out:
