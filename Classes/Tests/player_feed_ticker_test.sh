@@ -5,8 +5,9 @@
 # first after the synchronised merge) brings another player's new feed item (Bo climbed 5 floors), which the ticker
 # shows as a card after its gap, with no console line opening anything. Checked:
 # the log lines, the menu state (nothing on top), the card's icon colour in the
-# frame (the social sheet's feed.flag, worked out by hand) in the lower left, and
-# OCR of the card's author and detail beside it. A tap on the card opens the augments screen.
+# frame (the social sheet's feed.flag, worked out by hand) in the lower left,
+# OCR of the card's author and detail beside it, and the card's box (from its prefab around the icon)
+# against its golden frame with its backdrop's worked-out colour. A tap on the card opens the augments screen.
 #   player_feed_ticker_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -43,10 +44,10 @@ expect 2 "Competitions: exchange 3 delivered"
 [ "$(grep -c "^$shown" "$work/out2")" -eq 1 ] || { echo "run 2: not one card shown"; grep "Feed ticker" "$work/out2"; fail=1; }
 grep -qx 'Feed ticker: shows "Bo" ".*" \[feed.flag\], 1 cards' "$work/out2" || { echo "run 2: the card is not Bo's"; grep "Feed ticker" "$work/out2"; fail=1; }
 expect 2 "Menus: top 0 content 0 busy false"
-"$python" - "$assets" "$work" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$here/golden" "${ORVAN_RECORD_SCREEN_GOLDENS:-}" <<'PY' || fail=1
 import os, json, sys
 import pngframe
-assets, work = sys.argv[1], sys.argv[2]
+assets, work, goldens, record = sys.argv[1:5]
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/ticker.png", (W, H))
 px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
@@ -73,6 +74,26 @@ with open(work + "/card.ppm", "wb") as out:
         out.write(b"".join(line[i:i + 3] * 3 for i in range(0, len(line), 3)) * 3)
 open(work + "/card-point", "w").write("%.2f %.2f\n" % ((x1 + 40) / 2, cy / 2))
 print("flag icon %d,%d" % (cx, cy))
+# The card's box from its prefab around the icon (its centre 50 units from the card's left, at half its
+# height; reference units through the canvas scaler, which matches the height): its backdrop's colour
+# (the prefab's image colour times its sprite's on the main sheet) inside its corner, and the box
+# against its golden frame.
+card = json.load(open(assets + "/Resources/Ui/FeedTickerCard.prefab.json"))
+rect = lambda node: next(c for c in node["components"] if c["class"] == "RectTransform")
+image = next(c for c in card["components"] if c.get("script") == "OrvanEngine.UI.Image")
+icon = next(c for c in card["children"] if c["m_Name"] == "Icon")
+scale = H / 2208.0
+cw, ch = [v * scale for v in rect(card)["m_SizeDelta"]]
+left, top = int(round(cx - rect(icon)["m_AnchoredPosition"][0] * scale)), int(round(cy - ch / 2))
+sheet_name, sprite_name = image["m_Sprite"].split(":", 1)[1].split("/")
+sprite = next(x["colour"] for x in json.load(open(assets + "/Resources/Sheets/" + sheet_name + ".sheet.json"))["sprites"] if x["name"] == sprite_name)
+back = [round(255 * image["m_Color"][c] * sprite[k]) for k, c in enumerate("rgb")]
+corner = px(left + 4, top + 4)
+if not near(corner, back):
+    sys.exit("the card's backdrop at its corner %d,%d is %s, worked out %s" % (left + 4, top + 4, corner, back))
+# Two pixels inside the box: its edges fall on a pixel's boundary only to the rounding.
+if not pngframe.golden_crops(rows, H, bpp, {"ticker": (left + 2, H - (top + int(ch)) + 2, int(cw) - 4, int(ch) - 4)}, "screen", goldens, record):
+    sys.exit(1)
 PY
 tesseract "$work/card.ppm" "$work/ocr-card" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qx "Bo" "$work/ocr-card.txt" || { echo "run 2: OCR did not read the author Bo:"; cat "$work/ocr-card.txt"; fail=1; }
