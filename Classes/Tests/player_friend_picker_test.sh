@@ -4,9 +4,9 @@
 # without a caller: every friend may be picked, one to three. Checked: the log lines,
 # the frame (one grey check square (191, 191, 191) a row, worked out by hand; each friend's
 # picture from the stand-in game server in its row, the one of 49 pixels not drawn; OCR of the
-# header), then taps on the first three rows' squares: each turns green (0.4, 1.0, 0.2),
-# the other two rows' cells grey out (frame (93, 103, 113)), and a tap on send logs the
-# ids it would return and closes the window.
+# header; the same run in a window under Xvfb logs the same lines), then taps on the first
+# three rows' squares: each turns green (0.4, 1.0, 0.2), the other two rows' cells grey out
+# (frame (93, 103, 113)), and a tap on send logs the ids it would return and closes the window.
 #   player_friend_picker_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -54,6 +54,19 @@ run 2 -frames 3000 -draw-last 10 -scenario "$work/end2.json" -console "later 30 
 got=$(grep -o '^Friend picker: .*\|^Menus: top .*\|^Social: .*pictures.*' "$work/out2" | tr '\n' '|')
 want="Social: 5 friends' pictures asked for|Friend picker: 5 friends to pick from, 0 greyed, 1 to 3|Social: 5 pictures fetched, 0 failed|Menus: top 27 content 70 busy false|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
+# Run 5: the same in a window under Xvfb (where xvfb-run is installed) logs the same lines.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place_save
+  run_n=5
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 3000 -scenario "$work/end2.json" \
+    -console "later 30 social graph friends $(echo $friends)" -console "later 40 social connect" -console "later 60 menu open 27 70" \
+    -console "later 300 menu state" > "$work/out5" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out5"; echo "run 5: exit status $status"; fail=1; }
+  check_run_errors 5
+  got=$(grep -o '^Friend picker: .*\|^Menus: top .*\|^Social: .*pictures.*' "$work/out5" | tr '\n' '|')
+  [ "$got" = "$want" ] || { echo "run 5 (window): $got"; echo "expected:         $want"; fail=1; }
+fi
 stop_game_server
 # The check squares: the tint's grey over the cell is opaque, so its pixels are the colour itself.
 "$python" - "$work" <<'PY' || fail=1

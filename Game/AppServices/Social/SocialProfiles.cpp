@@ -349,14 +349,14 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadPicture(const std::
 {
     if (bytes.empty() || bytes.size() > kMaxPictureBytes)
     {
-        LogWarning(std::string(kLogPrefix) + "a picture of " + std::to_string(bytes.size()) + " bytes was refused: 1 to 1048576 are read");
+        LogWarning(std::string(kLogPrefix) + "a picture of " + std::to_string(bytes.size()) + " bytes is left out: 1 to 1048576 are read");
         return nullptr;
     }
     // The declared size is checked before anything is decoded: a small file may unpack to a huge picture.
     const std::optional<std::pair<int32_t, int32_t>> size = DeclaredSize(bytes);
     if (!size || size->first > kMaxPictureSide || size->second > kMaxPictureSide)
     {
-        LogWarning(std::string(kLogPrefix) + "a picture was refused: " +
+        LogWarning(std::string(kLogPrefix) + "a picture is left out: " +
                    (size ? std::to_string(size->first) + " x " + std::to_string(size->second) + " is over 1024 pixels each way"
                          : std::string("it is no PNG or JPEG")));
         return nullptr;
@@ -366,7 +366,7 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadPicture(const std::
     auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
     if (!texture->LoadImage(data) || texture->get_width() != size->first || texture->get_height() != size->second)
     {
-        LogWarning(std::string(kLogPrefix) + "a picture was refused: it does not decode to its declared size");
+        LogWarning(std::string(kLogPrefix) + "a picture is left out: it does not decode to its declared size");
         OrvanEngine::Object::Destroy(texture);
         return nullptr;
     }
