@@ -163,4 +163,78 @@ assert known.get("friend-3") == 7 and known.get("friend-2") == 12, known
 assert ("friend-1" in known) == (level > 25), (level, known)
 PY
 [ "$fail" -eq 0 ] || grep -E "^(Rankings|Analytics|Console|Social)" "$work/out2" | tail -30
+
+# Runs 3 and 4, each on a fresh home: the rankings opened while disconnected show the connect footer; its button
+# (found in run 3's frame by the button sprite's colour inside the list's area) opens window 28 on content 50,
+# whose confirm (from its prefab) connects through the stand-in in run 4: the records and the friends' ranking
+# follow, and the list is built again with Carmen's picture (both halves drawn, one square).
+graph_me='when Commands: the player is renamed then later 10 social graph me {"id": "kit-me", "name": "Ada Social"}'
+graph_friends='when Commands: the player is renamed then later 10 social graph friends {"data": [{"id": "friend-1", "name": "Annika"}, {"id": "friend-2", "name": "Bodil"}, {"id": "friend-3", "name": "Carmen", "picture": {"data": {"url": "http://127.0.0.1:'"$port"'/avatars/friend-3.png"}}}]}'
+open_list="when Commands: the player is renamed then later 20 menu open 9 29"
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+printf '{ "events": [ { "after": "connect footer shown", "frame": 40, "do": "terminate" } ] }\n' > "$work/end3.json"
+run_checked 3 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end3.json" \
+  -console "$graph_me" -console "$graph_friends" -console "$open_list" -screenshot "$work/footer.png"
+"$python" - "$assets" "$work" <<'PY' || { echo "run 3: the footer's button"; fail=1; }
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+import pngframe
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+panel = child(load("Window9"), "Panel")
+(x0, y0), (x1, y1) = inside(inside(anchors(panel), anchors(child(panel, "Content"))), anchors(child(load("Content29"), "Scroll")))
+_, _, bpp, rows = pngframe.read_rows(work + "/footer.png", (W, H))
+sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+green = [255 * sheet["button"]["colour"][k] for k in range(3)]
+pts = [(x, y) for y in range(int((1 - y1) * H), int((1 - y0) * H)) for x in range(int(x0 * W), int(x1 * W))
+       if all(abs(rows[y][x * bpp + k] - green[k]) <= 3 for k in range(3))]
+assert len(pts) >= 200, ("no connect button in the footer", len(pts))
+xs, ys = [x for x, _ in pts], [y for _, y in pts]
+open(work + "/footer-point", "w").write("%.2f %.2f\n" % ((min(xs) + max(xs)) / 4, (min(ys) + max(ys)) / 4))
+w28, c50 = load("Window28"), load("Content50")
+panel = child(w28, "Panel")
+buttons = inside(inside(anchors(panel), anchors(child(panel, "Content"))), anchors(child(c50, "Buttons")))
+(a, b) = inside(buttons, anchors(child(child(c50, "Buttons"), "Confirm")))
+open(work + "/confirm-point", "w").write("%.2f %.2f\n" % ((a[0] + b[0]) / 2 * W / 2, (1 - (a[1] + b[1]) / 2) * H / 2))
+PY
+if [ -s "$work/footer-point" ]; then
+  read fx fy < "$work/footer-point"
+  read cx cy < "$work/confirm-point"
+  # Counted from the list's first build: the window is open and idle 300 frames on, the question 150 frames after the tap.
+  printf '{ "events": [ { "after": "connect footer shown", "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s },
+  { "after": "connect footer shown", "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "after": "connect footer shown", "frame": 450, "do": "touchBegan", "id": 1, "x": %s, "y": %s },
+  { "after": "connect footer shown", "frame": 452, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "after": "Social: 1 pictures fetched", "frame": 80, "do": "terminate" } ] }\n' "$fx" "$fy" "$fx" "$fy" "$cx" "$cy" "$cx" "$cy" > "$work/connect.json"
+  rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+  run_checked 4 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/connect.json" \
+    -console "$graph_me" -console "$graph_friends" -console "$open_list" \
+    -screenshot "$work/connected.png"
+  # The log-in comes from the rankings' question (its source), the list is built again at once (connected, no footer),
+  # and again with the friends' rows once their records and ranking came.
+  got=$(grep -o "^Social: the log-in.*\|^Rankings: fetching the friends.*\|^Social: pictures asked.*\|^Social: 1 pictures fetched.*\|^Rankings: tab 0 .*footer shown" "$work/out4" |
+    sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
+  want="Social: pictures asked for 10 rows, 0 of them friends'|Rankings: tab 0 shows 10 rows, own row R, position P, connect footer shown|\
+Social: the log-in from rankings connected|Social: pictures asked for 10 rows, 0 of them friends'|Rankings: fetching the friends' ranking of 3 friends|\
+Social: pictures asked for 13 rows, 3 of them friends'|Social: 1 pictures fetched, 0 failed|"
+  [ "$got" = "$want" ] || { echo "run 4: $got"; echo "expected: $want"; fail=1; }
+  "$python" - "$work" "$here" <<'PY' || { echo "run 4: Carmen's picture in the list built again"; fail=1; }
+import os, sys
+work, here = sys.argv[1], sys.argv[2]
+sys.path.insert(0, here)
+import pngframe
+from game_server_fixture import AVATAR_COLOURS
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+_, _, bpp, rows = pngframe.read_rows(work + "/connected.png", (W, H))
+near = lambda p, c: all(abs(p[k] - c[k]) <= 8 for k in range(3))
+boxes = []
+for colour in AVATAR_COLOURS:
+    pts = [(x, y) for y in range(H) for x in range(W) if near(rows[y][x * bpp:x * bpp + 3], colour)]
+    assert len(pts) >= 300, ("too few pixels of", colour, len(pts))
+    boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts)))
+(pl, pt, pr, pb), (cl, ct, cr, cb) = boxes
+assert abs(pl - cl) <= 1 and abs(pr - cr) <= 1 and 0 <= ct - pb <= 2 and abs((pr - pl) - (cb - pt)) <= 2, boxes
+PY
+fi
 exit $fail
