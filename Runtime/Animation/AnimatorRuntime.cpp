@@ -82,6 +82,8 @@ struct ControllerState
     // Not 0 once the memory is one block holding its image (of this many bytes).
     size_t imageSize = 0;
     ra::ControllerBindings* bindings = nullptr;
+    // What the state machines read as parameters when the controller has none (no value array).
+    ra::ValueArray noParameters;
     ra::ControllerWorkspace* workspace = nullptr;
     uint32_t consumedCount = 0;
     std::vector<uint8_t> machineDone;
@@ -1839,7 +1841,7 @@ void EvaluateStateAndMotion(Animator& animator)
         input.deltaTime = animator.GetPassDelta();
         input.speed = state->bindings->m_Speed;
         input.valueConstant = c.m_Values.Get();
-        input.values = memory.m_Values.Get();
+        input.values = memory.m_Values ? memory.m_Values.Get() : &state->noParameters;
         input.request = &state->bindings->m_LayerGotoRequests[l];
         input.clipLengths = state->clipLengths.data();
         input.clipCount = static_cast<uint32_t>(state->clipLengths.size());
@@ -2711,11 +2713,12 @@ void EvaluatePose(Animator& animator)
         RetargetHumanPose(rig);
     b->posed = true;
     b->poseUnit = true;
-    // A parameter driven by a curve takes its value here, for the next state pass.
-    ra::ValueArray& values = *state->memory->m_Values;
-    for (const FloatTarget& f : b->floatTargets)
-        if (f.parameter >= 0 && static_cast<uint32_t>(f.parameter) < values.m_FloatCount && std::isfinite(f.value))
-            values.m_FloatValues[f.parameter] = f.value;
+    // A parameter driven by a curve takes its value here, for the next state pass. A controller
+    // without parameters has no value array at all.
+    if (ra::ValueArray* values = state->memory->m_Values.Get())
+        for (const FloatTarget& f : b->floatTargets)
+            if (f.parameter >= 0 && static_cast<uint32_t>(f.parameter) < values->m_FloatCount && std::isfinite(f.value))
+                values->m_FloatValues[f.parameter] = f.value;
     b->floatsPosed = !b->floatTargets.empty();
 }
 

@@ -2204,6 +2204,31 @@ TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
         EXPECT_EQ(animator->SetParameter(kAnimatorParameterFloat, 8, &one), uint32_t(kParameterInvalidPlayable));
     }
 }
+// A controller without parameters has no value arrays, in its constant or its memory: it plays
+// its states, and every parameter call answers that there is no such parameter.
+TEST_F(AnimatorRuntimeFixture, AControllerWithoutParametersPlaysItsStates)
+{
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantCount = 0;
+    c->m_Values = nullptr;
+    c->m_DefaultValues = nullptr;
+    LogCapture log;
+    Animator& a = MakeAnimator();
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    EXPECT_EQ(q.nameHash, 100u);
+    float f = 1;
+    EXPECT_EQ(a.SetParameter(kAnimatorParameterFloat, 7, &f), uint32_t(kParameterDoesNotExist));
+    bool on = true;
+    EXPECT_EQ(a.GetParameter(kAnimatorParameterTrigger, 7, &on), uint32_t(kParameterDoesNotExist));
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(log.ExpectMessages({"Parameter 'Hash 7' does not exist."})) << "once a parameter and status";
+}
+
 TEST_F(AnimatorRuntimeFixture, TheControllerMemoryIsOneBlockAndARecordedOnePlaysBack)
 {
     BuildTwoStates(*controller, 1);
