@@ -142,6 +142,18 @@ void ParticleSystem::set_gravityModifier(float value)
     ic(this, value);
 }
 
+float ParticleSystem::get_playbackSpeed() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.ParticleSystem::get_playbackSpeed()"};
+    return ic(this);
+}
+
+void ParticleSystem::set_playbackSpeed(float value)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{"OrvanEngine.ParticleSystem::set_playbackSpeed(System.Single)"};
+    ic(this, value);
+}
+
 int32_t ParticleSystem::get_maxParticles() const
 {
     static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.ParticleSystem::get_maxParticles()"};

@@ -91,6 +91,9 @@ public:
     void set_startRotation(float value);
     void set_gravityModifier(float value);
     int32_t get_maxParticles() const;
+    // How fast the system's time runs against the game's (1 as authored); a speed below 0 or no number is refused.
+    float get_playbackSpeed() const;
+    void set_playbackSpeed(float value);
     EmissionModule get_emission() const;
 
     // The first size records become the live particles; a size below 0 or past the

@@ -3,7 +3,8 @@
 # the cleave and the storm, as `./orvan run` starts the seeded fight. Taps on the three HUD
 # buttons use them, and each moment plays its kind once, logged at its place: the cleave's
 # SkillBurst as it executes and ActionBurst as it strikes, the storm's FrontMark and
-# FrontBlast in front of the hero, the totem's SkillFlash. Without taps none plays. For each,
+# FrontBlast in front of the hero, the totem's SkillFlash (all shared kinds, from the menu side's particle
+# pool). Without taps none plays. For each,
 # the frame 4 refreshes after it began is written twice, from the sample data and from a copy
 # whose ability, marker and area effects draw nothing (the systems still run, so the fight is
 # the same): the pixels that differ are those effects', each brighter, all inside the boxes
@@ -56,6 +57,9 @@ shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -
 [ -n "$shown" ] || { grep "HUD:" "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
 grep -q "^HUD: ability bar: TOTEM, CLEAVE, STORM$" "$work/out1" || { grep "HUD: ability bar" "$work/out1"; echo "the bar does not hold the placed abilities"; exit 1; }
 grep -q "^Effects: ability " "$work/out1" && { grep "^Effects: ability " "$work/out1"; echo "an ability's effect played without a use"; fail=1; }
+# The shared kinds (the abilities' among them) come from the menu side's particle pool, made ahead at start-up.
+grep -qE "^Effects: the shared kinds come from the menu side's particle pool, [1-9][0-9]* kinds made ahead$" "$work/out1" ||
+  { grep "^Effects: the shared" "$work/out1"; echo "run 1: the shared effects do not come from the menu side's pool"; fail=1; }
 # The buttons' window points from the prefabs' anchors (half the pixels, y from the top).
 points=$("$python" - "$assets" <<'PY'
 import json, os, sys

@@ -129,6 +129,13 @@ private:
 };
 using PoolRegistration = TypedPoolRegistration<CellPool>;
 
+// A pool whose items outlive a restart: nothing to let go of.
+class KeptPoolRegistration final : public Core::IRegistration
+{
+public:
+    void Dispose() override {}
+};
+
 // The reward cells' pool: every cell destroyed on a restart, the pool kept.
 class RewardCellPoolRegistration final : public Core::IRegistration
 {
@@ -288,6 +295,16 @@ void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
                           : static_cast<int32_t>(property) >= static_cast<int32_t>(UiService::SkillCellPool) && property != UiService::SoundPool
                               ? Core::Layers::Layer12
                               : Core::Layers::Layer00;
+    // The particle effects shared by the whole run, keyed by effect kind: the effects manager plays its
+    // shared kinds from here. A restart keeps them (the manager gives back every instance as it goes).
+    if (property == UiService::ParticlePool)
+    {
+        auto pool = std::make_shared<EffectInstanceTracker::Pool>(std::make_shared<ParticleObjectFactory>(Core::ServiceRegistry::get_PersistentRoot()), size,
+                                                                  nullptr, PoolGrowth::AddOne, prewarm);
+        ServiceRegistry::SetShared(property, pool);
+        Registrations.push_back(std::make_shared<KeptPoolRegistration>());
+        return;
+    }
     // The skill-pair rows are cells of their own type.
     if (property == UiService::SkillCellPool)
     {

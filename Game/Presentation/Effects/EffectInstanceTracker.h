@@ -29,8 +29,7 @@ struct EffectSpawnParams
     float scale = 1;
     // Seconds; below 0 (or no number): no lifetime, the effect plays its own length.
     float lifetime = -1;
-    // The particles' start size factor: the particle systems here have no playback speed,
-    // so the factor the game passes grows the particles instead.
+    // Times the effect's own playback speed.
     float speedFactor = 1;
     bool worldSpace = false;
     bool attach = false;
@@ -108,6 +107,8 @@ public:
     ~EffectInstanceTracker();
     // A keyed pool over the factory, prewarmed to the sizes given (kinds without a prefab left out).
     static std::shared_ptr<Pool> MakePool(const std::shared_ptr<ParticleObjectFactory>& factory, const KeySizes& sizes);
+    // Makes instances in a pool over a particle factory until each kind given (with a prefab) has its size.
+    static void Fill(Pool& pool, const KeySizes& sizes);
 
     // A second own pool while one exists is the invalid-operation error.
     void CreateOwnPool();

@@ -180,12 +180,25 @@ void EffectsManager::Awake()
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
     if (!root)
         root = get_transform();
-    // The shared kinds are made now, before any floor; the floor's own at its entry.
-    auto factory = std::make_shared<ParticleObjectFactory>(root);
+    // The shared kinds come from the menu side's particle pool, made now up to their sizes, before any floor;
+    // the floor's own kinds from the tracker's pool at its entry. Without the menu side (a scene of its own) the
+    // manager makes the shared pool itself.
+    std::shared_ptr<EffectInstanceTracker::Pool> sharedPool = Ui::ServiceRegistry::Get<EffectInstanceTracker::Pool>(Ui::UiService::ParticlePool);
+    std::shared_ptr<ParticleObjectFactory> factory = sharedPool ? std::dynamic_pointer_cast<ParticleObjectFactory>(sharedPool->get_Factory()) : nullptr;
+    m_OwnsSharedPool = !factory;
+    if (factory)
+        EffectInstanceTracker::Fill(*sharedPool, shared);
+    else
+    {
+        factory = std::make_shared<ParticleObjectFactory>(root);
+        sharedPool = EffectInstanceTracker::MakePool(factory, shared);
+    }
     std::unordered_set<int32_t> sharedKinds;
     for (const SharedRow& row : kSharedKinds)
         sharedKinds.insert(row.kind);
-    m_Tracker = std::make_unique<EffectInstanceTracker>(factory, std::move(sharedKinds), EffectInstanceTracker::MakePool(factory, shared), local);
+    m_Tracker = std::make_unique<EffectInstanceTracker>(factory, std::move(sharedKinds), sharedPool, local);
+    Log(std::string(kLogPrefix) + "the shared kinds come from " + (m_OwnsSharedPool ? "the manager's own pool" : "the menu side's particle pool") + ", " +
+        std::to_string(shared->size()) + " kinds made ahead");
     const OrvanEngine::Ref<EffectsManager> self(this);
     m_Tracker->set_ReleaseListener([self](const OrvanEngine::Ref<ParticleEffect>& effect) {
         if (self)
@@ -272,7 +285,9 @@ void EffectsManager::OnDestroy()
     if (!m_Tracker)
         return;
     m_Tracker->ReleaseAll();
-    m_Tracker->get_SharedPool().Dispose();
+    // The menu side's pool keeps its instances for the next run; the manager's own goes with it.
+    if (m_OwnsSharedPool)
+        m_Tracker->get_SharedPool().Dispose();
     m_Tracker.reset();
     m_PlayedById.clear();
 }

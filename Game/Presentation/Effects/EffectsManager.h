@@ -246,6 +246,8 @@ private:
     OrvanEngine::Ref<ParticleEffect> m_LastSpawned;
 
     std::unique_ptr<EffectInstanceTracker> m_Tracker;
+    // The shared kinds' pool is the menu side's (its particle pool); only one made here, without it, goes with the manager.
+    bool m_OwnsSharedPool = false;
     // Reused by the passes over the following instances.
     std::vector<OrvanEngine::Ref<ParticleEffect>> m_Following;
     uint32_t m_Draw = 0x9e3779b9u;

@@ -37,8 +37,12 @@ void ParticleEffect::Awake()
             m_Systems.push_back(system);
     }
     m_StartSizes.clear();
+    m_PlaybackSpeeds.clear();
     for (const OrvanEngine::Ref<OrvanEngine::ParticleSystem>& system : m_Systems)
+    {
         m_StartSizes.push_back(system->get_startSize());
+        m_PlaybackSpeeds.push_back(system->get_playbackSpeed());
+    }
     m_StartRotation = main.get_startRotation();
     m_Loop = main.get_loop();
     main.set_playOnAwake(false);
@@ -142,7 +146,10 @@ void ParticleEffect::Reset()
     m_FadeTimer.Finish();
     for (size_t i = 0; i < m_Systems.size(); ++i)
         if (m_Systems[i])
+        {
             m_Systems[i]->set_startSize(m_StartSizes[i]);
+            m_Systems[i]->set_playbackSpeed(m_PlaybackSpeeds[i]);
+        }
 }
 
 void ParticleEffect::SetPosition(float x, float y, float z) { get_transform()->set_position(OrvanEngine::Vector3(x, y, z)); }
@@ -178,8 +185,11 @@ void ParticleEffect::SetScale(bool relative, float scale)
 
 void ParticleEffect::SetSpeedFactor(float factor)
 {
-    if (std::isfinite(factor) && factor > 0)
-        SetSizeFactor(true, factor);
+    if (!std::isfinite(factor) || factor <= 0)
+        return;
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+        if (m_Systems[i])
+            m_Systems[i]->set_playbackSpeed(m_PlaybackSpeeds[i] * factor);
 }
 
 bool ParticleEffect::SetWorldPosition(const OrvanEngine::Vector3& point)

@@ -71,6 +71,7 @@ public:
     bool get_Attached() const { return m_Attached; }
     // Uniform: times its original scale when relative, else the scale itself.
     void SetScale(bool relative, float scale);
+    // Every system plays at its own speed times the factor (none that is no number or not above 0).
     void SetSpeedFactor(float factor);
     // Its fade steps every frame.
     bool NeedsStep() const { return true; }
@@ -117,6 +118,7 @@ private:
     bool m_Awoken = false;
     std::vector<OrvanEngine::Ref<OrvanEngine::ParticleSystem>> m_Systems;
     std::vector<float> m_StartSizes;
+    std::vector<float> m_PlaybackSpeeds;
     std::vector<FadeBuffer> m_FadeBuffers;
     CountdownTimer m_FadeTimer;
     OrvanEngine::Vector3 m_OriginalScale{1, 1, 1};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -361,7 +362,8 @@ TEST_F(EffectsWorld, AnEndedEffectGoesBackResetAndItsInstanceServesTheNextPlay)
     const Ref<ParticleEffect> first = tracker->Spawn(kShared, request);
     ASSERT_TRUE(first);
     const Ref<ParticleSystem> main = first->get_MainSystem();
-    EXPECT_FLOAT_EQ(main->get_startSize(), 1.5f) << "the size factor on the remembered start size";
+    EXPECT_FLOAT_EQ(main->get_startSize(), 0.5f) << "the speed factor leaves the particles' size";
+    EXPECT_FLOAT_EQ(main->get_playbackSpeed(), 3.0f) << "the speed factor on the system's own speed";
     EXPECT_FLOAT_EQ(first->get_transform()->get_localScale().x, 2.0f);
     Spend(first, 0.2f);
     tracker->Update(0.2f);
@@ -374,6 +376,7 @@ TEST_F(EffectsWorld, AnEndedEffectGoesBackResetAndItsInstanceServesTheNextPlay)
     EXPECT_EQ(tracker->get_Released(), 1);
     EXPECT_FALSE(first->get_gameObject()->get_activeSelf());
     EXPECT_FLOAT_EQ(main->get_startSize(), 0.5f) << "reset restores the start size";
+    EXPECT_FLOAT_EQ(main->get_playbackSpeed(), 1.0f) << "reset restores the speed";
     EXPECT_FALSE(main->IsAlive(true));
     // The newest free instance is handed out again, at its own scale.
     const Ref<ParticleEffect> second = tracker->Spawn(kShared, At(0, 0, 0));
@@ -463,6 +466,74 @@ TEST_F(EffectsWorld, AFollowingEffectKeepsToItsTargetCountsItsTimeAndEndsWhenThe
     EXPECT_EQ(tracker->get_Released(), before + 2) << "both given back once their fades are over";
     EXPECT_EQ(tracker->get_Count(), 0);
     tracker->get_SharedPool().Dispose();
+}
+
+// The speed factor multiplies each system's own playback speed; a factor that is no number or not
+// above 0 leaves it, and the engine refuses a speed below 0 or that is no number.
+TEST_F(EffectsWorld, TheSpeedFactorRunsTheEffectsTimeFasterAndABadFactorOrSpeedChangesNothing)
+{
+    std::unique_ptr<EffectInstanceTracker> tracker = MakeTracker();
+    const struct
+    {
+        float factor, speed;
+    } cases[] = {{3.0f, 3.0f},
+                 {0.5f, 0.5f},
+                 {0.0f, 1.0f},
+                 {-2.0f, 1.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+                 {std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const auto& c : cases)
+    {
+        EffectSpawnRequest request = At(0, 0, 0);
+        request.params.speedFactor = c.factor;
+        const Ref<ParticleEffect> effect = tracker->Spawn(kShared, request);
+        ASSERT_TRUE(effect);
+        const Ref<ParticleSystem> main = effect->get_MainSystem();
+        EXPECT_FLOAT_EQ(main->get_playbackSpeed(), c.speed) << c.factor;
+        const float before = main->get_time();
+        Spend(effect, 0.2f);
+        EXPECT_NEAR(main->get_time() - before, 0.2f * c.speed, 1e-4f) << "its time runs at the speed, factor " << c.factor;
+        for (const float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+        {
+            main->set_playbackSpeed(bad);
+            EXPECT_FLOAT_EQ(main->get_playbackSpeed(), c.speed) << "refused: " << bad;
+        }
+        effect->Stop();
+        tracker->Update(ParticleEffect::kFadeSeconds + 0.01f);
+        tracker->Update(0.01f);
+    }
+    tracker->ReleaseAll();
+    tracker->get_SharedPool().Dispose();
+}
+
+// The shared kinds come from the menu side's particle pool when it is there, made ahead to their sizes;
+// the manager going gives its instances back and leaves the pool's for the next run.
+TEST_F(EffectsWorld, TheManagerPlaysItsSharedKindsFromTheMenuSidesParticlePoolAndLeavesItWhenItGoes)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    auto factory = std::make_shared<ParticleObjectFactory>(nullptr);
+    factory->SetPrefab(kShared, MakePrefab("Strike"));
+    auto pool = std::make_shared<EffectInstanceTracker::Pool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
+    Ui::ServiceRegistry::SetShared(Ui::UiService::ParticlePool, pool);
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    ASSERT_NE(manager->get_Tracker(), nullptr);
+    EXPECT_EQ(&manager->get_Tracker()->get_SharedPool(), pool.get());
+    EXPECT_EQ(&manager->get_Tracker()->get_Factory(), factory.get()) << "one factory makes the shared and the floor's kinds";
+    EXPECT_EQ(MessagesWith(log, "the shared kinds come from the menu side's particle pool").size(), 1u);
+    const Ref<ParticleEffect> played = manager->PlayAt(kShared, 0, nullptr, 0, 0, 0);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(pool->CountCreated(kShared), 1);
+    EXPECT_EQ(pool->CountFree(kShared), 0);
+    OrvanEngine::Object::DestroyImmediate(manager->get_gameObject());
+    EXPECT_EQ(pool->CountCreated(kShared), 1) << "the pool's instances stay";
+    EXPECT_EQ(pool->CountFree(kShared), 1) << "the manager gave its instance back";
+    Ui::ServiceRegistry::SetShared(Ui::UiService::ParticlePool, nullptr);
+    pool->Dispose();
+
+    // Without the menu side the manager makes its own.
+    const Ref<EffectsManager> alone = EffectsManager::Create(nullptr);
+    made.push_back(alone->get_gameObject());
+    EXPECT_EQ(MessagesWith(log, "the shared kinds come from the manager's own pool").size(), 1u);
 }
 
 TEST_F(EffectsWorld, ADefeatStopsWhatFollowsTheCharacterAndANameThatIsNoKindPlaysNothing)

@@ -64,6 +64,9 @@ public:
     virtual void SetStartRotation(Object& system, float radians) = 0;
     virtual void SetGravityModifier(Object& system, float value) = 0;
     virtual int32_t GetMaxParticles(Object& system) = 0;
+    // How fast the system's own time runs (1 its authored pace).
+    virtual float GetPlaybackSpeed(Object& /*system*/) { return 1.0f; }
+    virtual void SetPlaybackSpeed(Object& /*system*/, float /*value*/) {}
 
     virtual int32_t GetParticleCount(Object& system) = 0;
     // count records, each remaining lifetime already no larger than its start lifetime.

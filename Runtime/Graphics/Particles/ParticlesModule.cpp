@@ -91,6 +91,13 @@ public:
         }
     }
     int32_t GetMaxParticles(Object& o) override { return AsSystem(o) ? AsSystem(o)->Initial().maxNumParticles : 0; }
+    float GetPlaybackSpeed(Object& o) override { return AsSystem(o) ? AsSystem(o)->GetSettings().speed : 1.0f; }
+    // A speed below 0 or that is no finite number is refused: the system's time would run back or stop for good.
+    void SetPlaybackSpeed(Object& o, float v) override
+    {
+        if (ParticleSystem* s = AsSystem(o); s && std::isfinite(v) && v >= 0.0f)
+            s->GetSettings().speed = v;
+    }
     int32_t GetParticleCount(Object& o) override { return AsSystem(o) ? static_cast<int32_t>(AsSystem(o)->GetParticleCount()) : 0; }
     void SetParticles(Object& o, const ParticleRecord* records, int32_t count) override
     {

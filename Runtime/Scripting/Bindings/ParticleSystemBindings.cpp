@@ -133,6 +133,17 @@ int32_t get_maxParticles(const ScriptObject* self)
     ::Object& s = System(self);
     return Module() ? Module()->GetMaxParticles(s) : 0;
 }
+float get_playbackSpeed(const ScriptObject* self)
+{
+    ::Object& s = System(self);
+    return Module() ? Module()->GetPlaybackSpeed(s) : 1.0f;
+}
+void set_playbackSpeed(const ScriptObject* self, float v)
+{
+    ::Object& s = System(self);
+    if (Module())
+        Module()->SetPlaybackSpeed(s, v);
+}
 
 void SetParticles(const ScriptObject* self, const ScriptParticleArray* particles, int32_t size)
 {
@@ -341,6 +352,8 @@ void RegisterParticleSystemBindings()
     RegisterInternalCall("OrvanEngine.ParticleSystem::set_startRotation", &set_startRotation);
     RegisterInternalCall("OrvanEngine.ParticleSystem::set_gravityModifier", &set_gravityModifier);
     RegisterInternalCall("OrvanEngine.ParticleSystem::get_maxParticles", &get_maxParticles);
+    RegisterInternalCall("OrvanEngine.ParticleSystem::get_playbackSpeed", &get_playbackSpeed);
+    RegisterInternalCall("OrvanEngine.ParticleSystem::set_playbackSpeed", &set_playbackSpeed);
     RegisterInternalCall("OrvanEngine.ParticleSystem::SetParticles", &SetParticles);
     RegisterInternalCall("OrvanEngine.ParticleSystem::GetParticles", &GetParticles);
     RegisterInternalCall("OrvanEngine.ParticleSystem::GetTriggerParticles", &GetTriggerParticles);
