@@ -75,9 +75,21 @@ void AllocationBitmap::FreeNode(void* node, size_t bytes)
 
 AllocationBitmap::Region* AllocationBitmap::FindRegion(uint32_t upper) const
 {
+    // Under AddressSanitizer every size class lives in regions of its own: dozens to scan on
+    // each allocation and free without the slot remembered.
+    int& remembered = m_RegionSlot[upper % kRegionSlots];
+    if (remembered > 0 && remembered <= m_RegionCount)
+    {
+        Region& r = m_Regions[remembered - 1];
+        if (r.upper == upper && r.root)
+            return &r;
+    }
     for (int r = 0; r < m_RegionCount; ++r)
         if (m_Regions[r].upper == upper && m_Regions[r].root)
+        {
+            remembered = r + 1;
             return &m_Regions[r];
+        }
     return nullptr;
 }
 

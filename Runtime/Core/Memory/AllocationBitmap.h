@@ -56,6 +56,9 @@ private:
     void ReleaseSpares();
 
     static constexpr int kInlineRegions = 5;
+    // The slot (from 1; 0: none) a region of upper bits U was last found in, at U % kRegionSlots.
+    static constexpr uint32_t kRegionSlots = 64;
+    mutable int m_RegionSlot[kRegionSlots] = {};
     Region m_InlineRegions[kInlineRegions] = {};
     Region* m_Regions = m_InlineRegions;
     int m_RegionCount = 0;

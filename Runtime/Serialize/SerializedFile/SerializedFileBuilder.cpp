@@ -21,9 +21,8 @@ int32_t SerializedFileBuilder::ReferenceTo(const std::string& path, int64_t loca
 
 Object* SerializedFileBuilder::Produce(int32_t classID, int64_t localIdentifier)
 {
-    for (const Entry& e : m_Objects)
-        if (e.localIdentifier == localIdentifier)
-            return nullptr;
+    if (m_Identifiers.count(localIdentifier))
+        return nullptr;
     const InstanceID id = ReferenceTo(m_Path, localIdentifier);
     if (FindObjectByInstanceID(id))
         return nullptr;
@@ -32,6 +31,7 @@ Object* SerializedFileBuilder::Produce(int32_t classID, int64_t localIdentifier)
         return nullptr;
     object->Reset();
     m_Objects.push_back({object, localIdentifier});
+    m_Identifiers.insert(localIdentifier);
     return object;
 }
 
@@ -95,4 +95,5 @@ void SerializedFileBuilder::DestroyObjects()
         if (Object* object = FindObjectByInstanceID(ReferenceTo(m_Path, e.localIdentifier)))
             DestroyObject(object);
     m_Objects.clear();
+    m_Identifiers.clear();
 }

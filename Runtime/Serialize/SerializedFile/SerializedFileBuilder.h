@@ -9,6 +9,7 @@
 //   b.WriteToFile(outputFolder + "/globalgamemanagers", true, &error);
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Object;
@@ -44,4 +45,6 @@ private:
         int64_t localIdentifier;
     };
     std::vector<Entry> m_Objects;
+    // The identifiers of m_Objects: a scene's thousands of objects each asked for theirs.
+    std::unordered_set<int64_t> m_Identifiers;
 };
