@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -600,4 +603,49 @@ TEST(ControllerAssets, ALayerSwapNamingALayerTheBuildLacksIsRefusedByItsField)
             EXPECT_EQ(error, controller + ": field layers[0].stateMachine.states[0].behaviours[0].fields.LayerName: " + c.problem) << c.fields;
         }
     }
+}
+
+// The fighters' controller, compiled and stored as the controller fuzz target reads it (its first
+// byte 0: the plain reader), so that the fuzzer starts from a whole machine of five states.
+TEST(ControllerAssets, TheFightersControllerSeedsTheLoadFuzzTarget)
+{
+    ControllerAssetClasses();
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Animators/Fighter.controller.json");
+    ASSERT_TRUE(in.good());
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    InstanceID next = 100;
+    const ControllerClipLookup anyClip = [&next](const std::string&, InstanceID& id) {
+        id = next++;
+        return true;
+    };
+    const ControllerBehaviourMaker anyBehaviour = [](const std::string&, const std::string&, InstanceID& id, std::string&) {
+        id = 900;
+        return true;
+    };
+    SerializedFileBuilder file("controllerseed.assets");
+    std::string error;
+    AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Fighter", json, anyClip, anyBehaviour, error);
+    ASSERT_NE(c, nullptr) << error;
+    ASSERT_NE(c->GetControllerConstant(), nullptr);
+    EXPECT_GE(c->GetControllerConstant()->m_StateMachineCount, 1u);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*c, bytes);
+    const uint32_t size = c->GetControllerSize();
+    file.DestroyObjects();
+    ASSERT_GT(bytes.size(), 256u);
+    std::vector<uint8_t> seed(1, 0);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    if (const char* out = std::getenv("ORVAN_CONTROLLER_SEED_OUT"))
+    {
+        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+        ASSERT_TRUE(std::ifstream(out).good()) << out;
+    }
+    // Read back as the target reads it: the same constant.
+    AnimatorController* back = CreateObjectFromCode<AnimatorController>();
+    dynamic_array<uint8_t> stream(kMemTempAlloc);
+    stream.assign(seed.begin() + 1, seed.end());
+    ReadObjectFromVector(*back, stream);
+    ASSERT_NE(back->GetControllerConstant(), nullptr);
+    EXPECT_EQ(back->GetControllerSize(), size);
+    DestroyObject(back);
 }
