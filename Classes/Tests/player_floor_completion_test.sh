@@ -6,7 +6,7 @@
 # title and body in the frame) and waits for the player; a tap on its close
 # button, its point worked out from the prefab's anchors, goes on: the hero's
 # cheer (sound 493, UI event 26), the camera flying up (sound 178), the storm
-# whose white fade starts once at three quarters of it as the screen curtain's
+# (the screen dimmed under it by the runner's overlay over 1.2 s) whose white fade starts once at three quarters of it as the screen curtain's
 # white cover over 1 s, the white screen (its colour checked by hand from the
 # curtain's cover at the shot's frame), the curtain gone before the loading window
 # opens over the runner's white overlay, the loading window over
@@ -84,11 +84,11 @@ steps() { # [TERMINATE-OFFSET]
 }
 steps > "$work/tap.json"
 play 2 -frames $((at + 2000)) -scenario "$work/tap.json"
-got=$(grep -oE '^Completion: (floor 1 is complete|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the white fade starts at storm frame [0-9]+|the storm ends at gravity [0-9.]+ and rate [0-9.]+|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)' "$work/out2" |
+got=$(grep -oE '^Completion: (floor 1 is complete|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the screen dims under the storm over 1.2 s|the white fade starts at storm frame [0-9]+|the storm ends at gravity [0-9.]+ and rate [0-9.]+|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)' "$work/out2" |
   sed -E 's/(storm frame|gravity|rate) [0-9.]+/\1 N/g' | tr '\n' '|')
 # The cheer lasts as the screens' timings asset says.
 cheer=$("$python" -c 'import json, sys; print("%g" % json.load(open(sys.argv[1]))["fields"]["CelebrationSeconds"])' "$assets/Resources/Config/UiTiming.asset.json")
-want='Completion: floor 1 is complete|Completion: the notice is closed|Completion: the hero celebrates for '"$cheer"' s|Completion: the camera flies up|Completion: the white fade starts at storm frame N|Completion: the storm ends at gravity N and rate N|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Completion: events 15 and 132 raised; floor 2 is in play|'
+want='Completion: floor 1 is complete|Completion: the notice is closed|Completion: the hero celebrates for '"$cheer"' s|Completion: the camera flies up|Completion: the screen dims under the storm over 1.2 s|Completion: the white fade starts at storm frame N|Completion: the storm ends at gravity N and rate N|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Completion: events 15 and 132 raised; floor 2 is in play|'
 [ "$got" = "$want" ] || { grep "Completion:" "$work/out2"; echo "run 2: $got"; echo "expected: $want"; fail=1; }
 # The fade starts once, at three quarters of the 2.5 s storm; its last frame stays below the top.
 "$python" - "$work/out2" <<'PY' || fail=1

@@ -59,6 +59,10 @@ Player* CompletionPlayer()
     return model ? model->get_Player() : nullptr;
 }
 
+// The storm dims the screen as it starts: the shared overlay in half-black, faded in over this long.
+constexpr float kStormDimSeconds = 1.2f;
+const OrvanEngine::Color kStormDimColour(0.0f, 0.0f, 0.0f, 0.5f);
+
 // The full-screen overlay the runner's routines share; white for the storm's end.
 TutorialScreenOverlay* CompletionOverlay()
 {
@@ -212,6 +216,12 @@ OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()
     }
     GAME_RUN_TO_END(WaitSeconds::Create(kBackdropSeconds));
     m_LastStorm = Storm(0.0f, true);
+    if (TutorialScreenOverlay* dim = CompletionOverlay())
+    {
+        dim->SetOverlayColour(kStormDimColour);
+        dim->SetOverlay(true, kStormDimSeconds);
+        CompletionLog("the screen dims under the storm over 1.2 s" + CompletionFrame());
+    }
     GAME_RUN_TO_END(WaitSeconds::Create(kStormStartSeconds));
 
     // The storm builds; from three quarters of it the curtain covers the screen in white. A build
