@@ -10,7 +10,9 @@
 # opens on top with its title, entries and text (tesseract reads the title and
 # a button's caption where the prefab puts them). A tap on its first button,
 # its point worked out from the prefabs' anchors, closes it; the saved player
-# has seen it, and a second walk-off on that save does not show it again.
+# has seen it, and a second walk-off on that save does not show it again. Opened
+# from the console ("social show intro") on the main screen, the same tap closes it
+# too: its presenter is given up only once the window has closed.
 #   player_mode_intro_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -50,6 +52,10 @@ after = "End of floor: the mode's introduction is open, top menu 27"
 json.dump({"events": [{"after": after, "frame": 20, "do": "terminate"}]}, open(work + "/shot.json", "w"))
 json.dump({"events": [{"after": after, "frame": 20, "do": "touchBegan", "id": 1, "x": x, "y": y},
                       {"after": after, "frame": 22, "do": "touchEnded", "id": 1, "x": x, "y": y}]}, open(work + "/tap.json", "w"))
+shown = 'Mode menu 80 presenter: the introduction shows "SURVIVAL"'
+json.dump({"events": [{"after": shown, "frame": 20, "do": "touchBegan", "id": 1, "x": x, "y": y},
+                      {"after": shown, "frame": 22, "do": "touchEnded", "id": 1, "x": x, "y": y},
+                      {"after": "Menus: top", "frame": 5, "do": "terminate"}]}, open(work + "/console-tap.json", "w"))
 PY
 
 # Run 1: nobody taps; the introduction is on top at the end.
@@ -97,4 +103,16 @@ decrypt | "$python" -c 'import json, sys; assert json.load(sys.stdin)["modeIntro
 walk 3 -frames 3000 -batchmode
 grep -q "^End of floor: events 15 and 132 raised; floor [0-9]* is in play$" "$work/out3" || { grep "^End of floor:" "$work/out3"; echo "run 3: the walk-off did not end"; fail=1; }
 grep -qE "introduction (is open|shows)" "$work/out3" && { echo "run 3: the introduction showed again"; fail=1; }
+
+# Run 4: opened by the console on the main screen; the tap on its first button closes it, and
+# only then is its presenter given up.
+place
+run_on_placed_save 4 -bundle "$work/bundle" $screen_args -draw-last 10 -frames 3000 -scenario "$work/console-tap.json" \
+  -console "later 60 social show intro" -console "when ^Mode menu 80 presenter: disposed then menu state"
+got=$(grep -oE '^(Mode menu 80 presenter: (the introduction shows "SURVIVAL"|disposed)|Menus: top [0-9]+)' "$work/out4" | tr '\n' '|')
+case "$got" in
+  *'shows "SURVIVAL"|Mode menu 80 presenter: disposed|Menus: top '*) ;;
+  *) echo "run 4: $got"; echo "expected the introduction shown, its presenter disposed, then the menu state"; fail=1 ;;
+esac
+grep -q "^Menus: top 27 " "$work/out4" && { echo "run 4: the tap did not close the console's introduction"; fail=1; }
 exit $fail

@@ -190,18 +190,29 @@ public:
                                   OrvanEngine::New<ConsoleMessage>(LocalizedText::Get(m_Names[0]), LocalizedText::Get(m_Names[1])), false, true, 0.0f);
             else if (m_Outcome == "intro")
             {
-                // The mode's introduction, filled by a presenter of its own for as long as it opens (the
-                // walk-off into the mode opens it with the mode's presenter); it stays filled after.
+                // The mode's introduction, filled by a presenter of its own (the walk-off into the mode
+                // opens it with the mode's presenter). The dialog's buttons act through that presenter,
+                // so it lives until the window has closed.
                 const std::function<std::shared_ptr<IModeMenuPresenter>()>& make = ModePorts::Current().menu80Presenter;
                 if (!make)
                     ThrowInvalidOperation("Social: there is no presenter of the mode's introduction");
                 const std::shared_ptr<IModeMenuPresenter> presenter = make();
                 manager->OpenMenu(kIntroWindow, kIntroContent);
                 // The manager is read again each frame: a restart meanwhile makes a new one.
-                for (int32_t frames = 0; frames < kIntroFrames; ++frames)
+                bool opened = false;
+                for (int32_t frames = 0; frames < kIntroFrames && !opened; ++frames)
                 {
                     const OrvanEngine::Ref<MenuManager> now = Ui::ServiceRegistry::get_MenuManager();
-                    if (!now || (!now->get_IsBusy() && now->GetTopMenuId() == kIntroWindow))
+                    if (!now)
+                        break;
+                    opened = !now->get_IsBusy() && now->GetTopMenuId() == kIntroWindow;
+                    if (!opened)
+                        co_yield nullptr;
+                }
+                while (opened)
+                {
+                    const OrvanEngine::Ref<MenuManager> now = Ui::ServiceRegistry::get_MenuManager();
+                    if (!now || !now->IsMenuOpen(kIntroWindow))
                         break;
                     co_yield nullptr;
                 }
