@@ -5,7 +5,8 @@
 # game's clock to 50 m 55 s before the competition's end (worked out here from the fixture's start and
 # duration), then to a minute after it:
 #   - before the end: the page logs the time left as the label writes it, tesseract reads it in the
-#     label's box (from the prefab's anchors) and the name label reads the competition's name;
+#     label's box (from the prefab's anchors), the name label and the page's title read the
+#     competition's name (never the page's "no event" title);
 #   - after the end: the page logs no end ahead.
 #   player_competition_ends_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -74,15 +75,16 @@ page = inside(anchors(panel), anchors(child(panel, "Page1")))
 ends = child(child(panel, "Page1"), "Ends")
 box = inside(page, anchors(ends))
 w, h, bpp, rows = pngframe.read_rows(work + "/ends.png", (W, H))
-for part in ("Time", "Name"):
-    r = inside(box, anchors(child(ends, part)))
+parts = {part: inside(box, anchors(child(ends, part))) for part in ("Time", "Name")}
+parts["Title"] = inside(page, anchors(child(child(panel, "Page1"), "Title")))
+for part, r in parts.items():
     x0, y0, x1, y1 = int(r[0][0] * W), int((1 - r[1][1]) * H), int(r[1][0] * W), int((1 - r[0][1]) * H)
     with open(work + "/ends-%s.ppm" % part, "wb") as out:
         out.write(b"P6 %d %d 255\n" % (2 * (x1 - x0), 2 * (y1 - y0)))
         for y in range(y0, y1):
             out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
 PY
-for part in Time Name; do
+for part in Time Name Title; do
   [ -f "$work/ends-$part.ppm" ] || continue
   tesseract "$work/ends-$part.ppm" "$work/ends-$part" --psm 7 > /dev/null 2>&1
   expect=$([ "$part" = Time ] && echo "$want" || echo "$name")

@@ -1080,6 +1080,18 @@ void SetEventStat(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const cha
     text->set_color(c);
 }
 
+// The active run's server competition, which the shop's catalogue does not list.
+std::optional<ContentInfo> RunCompetition(const Player* player)
+{
+    const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr;
+    const std::shared_ptr<App::CompetitionCatalog>& competitions = App::CompetitionCatalog::Current();
+    if (!run || !competitions)
+        return std::nullopt;
+    if (const ModeContentEntry* competition = competitions->Find(run->id))
+        return App::CompetitionCatalog::Definition(*competition);
+    return std::nullopt;
+}
+
 void SetTabSprite(const OrvanEngine::Ref<OrvanEngine::UI::Button>& button, bool selected)
 {
     if (auto* image = button ? dynamic_cast<OrvanEngine::UI::Image*>(button->get_targetGraphic().Get()) : nullptr)
@@ -1189,7 +1201,11 @@ void AugmentTabMenu::RefreshEventPage()
     const bool open = featured && featured->kind == EventCatalogRules::kOpen;
     const EventCatalogEntry* entry = choice.Shown();
     m_FeaturedKey = featured ? featured->key : std::string();
-    ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
+    // Without a catalogue event the page still names the competition whose run it counts down.
+    const std::optional<ContentInfo> competition = entry ? std::nullopt : RunCompetition(player);
+    ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry        ? entry->name
+                                                                  : competition ? competition->get_NameKey()
+                                                                                : std::string("shop.event.none"))));
     const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Image>, std::string> images[] = {{EventIcon, entry ? entry->icon : std::string()},
                                                                                        {EventPicture, entry ? entry->picture : std::string()}};
     for (const auto& [image, name] : images)
@@ -1217,7 +1233,8 @@ void AugmentTabMenu::RefreshEventPage()
     if (EventDescription)
     {
         EventDescription->get_gameObject()->SetActive(!running);
-        ShopSetText(EventDescription, !entry ? LocalizedText::Get("shop.event.none.text")
+        ShopSetText(EventDescription, competition ? std::string()
+                                      : !entry    ? LocalizedText::Get("shop.event.none.text")
                                              : entry->description.empty() ? std::string() : LocalizedText::Get(entry->description));
     }
     if (EventRunDetails)
@@ -1590,10 +1607,8 @@ void AugmentTabMenu::UpdateEventTimer()
     std::optional<ContentInfo> ending;
     if (shown)
         ending = EventCatalog::Definition(*shown);
-    else if (const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr)
-        if (const std::shared_ptr<App::CompetitionCatalog>& competitions = App::CompetitionCatalog::Current())
-            if (const ModeContentEntry* competition = competitions->Find(run->id))
-                ending = App::CompetitionCatalog::Definition(*competition);
+    else
+        ending = RunCompetition(player);
     if (EventEnds && ending)
     {
         EventEnds->Show(*ending, now);
