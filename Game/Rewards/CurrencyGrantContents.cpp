@@ -32,11 +32,17 @@ void SetHeader(const OrvanEngine::Ref<OrvanEngine::Component>& opener, const cha
 }
 
 // In window 10 the content's own claim control stands where the window's action button
-// lies: that button, which nothing here fills, would cover it and take its taps.
+// lies: that button, which nothing here fills, would cover it and take its taps; the
+// window's caption ("New") would stand over the claim's label.
 void HideHostButton(const OrvanEngine::Ref<OrvanEngine::Component>& opener)
 {
-    if (auto* popup = dynamic_cast<ContentPopupMenu*>(opener.Get()); popup && popup->ActionButton)
+    auto* popup = dynamic_cast<ContentPopupMenu*>(opener.Get());
+    if (!popup)
+        return;
+    if (popup->ActionButton)
         popup->ActionButton->get_gameObject()->SetActive(false);
+    if (popup->StaticLabel)
+        popup->StaticLabel->set_enabled(false);
 }
 
 void CloseTop()

@@ -419,7 +419,7 @@ TEST_F(WindowWorld, APopupContentThatFillsNothingShowsNoneOfTheLastContentsParts
 
 // Contents 3 and 7 bring their own claim control where window 10's action button lies:
 // the window's button is off while either shows, and the next content has it back.
-TEST_F(WindowWorld, TheGrantContentsHideThePopupsActionButtonAndTheNextContentHasItBack)
+TEST_F(WindowWorld, TheGrantContentsHideThePopupsActionButtonAndCaptionAndTheNextContentHasThemBack)
 {
     Ref<ContentPopupMenu> w = Window<ContentPopupMenu>(10);
     Content(31);
@@ -434,22 +434,26 @@ TEST_F(WindowWorld, TheGrantContentsHideThePopupsActionButtonAndTheNextContentHa
         directory->AddContent(id, go);
     }
     const Ref<OrvanEngine::GameObject> button = w->ActionButton->get_gameObject();
+    ASSERT_TRUE(w->StaticLabel);
     for (const int32_t id : {LevelRewardContent::kMenuId, IdRewardContent::kMenuId})
     {
         SCOPED_TRACE(id);
         Open(10, 31);
         ASSERT_EQ(w->ShownContentId(), 31);
         EXPECT_TRUE(button->get_activeSelf());
+        EXPECT_TRUE(w->StaticLabel->get_enabled());
         manager->CloseMenu(true);
         RunUntilIdle();
         Open(10, id);
         ASSERT_EQ(w->ShownContentId(), id);
         EXPECT_FALSE(button->get_activeSelf());
+        EXPECT_FALSE(w->StaticLabel->get_enabled());
         manager->CloseMenu(true);
         RunUntilIdle();
     }
     Open(10, 31);
     EXPECT_TRUE(button->get_activeSelf());
+    EXPECT_TRUE(w->StaticLabel->get_enabled());
 }
 
 TEST_F(WindowWorld, ThePopupTableSharesOneLabelAndSpriteBetweenEntriesFourAndFive)

@@ -217,8 +217,11 @@ OrvanEngine::Enumerator ContentPopupMenu::PrepareRoutine(int32_t option, OrvanEn
         m_Parameters.Callback = boxed->Callback;
         m_Parameters.MenuContentParams = boxed->MenuContentParams;
     }
+    // A content that brings its own controls turns these off; the next one has them back.
     if (ActionButton)
         ActionButton->get_gameObject()->SetActive(true);
+    if (StaticLabel)
+        StaticLabel->set_enabled(true);
     ClearParts();
     LoadContent(option, m_Parameters.MenuContentParams, ContentRoot);
     return FinishedRoutine();
