@@ -8,6 +8,8 @@
 #     give the backdrop; in the window's left margin, where nothing but the dim is drawn, each pixel
 #     is the backdrop under black at the ceremony's 0.85 (the sheet's dim sprite is opaque black).
 #   - The closed chest's centre is the rewards sheet's chest colour.
+#   - The count of rewards left stands clear of the title: its box (prefab) meets no part of the
+#     title's, and tesseract reads "Rewards left: 1" in it.
 #   - The title, the chest and the revealed cell match their golden crops (ORVAN_RECORD_CEREMONY_GOLDENS=DIR
 #     records them).
 #   player_ceremony_frames_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -119,6 +121,10 @@ if max(abs(a - b) for a, b in zip(got, want)) > 3:
     failures.append("closed: the chest's centre is %s, the sheet's chest %s" % (got, want))
 ppm("closed", title, work + "/title.ppm", lambda p: p[0] > 180 and p[1] > 160 and p[2] < 170)
 ppm("revealed", presenters, work + "/cell.ppm")
+remaining = inside(anchors(content), anchors(child(content, "Remaining")))
+if remaining[0][0] < title[1][0] and title[0][0] < remaining[1][0] and remaining[0][1] < title[1][1] and title[0][1] < remaining[1][1]:
+    failures.append("the count of rewards left %s lies over the title %s" % (remaining, title))
+ppm("closed", remaining, work + "/remaining.ppm")
 crops = {}
 for name, rect in (("closed", presenters), ("revealed", presenters)):
     crops[name] = box(rect)
@@ -132,6 +138,9 @@ sys.exit(0 if ok and not failures else 1)
 PY
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1
 grep -qF "YOUR REWARDS" "$work/title.txt" || { echo "OCR of the closed window's title:"; cat "$work/title.txt"; fail=1; }
+tesseract "$work/remaining.ppm" "$work/remaining" --psm 7 > /dev/null 2>&1
+left=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["ceremony.remaining"])' "$assets/Resources/Localization/en.json")
+grep -qF "$left 1" "$work/remaining.txt" || { echo "OCR of the count of rewards left (expected $left 1):"; cat "$work/remaining.txt"; fail=1; }
 tesseract "$work/cell.ppm" "$work/cell" --psm 6 > /dev/null 2>&1
 grep -qF "80" "$work/cell.txt" || { echo "OCR of the revealed chest:"; cat "$work/cell.txt"; fail=1; }
 exit $fail
