@@ -12,6 +12,7 @@
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/RunLoop.h"
+#include "Platform/SocialKit/SocialKit.h"
 #include "Classes/PlayerMain.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -180,6 +181,8 @@ void PerformFrame()
     // A window on the fixed step runs on the virtual clock as headless does: -draw-last holds there too.
     const bool virtualClock = shared.IsHeadless() || shared.Options().fixedStep;
     SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), shared.KnownRunEnd(), shared.NextKnownScreenshot(), virtualClock));
+    // The social network's answers to calls of the frames before arrive between frames.
+    pal::SocialKit::Shared().DeliverAnswers();
     PlayerRunLoop();
     if (!s_HaveDrainDate)
         s_HaveDrainDate = true;   // the date of the first frame; later drains run before it, so they never wait

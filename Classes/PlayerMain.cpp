@@ -10,6 +10,7 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/PluginMessages.h"
+#include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Core/Log/ConsoleForm.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <execinfo.h>
 #include <string>
 #include <typeinfo>
@@ -88,6 +90,7 @@ namespace
     const char kUsage[] =
         "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-paced] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
         "                    [-first-scene PATH] [-scene-list FILE] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
+        "                    [-social-fixture FILE]\n"
         "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -first-scene PATH  start at this scene of the bundle's list (its path as built, Assets/Scenes/NAME.scene)\n"
@@ -112,6 +115,7 @@ namespace
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
         "  -audio-out FILE    write the whole audio mix to FILE (32-bit float stereo WAV)\n"
+        "  -social-fixture FILE  the social network stand-in's answers (JSON: appIds, initialises, session, login, refresh, graph)\n"
         "  -verbose           also print the graphics driver's extension list\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
         "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"
@@ -130,7 +134,7 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "first-scene", "scene-list", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
+    const char* const kValueOptions[] = {"bundle", "first-scene", "scene-list", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out", "social-fixture"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "fixed-step", "paced", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
@@ -550,6 +554,14 @@ int PlayerMain(int argc, const char* const* argv)
         return 2;
     }
     PlayerProgramSetUp(argc, argv);
+    if (HasCommandLineOption("social-fixture"))
+    {
+        if (const std::optional<std::string> error = pal::SocialKit::Shared().LoadFixture(GetFirstCommandLineValue("social-fixture").c_str()))
+        {
+            std::fprintf(stderr, "orvan-player: %s\n", error->c_str());
+            return 2;
+        }
+    }
     if (HasCommandLineOption("scene-list"))
     {
         std::string error;

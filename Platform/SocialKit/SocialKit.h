@@ -1,9 +1,13 @@
 #pragma once
-// The social network kit's app-event logging and its graph queries (the signed-in
-// user's profile, the friends who play). No such service is reachable here: the
-// stand-in records every call in order (the test face) and writes one line per
-// call to the platform log; the graph answers are the scripted ones.
+// The social network kit: its initialisation, the session (log-in with read
+// permissions, log-out, token refresh), app-event logging and graph queries (the
+// signed-in user's profile, the friends who play). No such service is reachable
+// here: the stand-in records every call in order (the test face), writes one line
+// per call to the platform log and answers with scripted outcomes, set in code or
+// read from a JSON fixture file. Initialisation, log-in and refresh answer a frame
+// later, as the network's handlers arrive between frames; graph queries at once.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,7 +49,54 @@ public:
     // A GET of the path: the call "graph PATH" (the part before any '?').
     GraphResult Graph(const std::string& path);
 
-    // "purchase 1.99 EUR", "event NAME k=v,...", "graph me/friends".
+    // ---- Initialisation and the session ----
+    using Result = GraphResult;
+    using ResultHandler = std::function<void(const Result&)>;
+    enum class Outcome
+    {
+        Success,
+        Cancelled,
+        Failed,
+    };
+    // What the stand-in answers; a fixture file sets every field.
+    struct Script
+    {
+        // The settings' application ids, which the app entry index selects from.
+        std::vector<std::string> appIds{"orvan-live", "orvan-test"};
+        bool initialises = true;
+        // A session kept from an earlier run.
+        bool session = false;
+        Outcome login = Outcome::Success;
+        Outcome refresh = Outcome::Success;
+    };
+    void SetScript(Script script);
+    const Script& GetScript() const { return m_Script; }
+    // Reads a fixture file into the script and the graph answers; on a refused file (its
+    // message names the file and the field) nothing changes.
+    std::optional<std::string> LoadFixture(const std::string& path);
+    std::optional<std::string> LoadFixtureText(const std::string& text, const std::string& name);
+
+    bool IsInitialized() const { return m_Initialized; }
+    // An index past the list keeps the entry selected before.
+    void SelectAppEntry(size_t index);
+    std::string AppId() const;
+    // The completion runs once, at the next delivery.
+    void Init(const std::string& appId, bool logging, const std::string& locale, std::function<void()> onComplete);
+    void ActivateApp();
+    bool IsLoggedIn() const { return m_LoggedIn; }
+    // The handler runs once, at the next delivery; a success opens the session then.
+    void LogInWithReadPermissions(const std::vector<std::string>& permissions, ResultHandler handler);
+    // Drops the session at once.
+    void LogOut();
+    // The handler runs once, at the next delivery; a failure drops the session.
+    void RefreshAccessToken(ResultHandler handler);
+    // Runs the answers of the calls made before it, in their order; answers to calls made
+    // by those handlers wait for the next. The frame loop calls it at each frame's start.
+    void DeliverAnswers();
+    size_t PendingAnswers() const { return m_Pending.size(); }
+
+    // "purchase 1.99 EUR", "event NAME k=v,...", "graph me/friends", "select 1",
+    // "init ID logging=0 locale=en_US", "activate", "login PERM,PERM", "logout", "refresh".
     // The last kMaxCalls calls, oldest first: the game runs with the stand-in for a whole session.
     static constexpr size_t kMaxCalls = 256;
     const std::vector<std::string>& Calls() const { return m_Calls; }
@@ -53,6 +104,11 @@ public:
     {
         m_Calls.clear();
         m_Graph.clear();
+        m_Pending.clear();
+        m_Script = Script();
+        m_AppEntry = 0;
+        m_Initialized = false;
+        m_LoggedIn = false;
     }
 
 private:
@@ -60,5 +116,10 @@ private:
     void Note(std::string call, const char* logged = nullptr);
     std::vector<std::string> m_Calls;
     std::map<std::string, GraphResult> m_Graph;
+    std::vector<std::function<void()>> m_Pending;
+    Script m_Script;
+    size_t m_AppEntry = 0;
+    bool m_Initialized = false;
+    bool m_LoggedIn = false;
 };
 } // namespace pal
