@@ -150,9 +150,21 @@ assert c["Version"] == 10 and c["SavedAt"] > 0' || { echo "run 1: the stored con
 
 # The server gone: the stored version stays, nothing is synced, nothing is loud.
 stop_game_server
-run 2 -frames 600 -console "later 550 services state"
+run 2 -frames 600 -console "later 550 services state" -console "later 551 services sync"
 expect 2 "Game configuration: the stored copy, version 10"
 grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start none log 0$" "$work/out2" || { echo "run 2: the state line"; fail=1; }
+# It backs off: after the first failed tries the waits grow 2, 3.8, 7.22 s (the run's ten seconds hold at most
+# four tries; a slow machine sees fewer of them, always from the start of that row).
+python3 - "$work/out2" <<'PY' || { echo "run 2: the sync loop did not back off"; fail=1; }
+import re, sys
+lines = [l for l in open(sys.argv[1], errors="replace") if l.startswith("Services: sync tries ")]
+assert len(lines) == 1, lines
+m = re.fullmatch(r"Services: sync tries (\d+) waits ([0-9. ]+)\n", lines[0])
+assert m, lines[0]
+tries, waits = int(m.group(1)), m.group(2).split()
+assert 2 <= tries <= 4 and len(waits) in (tries - 1, tries), lines[0]
+assert waits == ["2", "3.8", "7.22", "13.718"][:len(waits)], lines[0]
+PY
 # A link opened the game: its query is the start parameters.
 printf '{"url": "orvan://open?params=a%%7Cb"}' > "$work/launch.json"
 run 3 -frames 300 -launch "$work/launch.json" -console "later 250 services state"

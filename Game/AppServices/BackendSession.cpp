@@ -162,6 +162,9 @@ OrvanEngine::Enumerator BackendSession::SyncLoop()
             if (!request->IsSuccess())
             {
                 Log("Backend session: no sync; next try in " + std::to_string(delay) + " s");
+                // Only the latest waits are kept: a server gone for days must not grow the list.
+                if (self->BackoffWaits.size() >= kKeptBackoffWaits)
+                    self->BackoffWaits.erase(self->BackoffWaits.begin());
                 self->BackoffWaits.push_back(delay);
                 for (OrvanEngine::Enumerator wait = self->Wait(delay); StepNestedRoutine(*wait, "A wait");)
                     co_yield wait->get_Current();

@@ -22,6 +22,7 @@ public:
     static constexpr float kBackoffFactor = 1.9f;
     static constexpr float kBackoffCeiling = 30.0f;
     static constexpr float kFirstWait = 0.1f;
+    static constexpr size_t kKeptBackoffWaits = 16;
 
     bool IsPaused = false;
     bool IsSyncedFlag = false;

@@ -30,6 +30,8 @@
 #include "ScriptApi/GameNativeCalls.h"
 #include "ScriptApi/MarketingKits.h"
 
+#include <cstdio>
+
 namespace Game::App
 {
 namespace
@@ -43,8 +45,8 @@ public:
     {
         m_Verb = words.empty() ? std::string() : words[0];
         if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics" && m_Verb != "push" &&
-            m_Verb != "triggers" && m_Verb != "value")
-            ThrowArgument("Services: the words are state, notice, native, analytics, push, triggers and value, not " + m_Verb);
+            m_Verb != "triggers" && m_Verb != "value" && m_Verb != "sync")
+            ThrowArgument("Services: the words are state, notice, native, analytics, push, triggers, value and sync, not " + m_Verb);
         if (m_Verb == "value")
         {
             if (words.size() != 2 || words[1].empty())
@@ -58,6 +60,8 @@ public:
             Log(ServicesCommands::StateLine());
         else if (m_Verb == "native")
             Log(ServicesCommands::NativeLine());
+        else if (m_Verb == "sync")
+            Log(ServicesCommands::SyncLine());
         else if (m_Verb == "analytics")
             Log(ServicesCommands::AnalyticsLine());
         else if (m_Verb == "push")
@@ -97,6 +101,21 @@ std::string ServicesCommands::StateLine()
            std::to_string(ServiceRegistry::Clock().GetServerOffset()) + " config " + std::to_string(config ? config->Version : 0) + " notice " +
            ServicesYesNo(Notices().NoticePending) + " start " + (start.empty() ? std::string("none") : Join(start, "|")) + " log " +
            std::to_string(player ? player->serverSettings.logLevel : -1);
+}
+
+std::string ServicesCommands::SyncLine()
+{
+    const OrvanEngine::Ref<BackendSession>& session = Registry::Session();
+    std::string line = "Services: sync tries " + std::to_string(session != nullptr ? session->SyncAttempts : 0) + " waits";
+    if (session == nullptr || session->BackoffWaits.empty())
+        return line + " none";
+    for (float wait : session->BackoffWaits)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", static_cast<double>(wait));
+        line += text;
+    }
+    return line;
 }
 
 std::string ServicesCommands::NativeLine()

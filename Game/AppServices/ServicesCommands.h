@@ -15,6 +15,8 @@ struct ServicesCommands
     static bool OpenNotice();
     // "services native": "Services: native badge B divisor D tier T review R", from the phone code.
     static std::string NativeLine();
+    // The sync loop's tries and the waits it took after each failed one, oldest first.
+    static std::string SyncLine();
     // "services analytics": "Services: analytics trackers NAMES attribution started|idle calls N social calls M".
     static std::string AnalyticsLine();
     static constexpr const char* kGcDivisorCall = "Game.NativeRuntime::NativeGetGcFreeSpaceDivisor";

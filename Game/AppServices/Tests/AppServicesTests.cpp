@@ -334,6 +334,14 @@ TEST_F(AppServicesWorld, AFailingServerIsAskedAgainAfterGrowingWaits)
     for (size_t i = 0; i + 1 < expected.size(); ++i)
         EXPECT_NEAR(waits[i], expected[i], 1e-3) << "wait " << i;
     EXPECT_FALSE(session->IsSynced());
+    // The console's sync line reads the waits after each failed try (the first wait is the start's, not a back-off).
+    EXPECT_EQ(App::ServicesCommands::SyncLine(), "Services: sync tries 8 waits 2 3.8 7.22 13.718 26.0642 30 30");
+    // A server gone for long: the session keeps only its latest waits.
+    for (int i = 0; i < 2000 && session->SyncAttempts < 40; ++i)
+        ASSERT_TRUE(loop->MoveNext());
+    ASSERT_EQ(session->SyncAttempts, 40);
+    EXPECT_EQ(session->BackoffWaits.size(), BackendSession::kKeptBackoffWaits);
+    EXPECT_NEAR(session->BackoffWaits.back(), 30.0f, 1e-6);
 
     // An answer at last: synced, and the waits start again from 2 s.
     session->Subscribe();
