@@ -261,7 +261,8 @@ std::optional<std::string> SocialKit::LoadFixtureText(const std::string& text, c
         return where + "not a JSON object";
     Script script;
     std::map<std::string, GraphResult> graph;
-    for (const auto& member : document.GetObject())
+    const rapidjson::Document& root = document;
+    for (const auto& member : root.GetObject())
     {
         const std::string key = member.name.GetString();
         const rapidjson::Value& value = member.value;
