@@ -1,10 +1,13 @@
 #!/bin/sh
 # The field record lesson in the real program on the sample bundle: on a placed save of a player past
 # the sword tier lesson who owns a catalogue entry and has passed an entry, the fight on floor 3 starts
-# the lesson by itself. It names the floor's character, sets the progress panel's value, the UI tuning
-# value and the record's progress floor, then waits until the player's side has cleared the field and
-# reports once. The save lists the lesson, the report and the progress floor. Without the catalogue
-# entry, or without the passed entry, the lesson does not play.
+# the lesson by itself. It names the floor's character, sets the progress panel's value and has the
+# panel and the HUD read the game again, sets the UI tuning value and the record's progress floor,
+# gives the first standing foe its modifier, then waits
+# until the player's side has cleared the field and reports once. The floor, now rated against the
+# named character, is hard or harder: the grade lesson after it plays and reports. The save lists both
+# lessons, both reports and the progress floor. Without the catalogue entry, or without the
+# passed entry, neither lesson plays.
 #   player_tutorial_field_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -27,15 +30,18 @@ passed='{"key":"entry.first","flag":true,"value":1}'
 # Run 1: the lesson's steps in order, the field cleared by the player's side before the report.
 place 0 "$passed"
 run 1 -batchmode -frames 1500
-got=$(lines 1 "Tutorial: on-demand routine $routine plays|Tutorial: the floor's named character is [a-z_]*|Tutorial: the progress panel shows \"[a-z.]*\"|Tutorial: the UI tuning value is [0-9]*|Tutorial: the record's progress floor is [0-9]*|Tutorial: the player's side cleared the field|Tutorial: reported [a-z._]*|Tutorial: routine $routine completed")
-want="Tutorial: on-demand routine $routine plays|Tutorial: the floor's named character is skeleton_warden|Tutorial: the progress panel shows \"rating.hard\"|Tutorial: the UI tuning value is 3|Tutorial: the record's progress floor is 2|Tutorial: the player's side cleared the field|Tutorial: reported lesson.field_record|Tutorial: routine $routine completed|"
+# The foe given the modifier: the first standing when the step ran, as the log names it.
+foe=$(sed -n 's/^Tutorial: field modifier: modifier 1 at 0.050000 given to //p' "$work/out1" | head -n 1)
+[ -n "$foe" ] || { grep "field modifier" "$work/out1"; echo "run 1: no foe was given the modifier"; fail=1; }
+got=$(lines 1 "Tutorial: on-demand routine ondemand\.[a-z_]* plays|Tutorial: the floor's named character is [a-z_]*|Tutorial: the progress panel (shows \"[a-z.]*\"|draws its bar again)|Tutorial: the HUD reads the game again|Tutorial: the UI tuning value is [0-9]*|Tutorial: the record's progress floor is [0-9]*|Tutorial: field modifier: [^|]*|Tutorial: the player's side cleared the field|Tutorial: reported [a-z._]*|Tutorial: routine ondemand\.[a-z_]* completed")
+want="Tutorial: on-demand routine $routine plays|Tutorial: the floor's named character is skeleton_warden|Tutorial: the progress panel shows \"rating.hard\"|Tutorial: the progress panel draws its bar again|Tutorial: the HUD reads the game again|Tutorial: the UI tuning value is 3|Tutorial: the record's progress floor is 2|Tutorial: field modifier: modifier 1 at 0.050000 given to $foe|Tutorial: the player's side cleared the field|Tutorial: reported lesson.field_record|Tutorial: routine $routine completed|Tutorial: on-demand routine ondemand.hard_floor plays|Tutorial: reported lesson.hard_floor|Tutorial: routine ondemand.hard_floor completed|"
 [ "$got" = "$want" ] || { grep -E "^(Tutorial|Floor)" "$work/out1" | head -60; echo "run 1, the lesson's steps: $got"; echo "expected: $want"; fail=1; }
 # The field is cleared by the fall of the last foe standing: a foe's fall is what comes just before the line.
 before=$(grep -E "^(Character removal: .* fell at|Tutorial: )" "$work/out1" | grep -B1 "^Tutorial: the player's side cleared the field" | head -n 1)
 case "$before" in "Character removal: Unit "*" fell at"*) ;; *) echo "run 1: the field counted as cleared after '$before', not after a foe's fall"; fail=1 ;; esac
-[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"'"$routine"'"]' ] ||
+[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"'"$routine"'","ondemand.hard_floor"]' ] ||
   { echo "run 1 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
-[ "$(saved '"reportedIds":\[[^]]*\]')" = '"reportedIds":["lesson.field_record"]' ] || { echo "run 1 saved: $(saved '"reportedIds":[^]]*')"; fail=1; }
+[ "$(saved '"reportedIds":\[[^]]*\]')" = '"reportedIds":["lesson.field_record","lesson.hard_floor"]' ] || { echo "run 1 saved: $(saved '"reportedIds":[^]]*')"; fail=1; }
 # The placed record stood at floor index 2; the lesson's progress floor 2 is index 1.
 [ "$(saved '"floorIndex":[0-9]*')" = '"floorIndex":1' ] || { echo "run 1 saved: $(saved '"floorIndex":[0-9]*')"; fail=1; }
 
@@ -46,6 +52,6 @@ place 0 ""
 run 3 -batchmode -frames 500
 for n in 2 3; do
   expect $n "HUD: shown at frame"
-  [ "$(count $n "$routine")" -eq 0 ] || { grep "$routine" "$work/out$n"; echo "run $n: the lesson played"; fail=1; }
+  [ "$(count $n "$routine")$(count $n "ondemand.hard_floor")" = "00" ] || { grep "ondemand" "$work/out$n"; echo "run $n: a lesson played"; fail=1; }
 done
 exit $fail

@@ -91,6 +91,18 @@ bool IsUsable(const OrvanEngine::Ref<OrvanEngine::UI::Button>& button)
 {
     return button && button->IsInteractable() && button->get_enabled() && button->get_gameObject()->get_activeInHierarchy();
 }
+// The modifier on the character, its health keeping its share of the new maximum (a health
+// modifier heals nobody).
+void GrantModifier(Character& character, const IdValuePair& pair, const std::string& prefix)
+{
+    const double before = character.Prototype ? character.GetMaxHealth(true) : 0.0;
+    const double share = before > 0 && std::isfinite(character.Health) ? character.Health / before : 1.0;
+    character.GrantedModifiers.Add(pair.id, pair.value);
+    const double after = character.Prototype ? character.GetMaxHealth(true) : 0.0;
+    if (std::isfinite(after) && after > 0)
+        character.Health = std::clamp(share, 0.0, 1.0) * after;
+    Log(prefix + "modifier " + std::to_string(pair.id) + " at " + std::to_string(pair.value) + " given to " + character.PrototypeName);
+}
 } // namespace tutorial_tasks_detail
 
 // ---- Requirements ------------------------------------------------------------
@@ -352,6 +364,34 @@ OrvanEngine::Enumerator RefreshUnlocksTask::Execute()
     co_return;
 }
 std::shared_ptr<MessagePayload> RefreshUnlocksTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator RefreshHudTask::Execute()
+{
+    if (Hud::HudController* hud = tutorial_tasks_detail::TaskHud())
+    {
+        hud->Refresh();
+        Log("Tutorial: the HUD reads the game again");
+    }
+    else
+        LogWarning("Tutorial: no HUD to refresh; the step is skipped");
+    co_return;
+}
+std::shared_ptr<MessagePayload> RefreshHudTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator RefreshProgressPanelTask::Execute()
+{
+    Hud::HudController* hud = tutorial_tasks_detail::TaskHud();
+    const OrvanEngine::Ref<Hud::HudProgressPanel> panel = hud ? hud->Progress : nullptr;
+    if (panel)
+    {
+        panel->Refresh();
+        Log("Tutorial: the progress panel draws its bar again");
+    }
+    else
+        LogWarning("Tutorial: the HUD has no progress panel to refresh; the step is skipped");
+    co_return;
+}
+std::shared_ptr<MessagePayload> RefreshProgressPanelTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
 
 OrvanEngine::Enumerator CloseAllMenusTask::Execute()
 {
@@ -884,14 +924,61 @@ OrvanEngine::Enumerator ModifierGrantMessage::Execute()
         Log(std::string(kLogPrefix) + "the hero holds modifier " + std::to_string(Pair->id) + " already");
         co_return;
     }
-    // The health keeps its share of the new maximum, so a health modifier heals nobody.
-    const double before = hero->Prototype ? hero->GetMaxHealth(true) : 0.0;
-    const double share = before > 0 && std::isfinite(hero->Health) ? hero->Health / before : 1.0;
-    hero->GrantedModifiers.Add(Pair->id, Pair->value);
-    const double after = hero->Prototype ? hero->GetMaxHealth(true) : 0.0;
-    if (std::isfinite(after) && after > 0)
-        hero->Health = std::clamp(share, 0.0, 1.0) * after;
-    Log(std::string(kLogPrefix) + "modifier " + std::to_string(Pair->id) + " at " + std::to_string(Pair->value) + " given to " + hero->PrototypeName);
+    tutorial_tasks_detail::GrantModifier(*hero, *Pair, kLogPrefix);
+}
+
+OrvanEngine::Enumerator BattlefieldModifierTask::Execute()
+{
+    if (!Pair)
+        Pair = IdValuePair{Modifier, ConfigTables::GetFloatSetting(Modifier)};
+    const OrvanEngine::Ref<WaitForActiveCharacterTask> first = OrvanEngine::New<WaitForActiveCharacterTask>();
+    GAME_RUN_TO_END(first->Execute());
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    Character* foe = nullptr;
+    if (floor && floor->battlefield)
+        for (const CharacterRef& c : floor->battlefield->characters)
+            if (c && !c->IsDead && c->IsEnemy)
+            {
+                foe = c.get();
+                break;
+            }
+    // The wait ends once a foe stands; one may fall within that frame.
+    if (!foe)
+    {
+        LogWarning(std::string(kLogPrefix) + "no foe stands; modifier " + std::to_string(Pair->id) + " not given");
+        co_return;
+    }
+    if (foe->GrantedModifiers.CountById(Pair->id) > 0)
+    {
+        Log(std::string(kLogPrefix) + foe->PrototypeName + " holds modifier " + std::to_string(Pair->id) + " already");
+        co_return;
+    }
+    tutorial_tasks_detail::GrantModifier(*foe, *Pair, kLogPrefix);
+}
+
+std::shared_ptr<MessagePayload> BattlefieldModifierTask::ToPayload() const
+{
+    MessagePayloadBuilder builder(*this);
+    builder.WithInt(kModifierKey, Modifier);
+    if (Pair)
+        builder.WithFloat(kPairValueKey, Pair->value);
+    return builder.Build();
+}
+
+void BattlefieldModifierTask::FromPayload(const MessagePayload& payload)
+{
+    Modifier = payload.GetInt(kModifierKey);
+    Pair.reset();
+    if (!payload.HasFloat(kPairValueKey))
+        return;
+    const float value = payload.GetFloat(kPairValueKey);
+    if (!std::isfinite(value))
+    {
+        LogWarning(std::string(kLogPrefix) + "a stored value that is no finite number; the configured one stands in");
+        return;
+    }
+    Pair = IdValuePair{Modifier, value};
 }
 
 std::shared_ptr<MessagePayload> ModifierGrantMessage::ToPayload() const

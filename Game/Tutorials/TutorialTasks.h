@@ -268,6 +268,24 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// The HUD's counters, buttons and reward panel read the game again.
+class RefreshHudTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RefreshHudTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// The HUD's progress panel draws its bar again.
+class RefreshProgressPanelTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RefreshProgressPanelTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
 // Every open menu closed; the task ends once the closing has.
 class CloseAllMenusTask final : public PayloadTask
 {
@@ -440,6 +458,27 @@ public:
     static constexpr const char* kLogPrefix = "Tutorial: modifier grant: ";
     ModifierGrantMessage() = default;
     explicit ModifierGrantMessage(int32_t modifier) : Modifier(modifier) {}
+    int32_t Modifier = 0;
+    std::optional<IdValuePair> Pair;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    // A stored value that is no finite number is dropped (the configured one stands in), with a warning.
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Once a foe stands on the field, the first standing foe gets a modifier: the (id, value) pair
+// stored, else the id with its configured value (kept from then on). A foe that holds one of the id
+// already gets nothing more, so a second run on the floor adds none.
+class BattlefieldModifierTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.BattlefieldModifierTask")
+    static constexpr const char* kModifierKey = "modifier";
+    static constexpr const char* kPairValueKey = "value";
+    static constexpr const char* kLogPrefix = "Tutorial: field modifier: ";
+    BattlefieldModifierTask() = default;
+    explicit BattlefieldModifierTask(int32_t modifier) : Modifier(modifier) {}
+    explicit BattlefieldModifierTask(IdValuePair pair) : Modifier(pair.id), Pair(pair) {}
     int32_t Modifier = 0;
     std::optional<IdValuePair> Pair;
     OrvanEngine::Enumerator Execute() override;

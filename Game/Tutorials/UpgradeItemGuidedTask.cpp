@@ -108,6 +108,51 @@ TutorialEquipmentSlot TierSlotOf(const ItemStack& stack)
 std::string TierLabelOf(int32_t index) { return index >= 0 && index < 4 ? std::string(kTierLabels[index]) : std::to_string(index); }
 } // namespace
 
+int32_t FloorGradeRequirement::IndexOf(const std::string& grade)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (kTierLabels[i] == grade)
+            return i;
+    ThrowArgument("No floor grade is named '" + grade + "'");
+}
+
+FloorGradeRequirement::FloorGradeRequirement(std::string grade, ComparisonKind comparison)
+    : GradeName(std::move(grade)), GradeIndex(IndexOf(GradeName)), Comparison(comparison)
+{
+}
+
+bool FloorGradeRequirement::Compare(ComparisonKind comparison, int32_t present, int32_t grade)
+{
+    switch (comparison)
+    {
+    case ComparisonKind::Equal:
+        return present == grade;
+    case ComparisonKind::AtLeast:
+        return present >= grade;
+    case ComparisonKind::AtMost:
+        return present <= grade;
+    }
+    ThrowArgumentOutOfRange("A floor grade comparison of " + std::to_string(static_cast<int32_t>(comparison)) + " is none");
+}
+
+bool FloorGradeRequirement::IsMet()
+{
+    const std::optional<int32_t> present = UpgradeToTierTask::PresentTier();
+    return present && Compare(Comparison, *present, GradeIndex);
+}
+
+std::shared_ptr<MessagePayload> FloorGradeRequirement::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithString(kGradeKey, GradeName).WithEnum(kComparisonKey, Comparison).Build();
+}
+
+void FloorGradeRequirement::FromPayload(const MessagePayload& payload)
+{
+    GradeName = payload.GetString(kGradeKey).value_or(std::string());
+    GradeIndex = IndexOf(GradeName);
+    Comparison = GetPayloadEnum<ComparisonKind>(payload, kComparisonKey);
+}
+
 std::optional<int32_t> UpgradeToTierTask::PresentTier()
 {
     IGameModel* model = ServiceRegistry::get_Game();

@@ -54,6 +54,33 @@ protected:
     bool KeepWaiting() override;
 };
 
+GAME_ENUM(ComparisonKind, "Game.ComparisonKind", false, GAME_COMPARISON_KIND)
+
+// Met while the floor in play rates the active hero at its grade (a difficulty label, as the tier
+// step names them), equal to it, at least or at most it; never where the floor rates no one.
+class FloorGradeRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.FloorGradeRequirement")
+    static constexpr const char* kGradeKey = "grade";
+    static constexpr const char* kComparisonKey = "comparison";
+    FloorGradeRequirement() = default;
+    // An unknown grade name is the argument error naming it.
+    FloorGradeRequirement(std::string grade, ComparisonKind comparison);
+    std::string GradeName;
+    // Worked out from GradeName whenever it is set, not stored.
+    int32_t GradeIndex = 0;
+    ComparisonKind Comparison = ComparisonKind::Equal;
+    // 0 (rating.easy) to 3 (rating.deadly); another name is the argument error naming it.
+    static int32_t IndexOf(const std::string& grade);
+    static bool Compare(ComparisonKind comparison, int32_t present, int32_t grade);
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // Guided upgrades of the worn items, the lowest first, until the floor in play rates the hero at the
 // tier (a difficulty label, rating.easy the lowest tier to rating.deadly) or lower. When no worn item
 // can be upgraded as it starts, only the fallback runs.

@@ -522,8 +522,9 @@ bool CheckEnterFloorPhaseTask(const rapidjson::Value& p, const std::string& fiel
     return TutorialRefuse(reason, field + ".enums", "the step needs a phase other than None (Game.FloorPhase)");
 }
 
-// The grant names a perk type other than None; a stored value is a finite number a float holds.
-bool CheckModifierGrantMessage(const rapidjson::Value& p, const std::string& field, std::string& reason)
+// The grant (and the field's modifier step, whose value stands under "value") names a perk type other
+// than None; a stored value is a finite number a float holds.
+bool CheckModifierGrantMessage(const rapidjson::Value& p, const std::string& field, std::string& reason, const char* valueKey = "pairValue")
 {
     static const std::set<int> kPerks = [] {
         std::set<int> ids;
@@ -546,7 +547,7 @@ bool CheckModifierGrantMessage(const rapidjson::Value& p, const std::string& fie
         return TutorialRefuse(reason, field + ".integers", "the grant needs its modifier");
     if (p.HasMember("floats") && p["floats"].IsArray())
         for (const rapidjson::Value& e : p["floats"].GetArray())
-            if (std::string(e["key"].GetString()) == "pairValue" && !(std::fabs(e["value"].GetDouble()) <= 3.4e38))
+            if (std::string(e["key"].GetString()) == valueKey && !(std::fabs(e["value"].GetDouble()) <= 3.4e38))
                 return TutorialRefuse(reason, field + ".floats", "the value is no number a float holds");
     return true;
 }
@@ -721,6 +722,9 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
         return false;
     if (std::string(p["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(p, field, reason))
         return false;
+    if ((std::string(p["type"].GetString()) == "Game.BattlefieldModifierTask" || std::string(p["type"].GetString()) == "Game.ConfigFloatTask") &&
+        !CheckModifierGrantMessage(p, field, reason, "value"))
+        return false;
     if (std::string(p["type"].GetString()) == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(p, field, reason))
         return false;
     if (std::string(p["type"].GetString()) == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(p, field, resourcesRoot, reason))
@@ -762,16 +766,16 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
             return TutorialRefuse(reason, field + ".integers", "the requirement needs a count of 1 or more floors");
     }
     const bool tier = type == "Game.UpgradeToTierTask";
-    if (tier)
+    if (tier || type == "Game.FloorGradeRequirement")
     {
         static const std::set<std::string> s_Tiers = {
 #define GAME_TIER_NAME_ENTRY(label) label,
             GAME_EQUIPMENT_TIER_LABELS(GAME_TIER_NAME_ENTRY)
 #undef GAME_TIER_NAME_ENTRY
         };
-        const rapidjson::Value* named = TutorialEntry(p, "strings", "tier");
+        const rapidjson::Value* named = TutorialEntry(p, "strings", tier ? "tier" : "grade");
         if (!named || !named->IsString() || !s_Tiers.count(named->GetString()))
-            return TutorialRefuse(reason, field + ".strings", "the tier must be one of rating.easy, rating.fair, rating.hard or rating.deadly");
+            return TutorialRefuse(reason, field + ".strings", std::string(tier ? "the tier" : "the grade") + " must be one of rating.easy, rating.fair, rating.hard or rating.deadly");
     }
     const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList" || type == "Game.RequirementSet";
     if (!list && !tier && type != "Game.ConditionalTask" && type != "Game.UpgradeAffordableTask")

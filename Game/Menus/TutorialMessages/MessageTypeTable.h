@@ -104,7 +104,23 @@
     X(CharacterLevelRequirement, "Game.CharacterLevelRequirement") \
     X(CharacterProgressRequirement, "Game.CharacterProgressRequirement") \
     X(PendingRewardsRequirement, "Game.PendingRewardsRequirement") \
-    X(PendingRewardTapRequirement, "Game.PendingRewardTapRequirement")
+    X(PendingRewardTapRequirement, "Game.PendingRewardTapRequirement") \
+    X(FloorGradeRequirement, "Game.FloorGradeRequirement")        \
+    X(RefreshHudTask, "Game.RefreshHudTask")                      \
+    X(RefreshProgressPanelTask, "Game.RefreshProgressPanelTask")  \
+    X(BattlefieldModifierTask, "Game.BattlefieldModifierTask")    \
+    X(BattlefieldModifierTask, "Game.ConfigFloatTask")            \
+    X(CharacterViewVisibilityTask, "Game.CharacterViewFlagTask")  \
+    X(AwaitEntryCeremonyTask, "Game.WaitForMenuContentTask")      \
+    X(AwaitEntryEventTask, "Game.WaitForMenuEventTask")           \
+    X(CountOpponentEventsTask, "Game.WaitForCharacterValueTask")  \
+    X(CharacterLevelRequirement, "Game.CharacterStatRequirement") \
+    X(PendingRewardsRequirement, "Game.PendingRewardCellsRequirement") \
+    X(RunActiveRequirement, "Game.ModeRunRequirement")            \
+    X(SetPlayerFlagTask, "Game.MarkPlayerFlagTask")               \
+    X(ButtonStepTask, "Game.GuidedButtonTask")                    \
+    X(UiElementStateRequirement, "Game.ButtonInteractableRequirement") \
+    X(RefreshHudTask, "Game.HudRefreshTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
@@ -117,6 +133,8 @@
 #define GAME_OFFER_DISPLAY(X) X(Amount, 0) X(Free, 1)
 #define GAME_FLOOR_COMPARISON(X) X(Exactly, 0) X(AtLeast, 1)
 #define GAME_COMPARISON_MODE(X) X(Equal, 0) X(AtLeast, 1)
+// A floor grade's comparison.
+#define GAME_COMPARISON_KIND(X) X(Equal, 0) X(AtLeast, 1) X(AtMost, 2)
 // The menus a tutorial names; any other window id reads as its decimal number.
 #define GAME_TUTORIAL_MENU_ID(X) X(None, 0) X(ContentWindow, 9) X(Popup, 10) X(TabbedOverview, 23) X(Ceremony, 26) X(DetailWindow, 27) X(BaseScreen, 33) X(AugmentTab, 34)
 #define GAME_MENU_MODE(X) X(Default, 0) X(Second, 1)
@@ -151,6 +169,7 @@
     X("Game.BalanceConstantKind", GAME_BALANCE_CONSTANT_KIND) \
     X("Game.FloorComparison", GAME_FLOOR_COMPARISON)          \
     X("Game.ComparisonMode", GAME_COMPARISON_MODE)            \
+    X("Game.ComparisonKind", GAME_COMPARISON_KIND)            \
     X("Game.FloorPhase", GAME_FLOOR_PHASE)                    \
     X("Game.TutorialMenuId", GAME_TUTORIAL_MENU_ID)           \
     X("Game.MenuMode", GAME_MENU_MODE)                        \

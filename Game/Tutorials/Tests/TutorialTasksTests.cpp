@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <type_traits>
 
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/ConfigTables.h"
@@ -478,6 +479,23 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<EquipItemTask*>(o);
              return m && m->Slot == TutorialEquipmentSlot::Charm && m->ItemId == NullableText("ring_jade");
          }},
+        {Obj(New<FloorGradeRequirement>(std::string("rating.hard"), ComparisonKind::AtMost).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<FloorGradeRequirement*>(o);
+             return m && m->GradeName == "rating.hard" && m->GradeIndex == 2 && m->Comparison == ComparisonKind::AtMost;
+         }},
+        {Obj(New<RefreshHudTask>().Get()), [](auto* o) { return dynamic_cast<RefreshHudTask*>(o) != nullptr; }},
+        {Obj(New<RefreshProgressPanelTask>().Get()), [](auto* o) { return dynamic_cast<RefreshProgressPanelTask*>(o) != nullptr; }},
+        {Obj(New<BattlefieldModifierTask>(IdValuePair{7, 0.25f}).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<BattlefieldModifierTask*>(o);
+             return m && m->Modifier == 7 && m->Pair && m->Pair->id == 7 && m->Pair->value == 0.25f;
+         }},
+        {Obj(New<BattlefieldModifierTask>(4).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<BattlefieldModifierTask*>(o);
+             return m && m->Modifier == 4 && !m->Pair;
+         }},
     };
     std::vector<std::string> covered;
     for (const Case& c : cases)
@@ -504,6 +522,24 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         covered.push_back("Game.IfSwitchBTask");
         covered.push_back("Game.HudLayoutTask");
         covered.push_back("Game.CeremonyTask");
+        // The names the shared message table gives classes built under another name.
+        const auto decodes = [&](const char* name, auto* typed) {
+            using T = std::remove_pointer_t<decltype(typed)>;
+            EXPECT_TRUE(dynamic_cast<T*>(StoredMessage(std::make_shared<MessagePayload>(std::string(name))).get_Message().Get())) << name;
+            covered.push_back(name);
+        };
+        decodes("Game.ConfigFloatTask", static_cast<BattlefieldModifierTask*>(nullptr));
+        decodes("Game.CharacterViewFlagTask", static_cast<CharacterViewVisibilityTask*>(nullptr));
+        decodes("Game.WaitForMenuContentTask", static_cast<AwaitEntryCeremonyTask*>(nullptr));
+        decodes("Game.WaitForMenuEventTask", static_cast<AwaitEntryEventTask*>(nullptr));
+        decodes("Game.WaitForCharacterValueTask", static_cast<CountOpponentEventsTask*>(nullptr));
+        decodes("Game.CharacterStatRequirement", static_cast<CharacterLevelRequirement*>(nullptr));
+        decodes("Game.PendingRewardCellsRequirement", static_cast<PendingRewardsRequirement*>(nullptr));
+        decodes("Game.ModeRunRequirement", static_cast<RunActiveRequirement*>(nullptr));
+        decodes("Game.MarkPlayerFlagTask", static_cast<SetPlayerFlagTask*>(nullptr));
+        decodes("Game.GuidedButtonTask", static_cast<ButtonStepTask*>(nullptr));
+        decodes("Game.ButtonInteractableRequirement", static_cast<UiElementStateRequirement*>(nullptr));
+        decodes("Game.HudRefreshTask", static_cast<RefreshHudTask*>(nullptr));
     }
 #define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
@@ -1672,6 +1708,93 @@ TEST_F(TutorialTasksWorld, TheModifierGrantGivesTheHeroInPlayItsModifierOnceAndA
     model->player->characters[0] = nullptr;
     EXPECT_EQ(StepsOf(OrvanEngine::New<ModifierGrantMessage>(5)->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "Tutorial: modifier grant: no hero in play; modifier 5 not given").size(), 1u);
+}
+
+// A floor grade compares the floor's rating by its kind (at most grade 0 is met only on grade 0); an
+// unknown name or comparison is the argument error; a floor that rates no one meets none.
+TEST_F(TutorialTasksWorld, AFloorGradeComparesTheFloorsRatingByItsKindAndNoRatingMeetsNone)
+{
+    struct Case
+    {
+        ComparisonKind comparison;
+        int32_t grade;
+        std::vector<int32_t> metOn;
+    };
+    const Case cases[] = {
+        {ComparisonKind::AtMost, 0, {0}},
+        {ComparisonKind::AtMost, 2, {0, 1, 2}},
+        {ComparisonKind::AtLeast, 2, {2, 3}},
+        {ComparisonKind::Equal, 1, {1}},
+    };
+    for (const Case& c : cases)
+        for (int32_t present = 0; present < 4; ++present)
+        {
+            const bool met = std::find(c.metOn.begin(), c.metOn.end(), present) != c.metOn.end();
+            EXPECT_EQ(FloorGradeRequirement::Compare(c.comparison, present, c.grade), met)
+                << static_cast<int32_t>(c.comparison) << " " << c.grade << " on " << present;
+        }
+    const char* const names[] = {"rating.easy", "rating.fair", "rating.hard", "rating.deadly"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(FloorGradeRequirement::IndexOf(names[i]), i) << names[i];
+    EXPECT_THROW(FloorGradeRequirement(std::string("rating.harder"), ComparisonKind::Equal), OrvanEngine::ArgumentException);
+    EXPECT_THROW(FloorGradeRequirement::Compare(static_cast<ComparisonKind>(3), 0, 0), OrvanEngine::ArgumentException);
+    MessagePayloadBuilder unknown(FloorGradeRequirement::kTypeName);
+    unknown.WithString(FloorGradeRequirement::kGradeKey, std::string("rating.none"));
+    EXPECT_THROW(OrvanEngine::New<FloorGradeRequirement>()->FromPayload(*unknown.Build()), OrvanEngine::ArgumentException) << "found as it is rebuilt";
+
+    EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
+    const Ref<FloorGradeRequirement> grade = OrvanEngine::New<FloorGradeRequirement>(std::string("rating.easy"), ComparisonKind::AtLeast);
+    EXPECT_FALSE(grade->IsMet()) << "a floor naming no character rates no one";
+    EXPECT_FALSE(grade->IsFailed());
+}
+
+// The field's modifier goes to the first standing foe once one stands, once a foe however often it
+// runs; the HUD's refreshes pass over a HUD that is not there.
+TEST_F(TutorialTasksWorld, TheFieldModifierGoesOnceToTheFirstStandingFoeAndTheRefreshesWorkOnWhatIsThere)
+{
+    ScriptLogCapture log;
+    EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
+    model->currentFloor->battlefield = std::make_shared<Battlefield>();
+    auto fallen = std::make_shared<Character>();
+    fallen->IsEnemy = true;
+    fallen->IsDead = true;
+    auto foe = std::make_shared<Character>();
+    foe->IsEnemy = true;
+    const Character& hero = *model->player->characters[0];
+    const Ref<BattlefieldModifierTask> task = OrvanEngine::New<BattlefieldModifierTask>(IdValuePair{3, 0.5f});
+    const int32_t steps = StepsOf(task->Execute(), [&](int32_t step) {
+        if (step == 1)
+            model->currentFloor->battlefield->characters = {model->player->characters[0], fallen, foe};
+    });
+    EXPECT_EQ(steps, 2) << "it waits for a standing foe";
+    EXPECT_EQ(foe->GrantedModifiers.CountById(3), 1);
+    EXPECT_EQ(foe->GrantedModifiers.SumById(3), 0.5f);
+    EXPECT_EQ(fallen->GrantedModifiers.CountById(3), 0);
+    EXPECT_EQ(hero.GrantedModifiers.CountById(3), 0) << "the hero is no foe";
+    EXPECT_EQ(StepsOf(task->Execute()), 0);
+    EXPECT_EQ(foe->GrantedModifiers.CountById(3), 1) << "a second run adds none";
+    EXPECT_EQ(MessagesWith(log, "Tutorial: field modifier: modifier 3 at 0.500000 given to").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: field modifier:  holds modifier 3 already").size(), 1u);
+    const Ref<BattlefieldModifierTask> configured = OrvanEngine::New<BattlefieldModifierTask>(1);
+    EXPECT_EQ(StepsOf(configured->Execute()), 0);
+    ASSERT_TRUE(configured->Pair);
+    EXPECT_EQ(configured->Pair->value, ConfigTables::GetFloatSetting(1)) << "the configured value, kept";
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()})
+    {
+        MessagePayloadBuilder payload(BattlefieldModifierTask::kTypeName);
+        payload.WithInt(BattlefieldModifierTask::kModifierKey, 2).WithFloat(BattlefieldModifierTask::kPairValueKey, bad);
+        const Ref<BattlefieldModifierTask> m = OrvanEngine::New<BattlefieldModifierTask>();
+        m->FromPayload(*payload.Build());
+        EXPECT_FALSE(m->Pair) << bad;
+    }
+
+    EXPECT_EQ(StepsOf(OrvanEngine::New<RefreshHudTask>()->Execute()), 0);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<RefreshProgressPanelTask>()->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD reads the game again").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD has no progress panel to refresh; the step is skipped").size(), 1u);
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<RefreshHudTask>()->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: no HUD to refresh; the step is skipped").size(), 1u);
 }
 
 // A lesson's deal goes in its slot as a refresh puts one (event 74, the counter back to 0); a slot

@@ -544,6 +544,12 @@ TEST(TutorialDataChecks, AModifierGrantNamesAModifierOtherThanNoneAndAStoredValu
         {R"({"type": "Game.ModifierGrantMessage"})", noModifier + "the grant needs its modifier"},
         {R"({"type": "Game.ModifierGrantMessage", "integers": [{"key": "modifier", "value": 1}], "floats": [{"key": "pairValue", "value": 1e300}]})",
          "field routines[0].tasks[0].floats: the value is no number a float holds"},
+        {R"({"type": "Game.BattlefieldModifierTask", "integers": [{"key": "modifier", "value": 1}], "floats": [{"key": "value", "value": 0.05}]})", ""},
+        {R"({"type": "Game.BattlefieldModifierTask", "integers": [{"key": "modifier", "value": 0}]})",
+         noModifier + "0 is no modifier (a member of Game.PerkType other than None)"},
+        {R"({"type": "Game.ConfigFloatTask"})", noModifier + "the grant needs its modifier"},
+        {R"({"type": "Game.BattlefieldModifierTask", "integers": [{"key": "modifier", "value": 1}], "floats": [{"key": "value", "value": -1e300}]})",
+         "field routines[0].tasks[0].floats: the value is no number a float holds"},
     };
     for (const Case& c : cases)
     {
@@ -813,6 +819,11 @@ TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKey
         {false, tier("rating.fair", entry("fallback", card)), ""},
         {false, tier("rating.deadly", entry("fallback", wait)), ""},
         {false, tier("rating.hardest", entry("fallback", card)), "field routines[0].tasks[0].strings: the tier must be one of rating.easy, rating.fair, rating.hard or rating.deadly"},
+        // The floor grade: a rating label.
+        {true, R"({"type": "Game.FloorGradeRequirement", "strings": [{"key": "grade", "value": "rating.hard"}], "enums": [{"key": "comparison", "enum": "Game.ComparisonKind", "value": "AtMost"}]})", ""},
+        {true, R"({"type": "Game.FloorGradeRequirement", "strings": [{"key": "grade", "value": "hard"}]})",
+         "field routines[0].requirements[0].strings: the grade must be one of rating.easy, rating.fair, rating.hard or rating.deadly"},
+        {true, R"({"type": "Game.FloorGradeRequirement"})", "field routines[0].requirements[0].strings: the grade must be one of rating.easy, rating.fair, rating.hard or rating.deadly"},
         {false, R"({"type": "Game.UpgradeToTierTask", "nested": [{"key": "fallback", "value": {"type": "Game.WaitForActiveCharacterTask"}}]})",
          "field routines[0].tasks[0].strings: the tier must be one of rating.easy, rating.fair, rating.hard or rating.deadly"},
         {false, tier("rating.easy", ""), "field routines[0].tasks[0].nested: the tier step needs its fallback task"},
