@@ -3,6 +3,7 @@
 // type, and the hero screen's stat table size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Heroes/AbilityRevealWindow.h"
 #include "Game/Heroes/EquipmentListMenu.h"
@@ -347,5 +350,101 @@ TEST(HeroStatTable, FourSectionsOfThirtyEightRows)
 {
     EXPECT_EQ(HeroDetailsMenu::SectionSizes(), (std::vector<size_t>{19, 7, 4, 8}));
     EXPECT_EQ(HeroDetailsMenu::RowCount(), 38u);
+}
+namespace
+{
+// Rows as content 36's prefab makes them, counted as they are made.
+class CountedRows final : public IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>
+{
+public:
+    int32_t made = 0;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Create() override
+    {
+        ++made;
+        auto row = OrvanEngine::New<OrvanEngine::GameObject>("Row");
+        row->AddComponent<OrvanEngine::RectTransform>();
+        auto cell = row->AddComponent<InventoryItemCell>();
+        cell->Background = row->AddComponent<OrvanEngine::UI::Image>();
+        for (OrvanEngine::Ref<OrvanEngine::UI::Text>* text : {&cell->NameText, &cell->LevelText, &cell->PowerText})
+        {
+            auto go = OrvanEngine::New<OrvanEngine::GameObject>("Text");
+            go->AddComponent<OrvanEngine::RectTransform>();
+            go->get_transform()->SetParent(row->get_transform(), false);
+            *text = go->AddComponent<OrvanEngine::UI::Text>();
+        }
+        auto action = OrvanEngine::New<OrvanEngine::GameObject>("Action");
+        action->AddComponent<OrvanEngine::RectTransform>();
+        action->get_transform()->SetParent(row->get_transform(), false);
+        action->AddComponent<OrvanEngine::UI::Image>();
+        cell->ActionButton = action->AddComponent<OrvanEngine::UI::Button>();
+        auto label = OrvanEngine::New<OrvanEngine::GameObject>("Label");
+        label->AddComponent<OrvanEngine::RectTransform>();
+        label->get_transform()->SetParent(action->get_transform(), false);
+        cell->ActionLabel = label->AddComponent<OrvanEngine::UI::Text>();
+        auto worn = OrvanEngine::New<OrvanEngine::GameObject>("Worn");
+        worn->AddComponent<OrvanEngine::RectTransform>();
+        worn->get_transform()->SetParent(row->get_transform(), false);
+        cell->EquippedMarker = worn->AddComponent<OrvanEngine::UI::Image>();
+        row->SetActive(false);
+        return row;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& row) override { row->SetActive(false); }
+    void Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& row) override { OrvanEngine::Object::Destroy(row); }
+};
+} // namespace
+
+// Content 36 opened and closed a hundred times, its stacks changing between openings, takes its
+// rows from the pool and gives them all back: the pool keeps the size it was made with.
+TEST_F(HeroScreenWorld, AHundredOpeningsOfTheEquipmentListLeaveItsRowPoolAtItsFirstSize)
+{
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
+    OrvanEngine::UI::RegisterUIScriptClasses();
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    auto owned = std::make_shared<Character>();
+    owned->Owner = model->player.get();
+    owned->EquipmentSlots = {std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon)};
+    for (int32_t i = 0; i < 4; ++i)
+        owned->Items.Stacks.push_back(HeroStack("blade_" + std::to_string(i), ItemType::Weapon));
+    model->player->characters = {owned};
+    ServiceRegistry::set_Game(model);
+    ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
+    auto rows = std::make_shared<CountedRows>();
+    auto pool = std::make_shared<Ui::CellPool>(rows, 4, PoolGrowth::AddOne, true);
+    Ui::ServiceRegistry::SetShared(Ui::UiService::ItemCellPool, pool);
+    // Put back however the case ends: the next case in the process finds none of it.
+    struct Restore
+    {
+        std::shared_ptr<IOwnerFacts> owners = CharacterSeams::Owners();
+        ~Restore()
+        {
+            Ui::ServiceRegistry::SetShared(Ui::UiService::ItemCellPool, nullptr);
+            ServiceRegistry::Clear(GameService::Inventory);
+            ServiceRegistry::set_Game(nullptr);
+            CharacterSeams::Owners() = owners;
+        }
+    } restore;
+    CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+    auto go = OrvanEngine::New<OrvanEngine::GameObject>("List");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    const OrvanEngine::Ref<EquipmentListMenu> list = go->AddComponent<EquipmentListMenu>();
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        // Every tenth opening finds one stack fewer, the next one more again.
+        const size_t count = i % 10 == 9 ? 3u : 4u;
+        owned->Items.Stacks.resize(std::min(owned->Items.Stacks.size(), count));
+        while (owned->Items.Stacks.size() < count)
+            owned->Items.Stacks.push_back(HeroStack("blade_" + std::to_string(owned->Items.Stacks.size()), ItemType::Weapon));
+        auto parameters = OrvanEngine::New<EquipmentListMenu::InputParameters>();
+        parameters->ItemType = 1;
+        list->OnOpened(parameters);
+        ASSERT_EQ(list->get_Cells().size(), count) << "opening " << i;
+        list->OnClosed();
+        ASSERT_TRUE(list->get_Cells().empty()) << "closing " << i;
+    }
+    EXPECT_EQ(rows->made, 4);
+    EXPECT_EQ(pool->CountAll(), 4);
+    EXPECT_EQ(pool->CountFree(), 4);
 }
 } // namespace Game::test
