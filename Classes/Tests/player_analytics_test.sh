@@ -5,7 +5,8 @@
 # play, a JSON array of events with a name, a millisecond time and the client;
 # each retry comes 3 s of the game's clock after the failed answer and carries
 # the same events again, and the floor's run summary joins them. Run 2,
-# on the same home against a server that takes them, sends what run 1 left.
+# on the same home against a server that takes them, sends what run 1 left. Run 3
+# fights a floor while a late-answered batch is out: its summary waits for the next one.
 #   player_analytics_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -88,5 +89,28 @@ assert posts, "no post"
 sent = [e["Params"].get("ts") for e in posts[0]["body"]]
 left = json.load(open(sys.argv[2]))
 assert all(s in sent for s in left), (left, sent)
+PY
+stop_game_server
+# Run 3, the same home, a server that answers each batch 8 s (wall) late: the floor fought while the first
+# batch is out tracks its run summary, which stays queued when that batch is taken and goes up alone in the next.
+start_game_server "$work/fixture3.log" --seconds 150 --events-fail 0 --events-delay 8 --port "$port"
+end_after "events sent, 0 waiting" 30 3
+run 3 -frames 400000 -scenario "$work/end3.json" -console "when ^Analytics: posting then enter 1" -console "when ^Floor entry: entering floor 1 then later 80 phase Fight" \
+  -console "when ^Floor entry: entering floor 1 then later 200 defeatall"
+python3 - "$work/out3" "$work/fixture3.log" <<'PY' || { grep "^Analytics: " "$work/out3"; echo "run 3: an event tracked during a post"; fail=1; }
+import json, re, sys
+lines = [l.rstrip("\n") for l in open(sys.argv[1], errors="replace") if l.startswith("Analytics: ")]
+posting = [l for l in lines if l.startswith("Analytics: posting ")]
+sent = [re.match(r"Analytics: (\d+) events sent, (\d+) waiting", l) for l in lines if " events sent, " in l]
+assert len(posting) == 2 and len(sent) == 2, lines
+first_n, waiting = int(sent[0].group(1)), int(sent[0].group(2))
+assert first_n == int(posting[0].split()[2]) and waiting >= 1, lines
+assert int(sent[1].group(1)) == waiting and sent[1].group(2) == "0", lines
+posts = [json.loads(l)["body"] for l in open(sys.argv[2]) if json.loads(l)["path"] == "/v1/events"]
+assert len(posts) == 2, len(posts)
+names = [[e["Header"]["name"] for e in p] for p in posts]
+assert "run_summary" not in names[0] and "run_summary" in names[1], names
+stamps = [(e["Header"]["name"], e["Params"]["ts"]) for e in posts[0]]
+assert not [e for e in posts[1] if (e["Header"]["name"], e["Params"]["ts"]) in stamps], "an event went up twice"
 PY
 exit $fail
