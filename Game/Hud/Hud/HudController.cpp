@@ -22,6 +22,8 @@
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/ItemButton.h"
 #include "Game/Hud/Hud/UpgradeLevelCell.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
 
@@ -259,6 +261,17 @@ void HudController::ApplyDebugSwitch()
         return;
     counter->get_gameObject()->SetActive(m_DebugShown);
     Log(std::string("HUD: the frame counter ") + (m_DebugShown ? "shows" : "hides"));
+}
+
+OrvanEngine::Ref<OrvanEngine::Coroutine> HudController::SetScreenOverlay(bool show, const OrvanEngine::Color* colour, float duration)
+{
+    TutorialRunner* runner = TutorialRunner::Current();
+    const OrvanEngine::Ref<TutorialScreenOverlay> overlay = runner ? runner->GetComponentInChildren<TutorialScreenOverlay>() : nullptr;
+    if (!overlay)
+        return nullptr;
+    if (show)
+        overlay->SetOverlayColour(colour ? *colour : DefaultOverlayColour);
+    return overlay->SetOverlay(show, duration);
 }
 
 void HudController::AnimateSideButtons(bool shown, float duration)

@@ -176,6 +176,11 @@ public:
     // The side buttons in or out (a floor's intro takes them out), and the ability buttons slid
     // in or out of the bar one after another (SlideDelay).
     void AnimateSideButtons(bool shown, float duration = kShowDuration);
+    // The game's one full-screen overlay, the tutorial runner's (above the HUD, below the windows): shown in the colour
+    // given, else DefaultOverlayColour, or hidden, over the seconds. The fade's handle; none when it ended at once or
+    // there is no overlay.
+    OrvanEngine::Ref<OrvanEngine::Coroutine> SetScreenOverlay(bool show, const OrvanEngine::Color* colour, float duration);
+    OrvanEngine::Color DefaultOverlayColour{0.0f, 0.0f, 0.0f, 0.5f};
     static constexpr float kStaggerDelay = 0.04f;
     // When button `index` starts its slide: in, the outer two last; out, the inner two.
     static float SlideDelay(bool show, int32_t index);

@@ -59,9 +59,8 @@ Player* CompletionPlayer()
     return model ? model->get_Player() : nullptr;
 }
 
-// The storm dims the screen as it starts: the shared overlay in half-black, faded in over this long.
+// The storm dims the screen as it starts: the HUD's screen overlay in its own colour, faded in over this long.
 constexpr float kStormDimSeconds = 1.2f;
-const OrvanEngine::Color kStormDimColour(0.0f, 0.0f, 0.0f, 0.5f);
 
 // The full-screen overlay the runner's routines share; white for the storm's end.
 TutorialScreenOverlay* CompletionOverlay()
@@ -216,10 +215,9 @@ OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()
     }
     GAME_RUN_TO_END(WaitSeconds::Create(kBackdropSeconds));
     m_LastStorm = Storm(0.0f, true);
-    if (TutorialScreenOverlay* dim = CompletionOverlay())
+    if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current(); hud && CompletionOverlay())
     {
-        dim->SetOverlayColour(kStormDimColour);
-        dim->SetOverlay(true, kStormDimSeconds);
+        hud->SetScreenOverlay(true, nullptr, kStormDimSeconds);
         CompletionLog("the screen dims under the storm over 1.2 s" + CompletionFrame());
     }
     GAME_RUN_TO_END(WaitSeconds::Create(kStormStartSeconds));

@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/Hud/HudController.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -391,6 +392,29 @@ TEST_F(TutorialRunnerWorld, ALostFloorGoesOnByTheReviveBonusOnceThePopupInABossF
     const OrvanEngine::Vector3 none = TutorialRoutines::KnockBackDirection({2, 0, 3}, {2, 5, 3});
     EXPECT_EQ(none.x, 0.0f);
     EXPECT_EQ(none.z, 0.0f);
+}
+
+// The HUD's screen overlay is the runner's one full-screen overlay: shown in the colour given or the HUD's own, hidden,
+// at once or over a time; without a runner there is nothing to show.
+TEST_F(TutorialRunnerWorld, TheHudsScreenOverlayIsTheRunnersInTheColourGivenOrItsOwnAndNoneWithoutARunner)
+{
+    const Ref<TutorialScreenOverlay> overlay = runner->GetComponentInChildren<TutorialScreenOverlay>();
+    ASSERT_TRUE(overlay && overlay->OverlayImage);
+    const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+    const Ref<Hud::HudController> hud = go->AddComponent<Hud::HudController>();
+    EXPECT_FALSE(hud->SetScreenOverlay(true, nullptr, 0.0f)) << "at once: no fade to wait for";
+    EXPECT_TRUE(overlay->get_OverlayShown());
+    EXPECT_EQ(overlay->OverlayImage->get_color(), hud->DefaultOverlayColour);
+    const OrvanEngine::Color white(1, 1, 1, 1);
+    EXPECT_TRUE(hud->SetScreenOverlay(true, &white, 0.5f)) << "a fade's handle";
+    EXPECT_EQ(overlay->OverlayImage->get_color(), white);
+    hud->SetScreenOverlay(false, nullptr, 0.0f);
+    EXPECT_FALSE(overlay->get_OverlayShown());
+    EXPECT_EQ(overlay->OverlayImage->get_color(), white) << "hiding keeps the colour";
+    Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, nullptr);
+    EXPECT_FALSE(hud->SetScreenOverlay(true, nullptr, 0.5f));
+    EXPECT_FALSE(overlay->get_OverlayShown()) << "no runner, no overlay";
+    OrvanEngine::Object::DestroyImmediate(go);
 }
 
 TEST_F(TutorialRunnerWorld, APaidReviveTakesATokenBeforeGemsAndEachRevivePaysMore)
