@@ -91,11 +91,12 @@ left = json.load(open(sys.argv[2]))
 assert all(s in sent for s in left), (left, sent)
 PY
 stop_game_server
-# Run 3, the same home, a server that answers each batch 8 s (wall) late: the floor fought while the first
-# batch is out tracks its run summary, which stays queued when that batch is taken and goes up alone in the next.
-start_game_server "$work/fixture3.log" --seconds 150 --events-fail 0 --events-delay 8 --port "$port"
+# Run 3, the same home, a server that answers each batch 20 s (wall) late, room for a slow sanitized build: the floor
+# fought while the first batch is out tracks its run summary, which stays queued when that batch is taken and goes up
+# alone in the next. The run ends on that line; its frame count (game time runs far ahead of the wall) only bounds it.
+start_game_server "$work/fixture3.log" --seconds 150 --events-fail 0 --events-delay 20 --port "$port"
 end_after "events sent, 0 waiting" 30 3
-run 3 -frames 400000 -scenario "$work/end3.json" -console "when ^Analytics: posting then enter 1" -console "when ^Floor entry: entering floor 1 then later 80 phase Fight" \
+run 3 -frames 2000000 -scenario "$work/end3.json" -console "when ^Analytics: posting then enter 1" -console "when ^Floor entry: entering floor 1 then later 80 phase Fight" \
   -console "when ^Floor entry: entering floor 1 then later 200 defeatall"
 python3 - "$work/out3" "$work/fixture3.log" <<'PY' || { grep "^Analytics: " "$work/out3"; echo "run 3: an event tracked during a post"; fail=1; }
 import json, re, sys
