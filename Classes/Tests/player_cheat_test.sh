@@ -8,7 +8,9 @@
 #     restarts: the save, decrypted, holds level 9, 1 250 000 coins, floor index 41 and
 #     four rewards (one of type 2 with its 500 keys, three of type 3), and the restarted
 #     game reads it back;
-#   - "cheats once" twice grants the card points once.
+#   - "cheats once" twice grants the card points once;
+#   - the tabs show pages 1, 2 and 3: tesseract reads each page's first button and its face
+#     is the sheet's button colour times its tint.
 #   player_cheat_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -109,4 +111,72 @@ place
 run 4 -batchmode -frames 300 -console "later 150 cheats once" -console "later 160 cheats once"
 [ "$(grep -c "^Cheats: one-time grant: " "$work/out4")" -eq 1 ] || { grep "Cheats:" "$work/out4"; echo "run 4: the one-time grant was not given once"; fail=1; }
 grep -qxF "Cheats: the one-time grant was given before" "$work/out4" || { echo "run 4: the second press was not refused"; fail=1; }
+
+# Run 5: the menu's other pages by their tabs: each page's first button is drawn where the prefab puts
+# it, tesseract reads its label, and its face is the sheet's button colour times its tint.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import os
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+from prefabanchors import anchors, child, inside
+window = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
+wpanel = child(window, "Panel")
+root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchors(child(child(wpanel, "Content"), "Container")))
+menu = json.load(open(assets + "/Resources/Menus/Content21.prefab.json"))
+for tab in ("Tab1", "Tab2", "Tab3"):
+    (mn, mx) = inside(root, anchors(child(menu, tab)))
+    open(work + "/" + tab, "w").write("%.2f %.2f\n" % ((mn[0] + mx[0]) / 2 * W / 2, (1 - (mn[1] + mx[1]) / 2) * H / 2))
+PY
+t=$((s + 130))
+printf '{ "events": [ %s, %s, %s, { "frame": %d, "do": "screenshot", "file": "%s" }, %s, { "frame": %d, "do": "screenshot", "file": "%s" }, %s, { "frame": %d, "do": "screenshot", "file": "%s" } ] }\n' \
+  "$(tap $s 1 Debug)" "$(tap $((s + 40)) 2 Debug)" "$(tap $t 3 Tab1)" $((t + 40)) "$work/page1.png" "$(tap $((t + 50)) 4 Tab2)" $((t + 90)) "$work/page2.png" \
+  "$(tap $((t + 100)) 5 Tab3)" $((t + 140)) "$work/page3.png" > "$work/pages.json"
+place
+run 5 -frames $((t + 160)) -draw-last 60 -scenario "$work/pages.json"
+[ "$(grep -E "^Cheats: page [0-9]$" "$work/out5" | tr '\n' '|')" = "Cheats: page 0|Cheats: page 1|Cheats: page 2|Cheats: page 3|" ] ||
+  { grep "Cheats:" "$work/out5"; echo "run 5: the tabs did not show pages 1, 2 and 3 in turn"; fail=1; }
+for page in 1 2 3; do
+  grep -qF "$(shot_line "$work/page$page.png" $((t + 40 + (page - 1) * 50)))" "$work/out5" || { grep "^orvan-player: " "$work/out5"; echo "run 5: no frame of page $page"; exit 1; }
+done
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, subprocess, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+en = json.load(open(assets + "/Resources/Localization/en.json"))
+window = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
+wpanel = child(window, "Panel")
+root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchors(child(child(wpanel, "Content"), "Container")))
+menu = json.load(open(assets + "/Resources/Menus/Content21.prefab.json"))
+failed = []
+for page, name, key in ((1, "MoreGems", "cheats.moreGems"), (2, "CycleJump", "cheats.cycleJump"), (3, "SkipHour", "cheats.skipHour")):
+    w, h, bpp, rows = pngframe.read_rows("%s/page%d.png" % (work, page), (W, H))
+    node = child(child(menu, "Page%d" % page), name)
+    (mn, mx) = inside(inside(root, anchors(child(menu, "Page%d" % page))), anchors(node))
+    image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    assert image["m_Sprite"] == "sprite:MainSheet/button"
+    tint = image["m_Color"]
+    x, y = int((mn[0] + (mx[0] - mn[0]) * 0.04) * W), int((1 - (mn[1] + mx[1]) / 2) * H)
+    expect = [round(255 * sheet["button"][k] * tint[c]) for k, c in enumerate("rgb")]
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        failed.append("page %d: %s's face at (%d, %d) is %s, worked out %s" % (page, name, x, y, got, expect))
+    x0, x1, y0, y1 = int(mn[0] * W) + 4, int(mx[0] * W) - 4, int((1 - mx[1]) * H) + 4, int((1 - mn[1]) * H) - 4
+    ppm = "%s/page%d.ppm" % (work, page)
+    with open(ppm, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for yy in range(y0, y1):
+            out.write(bytes(b for xx in range(x0, x1) for b in rows[yy][xx * bpp:xx * bpp + 3]))
+    subprocess.run(["tesseract", ppm, ppm[:-4], "--psm", "7"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    text = open(ppm[:-4] + ".txt").read().strip()
+    if en[key].lower() not in text.lower():
+        failed.append("page %d: OCR of %s's label reads '%s', not '%s'" % (page, name, text, en[key]))
+for line in failed:
+    print("run 5: " + line)
+sys.exit(1 if failed else 0)
+PY
 exit $fail
