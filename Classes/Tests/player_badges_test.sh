@@ -55,7 +55,14 @@ grep -F -e "Badges: " -e "Claims: " -e "Ceremony: " -e "Menus: top" -e "Rewards:
 grep -F "Badges: kind" "$work/out1" | head -1 | grep -qE "^Badges: kind 4 count [0-9]+, kind 1 count 2$" || { echo "run 1: the board did not show badges 4 and 1 (2 chests)"; fail=1; }
 before=$(grep "^Rewards: the player holds " "$work/out1" | sed -n 1p)
 after=$(grep "^Rewards: the player holds " "$work/out1" | sed -n 2p)
-[ "$(echo "$after" | awk '{ print $5 + 0 }')" -ge "$(echo "$before" | awk '{ print $5 + 200 }')" ] || { echo "run 1: the tap did not pay the chests' 200 coins ($before; $after)"; fail=1; }
+# The counter after the tap is exactly the chests' 200 over the count before, plus what the floor paid at
+# once between the two lines; a drop lying between them (priced only when picked up) would make the sum
+# unknowable, so the window must hold none. A doubled or a lost chest fails.
+between=$(awk '/^Rewards: the player holds /{ n++; next } n == 1' "$work/out1")
+paid=$(echo "$between" | sed -nE 's/^Kill rewards: [0-9]+ at once pay ([0-9.]+) coins$/\1/p' | awk '{ s += $1 } END { printf "%d", s }')
+echo "$between" | grep -E "^Kill rewards: ([0-9]+ coins? of .* dropped at |the kill table drops )" && { echo "run 1: a drop between the two counts"; fail=1; }
+[ "$(echo "$after" | awk '{ print $5 + 0 }')" -eq "$(echo "$before" | awk -v p="$paid" '{ print $5 + 200 + p }')" ] ||
+  { echo "run 1: the tap did not pay exactly the chests' 200 coins (+$paid paid by the floor meanwhile): $before; $after"; fail=1; }
 case "$before" in *" and 2 pending") ;; *) echo "run 1: not the two chests pending before the tap: $before"; fail=1 ;; esac
 grep -qF "Claims: 2 pending rewards granted, " "$work/out1" || { echo "run 1: not the two chests claimed"; fail=1; }
 order=$(grep -E "^Claims: |^Ceremony: |^Menus: top" "$work/out1" | sed -E 's/granted, [0-9]+ left/granted/' | tr '\n' '|')
