@@ -9,7 +9,7 @@
 #     (tesseract) and the save written at the end holds MusicEnabled false (openssl); the sound toggle raises the
 #     sound event and the mix's sound volume reads -80 dB (the music reads the menu
 #     snapshot's -12 dB: a window is open over the game); the low-tier toggle
-#     stores the preference, which the next run shows; a link logs its opening; the
+#     stores the preference, which the next run shows (its check the sheet's colour times its tint); a link logs its opening; the
 #     HUD panel toggle switches the HUD's statistics panel on in the save, and the next
 #     run shows the panel;
 #   - the back key with no menu open asks through window 28 with content 58, and
@@ -69,6 +69,16 @@ def pixels(name):
     (mn, mx) = inside(lroot, anchors(child(rows, name)))
     return [int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)]
 json.dump(pixels("Version"), open(work + "/version-rect.json", "w"))
+# The low-tier toggle's check, switched on in run 2: its centre is the sheet's colour times its tint.
+toggle = child(rows, "LowTierToggle")
+check = child(toggle, "Check")
+(cmn, cmx) = inside(inside(lroot, anchors(toggle)), anchors(check))
+image = next(c for c in check["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+tint = image["m_Color"]
+json.dump({"at": [int((cmn[0] + cmx[0]) / 2 * W), int((1 - (cmn[1] + cmx[1]) / 2) * H)],
+           "colour": [round(255 * sheet[image["m_Sprite"].split("/")[-1]][k] * tint[c]) for k, c in enumerate("rgb")]},
+          open(work + "/check.json", "w"))
 # The drag of run 6 starts on the version row; the view's share of the screen's height and the heading's pixels once
 # the list is at its top (moved down by the quarter of the view it is taller).
 lines["Drag"] = point(centre(inside(lroot, anchors(child(rows, "Version")))))
@@ -133,6 +143,11 @@ for name in ("version", "music"):
         out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
         for y in range(y0, y1):
             out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+check = json.load(open(work + "/check.json"))
+x, y = check["at"]
+got = list(rows[y][x * bpp:x * bpp + 3])
+if any(abs(g - e) > 3 for g, e in zip(got, check["colour"])):
+    sys.exit("run 2: the low-tier toggle's check at (%d, %d) is %s, worked out %s" % (x, y, got, check["colour"]))
 PY
 version=$(sed -n 's/^Settings: open, .*, version "\(.*\)"$/\1/p' "$work/out2" | head -n 1)
 [ -n "$version" ] || { echo "run 2: the settings logged no version"; fail=1; }
