@@ -8,7 +8,7 @@
 # the window closes by itself after the last and badge 1 is gone. A tap on
 # badge 4 unlocks the ability and shows its ceremony; the save then holds it.
 # A run killed while window 26 is open restarts with each chest granted or still
-# pending, never lost.
+# pending, never lost, and holds exactly what the killed run held.
 # Run 4, drawn: the board's bubble of the chest badge reads "2" (OCR). Run 5: run 1 in a window
 # under Xvfb logs the same.
 #   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -118,7 +118,7 @@ fi
 # Run 2: killed while window 26 is open; the restart finds each chest granted (its coins held) or pending.
 place
 printf '{ "events": [ %s, { "frame": 420, "do": "terminate" } ] }\n' "$(tap 260 1 "$cx" "$cy")" > "$work/taps2.json"
-run 2 -batchmode -frames 600 -scenario "$work/taps2.json" -console "later 360 menu state"
+run 2 -batchmode -frames 600 -scenario "$work/taps2.json" -console "later 360 menu state" -console "later 360 rewards"
 grep -qF "Menus: top 26 content 0 busy false" "$work/out2" || { echo "run 2: window 26 was not open when the run was killed"; fail=1; }
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 -console "rewards" > "$work/out3" 2>&1 || { tail -20 "$work/out3"; echo "run 3 failed"; exit 1; }
 held=$(grep "^Rewards: the player holds " "$work/out3" | head -1)
@@ -126,6 +126,10 @@ echo "run 3: $held"
 echo "$held" | awk -v c="$coins0" '{ coins = $5 + 0; pending = $(NF - 1) + 0;
   # Both chests paid (their coins held), or both still pending (drops of the floor may wait beside them).
   if (!(coins >= c + 200 || pending >= 2)) exit 1 }' || { echo "run 3: a chest was lost: $held"; fail=1; }
+# The restart holds exactly what the killed run held just before its end: a chest granted again from a
+# stale pending copy, or a grant the save missed, changes the coins or the pending count.
+killed=$(grep "^Rewards: the player holds " "$work/out2" | tail -1)
+[ -n "$killed" ] && [ "$held" = "$killed" ] || { echo "run 3: the restart holds '$held', the killed run held '$killed'"; fail=1; }
 
 # Run 4, drawn: the board before any tap; tesseract reads "2" in the chest badge's bubble, cut out
 # where the HUD, the board's column and the badge prefab put it; beside the digit the bubble is
