@@ -9,6 +9,7 @@
 # badge 4 unlocks the ability and shows its ceremony; the save then holds it.
 # A run killed while window 26 is open restarts with each chest granted or still
 # pending, never lost, and holds exactly what the killed run held.
+# Runs 6 and 7: the skill list shows the cleave unlocked after run 1, locked before it.
 # Run 4, drawn: the board's bubble of the chest badge reads "2" (OCR). Run 5: run 1 in a window
 # under Xvfb logs the same.
 #   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -90,6 +91,49 @@ if 1 in s.get("pendingUnlockIds", []): problems.append("still queued %s" % s["pe
 if not any(a["slot"] == 1 for a in hero["abilities"]): problems.append("the hero has no ability in slot 1")
 if any(r.get("type") == 9 for r in s.get("rewards", [])): problems.append("a chest still pending")
 if problems: print("run 1 save: " + "; ".join(problems)); sys.exit(1)' || fail=1
+
+# Run 6, on run 1's save: the hero screen, then a tap on its skills button (its point from the prefabs)
+# pushes the skill list; a tap on the cleave (ability 1, unlocked by run 1) uses it, and its details
+# show its first cell in use, not locked.
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+window, content = load("Window9"), load("Content23")
+panel = child(window, "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+buttons = inside(area, anchors(child(content, "Buttons")))
+(smin, smax) = inside(buttons, anchors(child(child(content, "Buttons"), "Skills")))
+open(work + "/skills-point", "w").write("%.2f %.2f\n" % ((smin[0] + smax[0]) / 2 * W / 2, (1 - (smin[1] + smax[1]) / 2) * H / 2))
+PY
+read sx sy < "$work/skills-point"
+read kx ky <<POINT
+$("$python" - "$assets" "$W" "$H" <<'PY'
+import json, sys
+from prefabanchors import anchors, child, inside
+W, H = int(sys.argv[2]), int(sys.argv[3])
+load = lambda name: json.load(open(sys.argv[1] + "/Resources/Menus/" + name + ".prefab.json"))
+w9 = child(load("Window9"), "Panel")
+area = inside(anchors(w9), anchors(child(w9, "Content")))
+(rmin, rmax) = inside(area, anchors(child(load("Content25"), "Rows")))
+(cmin, cmax) = anchors(child(load("Heroes/SkillRow"), "Second"))
+# Rows hang from the list's top, 160 reference units each.
+x = (rmin[0] + (rmax[0] - rmin[0]) * (cmin[0] + cmax[0]) / 2) * W
+y = (1 - rmax[1]) * H + 160 * H / 2208.0 * (1 - (cmin[1] + cmax[1]) / 2)
+print("%.2f %.2f" % (x / 2, y / 2))
+PY
+)
+POINT
+printf '{ "events": [ %s, %s ] }\n' "$(tap 400 1 "$sx" "$sy")" "$(tap 520 2 "$kx" "$ky")" > "$work/taps6.json"
+run_on_placed_save 6 $screen_args -bundle "$work/bundle" -batchmode -frames 600 -scenario "$work/taps6.json" -console "later 60 heroes open" -console "later 500 menu state"
+grep -E "^Skill list: |^Skill details: |^Menus: top" "$work/out6"
+grep -qF "Menus: top 9 content 25 busy false" "$work/out6" || { echo "run 6: the skill list was not pushed"; fail=1; }
+grep -qF "Skill details: CLEAVE: BASIC (in use, chosen) | " "$work/out6" || { echo "run 6: the skill list does not show the unlocked cleave in use"; fail=1; }
+# Run 7: the same taps on the save before the unlock find the cleave's first cell locked.
+place
+run_on_placed_save 7 $screen_args -bundle "$work/bundle" -batchmode -frames 600 -scenario "$work/taps6.json" -console "later 60 heroes open" -console "later 500 menu state"
+grep -qE "^Skill details: CLEAVE: [^|]*locked\) \| " "$work/out7" || { grep "^Skill details: " "$work/out7"; echo "run 7: the cleave is not locked before its unlock"; fail=1; }
 
 # Run 5: the same taps in a window under Xvfb (-window, fixed steps) log the same claim, ceremony
 # and unlock, and its flight lands the chest's coins on the counter as run 1's did. No pixel of it
