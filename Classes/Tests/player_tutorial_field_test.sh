@@ -3,10 +3,10 @@
 # the sword tier lesson who owns a catalogue entry and has passed an entry, the fight on floor 3 starts
 # the lesson by itself. It names the floor's character, sets the progress panel's value and has the
 # panel and the HUD read the game again, sets the UI tuning value and the record's progress floor,
-# gives the first standing foe its modifier, then waits
+# stamps the record with the game clock's time, gives the first standing foe its modifier, then waits
 # until the player's side has cleared the field and reports once. The floor, now rated against the
 # named character, is hard or harder: the grade lesson after it plays and reports. The save lists both
-# lessons, both reports and the progress floor. Without the catalogue entry, or without the
+# lessons, both reports, the progress floor and the stamp. Without the catalogue entry, or without the
 # passed entry, neither lesson plays.
 #   player_tutorial_field_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -29,12 +29,14 @@ passed='{"key":"entry.first","flag":true,"value":1}'
 
 # Run 1: the lesson's steps in order, the field cleared by the player's side before the report.
 place 0 "$passed"
+started=$(date +%s)
 run 1 -batchmode -frames 1500
+ended=$(date +%s)
 # The foe given the modifier: the first standing when the step ran, as the log names it.
 foe=$(sed -n 's/^Tutorial: field modifier: modifier 1 at 0.050000 given to //p' "$work/out1" | head -n 1)
 [ -n "$foe" ] || { grep "field modifier" "$work/out1"; echo "run 1: no foe was given the modifier"; fail=1; }
-got=$(lines 1 "Tutorial: on-demand routine ondemand\.[a-z_]* plays|Tutorial: the floor's named character is [a-z_]*|Tutorial: the progress panel (shows \"[a-z.]*\"|draws its bar again)|Tutorial: the HUD reads the game again|Tutorial: the UI tuning value is [0-9]*|Tutorial: the record's progress floor is [0-9]*|Tutorial: field modifier: [^|]*|Tutorial: the player's side cleared the field|Tutorial: reported [a-z._]*|Tutorial: routine ondemand\.[a-z_]* completed")
-want="Tutorial: on-demand routine $routine plays|Tutorial: the floor's named character is skeleton_warden|Tutorial: the progress panel shows \"rating.hard\"|Tutorial: the progress panel draws its bar again|Tutorial: the HUD reads the game again|Tutorial: the UI tuning value is 3|Tutorial: the record's progress floor is 2|Tutorial: field modifier: modifier 1 at 0.050000 given to $foe|Tutorial: the player's side cleared the field|Tutorial: reported lesson.field_record|Tutorial: routine $routine completed|Tutorial: on-demand routine ondemand.hard_floor plays|Tutorial: reported lesson.hard_floor|Tutorial: routine ondemand.hard_floor completed|"
+got=$(lines 1 "Tutorial: on-demand routine ondemand\.[a-z_]* plays|Tutorial: the floor's named character is [a-z_]*|Tutorial: the progress panel (shows \"[a-z.]*\"|draws its bar again)|Tutorial: the HUD reads the game again|Tutorial: the UI tuning value is [0-9]*|Tutorial: the record's progress floor is [0-9]*|Tutorial: the record is stamped[a-z' ]*|Tutorial: field modifier: [^|]*|Tutorial: the player's side cleared the field|Tutorial: reported [a-z._]*|Tutorial: routine ondemand\.[a-z_]* completed")
+want="Tutorial: on-demand routine $routine plays|Tutorial: the floor's named character is skeleton_warden|Tutorial: the progress panel shows \"rating.hard\"|Tutorial: the progress panel draws its bar again|Tutorial: the HUD reads the game again|Tutorial: the UI tuning value is 3|Tutorial: the record's progress floor is 2|Tutorial: the record is stamped with the game clock's time|Tutorial: field modifier: modifier 1 at 0.050000 given to $foe|Tutorial: the player's side cleared the field|Tutorial: reported lesson.field_record|Tutorial: routine $routine completed|Tutorial: on-demand routine ondemand.hard_floor plays|Tutorial: reported lesson.hard_floor|Tutorial: routine ondemand.hard_floor completed|"
 [ "$got" = "$want" ] || { grep -E "^(Tutorial|Floor)" "$work/out1" | head -60; echo "run 1, the lesson's steps: $got"; echo "expected: $want"; fail=1; }
 # The field is cleared by the fall of the last foe standing: a foe's fall is what comes just before the line.
 before=$(grep -E "^(Character removal: .* fell at|Tutorial: )" "$work/out1" | grep -B1 "^Tutorial: the player's side cleared the field" | head -n 1)
@@ -42,6 +44,10 @@ case "$before" in "Character removal: Unit "*" fell at"*) ;; *) echo "run 1: the
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"'"$routine"'","ondemand.hard_floor"]' ] ||
   { echo "run 1 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 [ "$(saved '"reportedIds":\[[^]]*\]')" = '"reportedIds":["lesson.field_record","lesson.hard_floor"]' ] || { echo "run 1 saved: $(saved '"reportedIds":[^]]*')"; fail=1; }
+# The stamp is the game clock's time while the run played (the sample applies no server offset). A
+# headless run's clock may run ahead of the wall clock by up to its 1500 frames' 25 s.
+stamp=$(saved '"stampTime":[0-9]*' | sed 's/.*://')
+[ -n "$stamp" ] && [ "$stamp" -ge "$started" ] && [ "$stamp" -le "$((ended + 26))" ] || { echo "run 1 saved the stamp '$stamp', not a time from $started to $ended"; fail=1; }
 # The placed record stood at floor index 2; the lesson's progress floor 2 is index 1.
 [ "$(saved '"floorIndex":[0-9]*')" = '"floorIndex":1' ] || { echo "run 1 saved: $(saved '"floorIndex":[0-9]*')"; fail=1; }
 

@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/ConfigTables.h"
 #include "Game/CoreServices/AssetLoader.h"
@@ -392,6 +393,15 @@ OrvanEngine::Enumerator RefreshProgressPanelTask::Execute()
     co_return;
 }
 std::shared_ptr<MessagePayload> RefreshProgressPanelTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator StampServerTimeTask::Execute()
+{
+    Player& player = Deref(TutorialPlayerRecord());
+    player.stampTime = App::ServiceRegistry::Clock().GetUnixTime();
+    Log("Tutorial: the record is stamped with the game clock's time");
+    co_return;
+}
+std::shared_ptr<MessagePayload> StampServerTimeTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
 
 OrvanEngine::Enumerator CloseAllMenusTask::Execute()
 {

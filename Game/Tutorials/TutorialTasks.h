@@ -286,6 +286,15 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// The record keeps the game clock's Unix time of this step (its stamp).
+class StampServerTimeTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.StampServerTimeTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
 // Every open menu closed; the task ends once the closing has.
 class CloseAllMenusTask final : public PayloadTask
 {

@@ -315,6 +315,8 @@ public:
     // The HUD's floor option, outside a mode run (a run keeps its own; older saves: off).
     bool floorToggle = false;
     bool get_StartFlag() const { return startFlag; }
+    // The Unix time a tutorial step stamped on the record (0: none; older saves: none).
+    int64_t stampTime = 0;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

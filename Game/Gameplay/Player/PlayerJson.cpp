@@ -191,7 +191,7 @@ const StoredFields<Player>& PlayerFields()
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(
             "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText)("linkCounts", &P::linkCounts)(
-            "levelMilestonePhase", &P::levelMilestonePhase)("startFlag", &P::startFlag)("floorToggle", &P::floorToggle);
+            "levelMilestonePhase", &P::levelMilestonePhase)("startFlag", &P::startFlag)("floorToggle", &P::floorToggle)("stampTime", &P::stampTime);
     });
     return fields;
 }

@@ -108,6 +108,7 @@
     X(FloorGradeRequirement, "Game.FloorGradeRequirement")        \
     X(RefreshHudTask, "Game.RefreshHudTask")                      \
     X(RefreshProgressPanelTask, "Game.RefreshProgressPanelTask")  \
+    X(StampServerTimeTask, "Game.StampServerTimeTask")            \
     X(BattlefieldModifierTask, "Game.BattlefieldModifierTask")    \
     X(BattlefieldModifierTask, "Game.ConfigFloatTask")            \
     X(CharacterViewVisibilityTask, "Game.CharacterViewFlagTask")  \

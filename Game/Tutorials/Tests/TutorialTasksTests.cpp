@@ -16,6 +16,8 @@
 #include <type_traits>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Config/ConfigTables.h"
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -486,6 +488,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          }},
         {Obj(New<RefreshHudTask>().Get()), [](auto* o) { return dynamic_cast<RefreshHudTask*>(o) != nullptr; }},
         {Obj(New<RefreshProgressPanelTask>().Get()), [](auto* o) { return dynamic_cast<RefreshProgressPanelTask*>(o) != nullptr; }},
+        {Obj(New<StampServerTimeTask>().Get()), [](auto* o) { return dynamic_cast<StampServerTimeTask*>(o) != nullptr; }},
         {Obj(New<BattlefieldModifierTask>(IdValuePair{7, 0.25f}).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<BattlefieldModifierTask*>(o);
@@ -1749,8 +1752,9 @@ TEST_F(TutorialTasksWorld, AFloorGradeComparesTheFloorsRatingByItsKindAndNoRatin
 }
 
 // The field's modifier goes to the first standing foe once one stands, once a foe however often it
-// runs; the HUD's refreshes pass over a HUD that is not there.
-TEST_F(TutorialTasksWorld, TheFieldModifierGoesOnceToTheFirstStandingFoeAndTheRefreshesWorkOnWhatIsThere)
+// runs; the HUD's refreshes pass over a HUD that is not there; the stamp is the game clock's time and
+// stays with the save.
+TEST_F(TutorialTasksWorld, TheFieldModifierGoesOnceToTheFirstStandingFoeAndTheRefreshesAndStampWorkOnWhatIsThere)
 {
     ScriptLogCapture log;
     EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
@@ -1795,6 +1799,18 @@ TEST_F(TutorialTasksWorld, TheFieldModifierGoesOnceToTheFirstStandingFoeAndTheRe
     Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
     EXPECT_EQ(StepsOf(OrvanEngine::New<RefreshHudTask>()->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "Tutorial: no HUD to refresh; the step is skipped").size(), 1u);
+
+    Player& player = *model->player;
+    const int64_t before = App::ServiceRegistry::Clock().GetUnixTime();
+    EXPECT_EQ(StepsOf(OrvanEngine::New<StampServerTimeTask>()->Execute()), 0);
+    EXPECT_GE(player.stampTime, before);
+    EXPECT_LE(player.stampTime, App::ServiceRegistry::Clock().GetUnixTime());
+    Player loaded;
+    PlayerJson::Read(PlayerJson::Write(player), loaded);
+    EXPECT_EQ(loaded.stampTime, player.stampTime) << "kept by the save";
+    Player older;
+    PlayerJson::Read(R"({"version": 3})", older);
+    EXPECT_EQ(older.stampTime, 0) << "a save from before the stamp has none";
 }
 
 // A lesson's deal goes in its slot as a refresh puts one (event 74, the counter back to 0); a slot
