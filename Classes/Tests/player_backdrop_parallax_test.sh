@@ -106,18 +106,20 @@ if expected < 3000 or clear < 0.6 * expected:
     sys.exit("the plain frame shows its backdrop at only %d of the %d pixels worked out" % (clear, expected))
 if matched < 0.995 * clear:
     sys.exit("the drift frame shows the tinted, drifted backdrop at only %d of %d pixels" % (matched, clear))
-# The hill's sides on a row below the HUD's panels (world y -4 on its front face z 23.5).
+# The hill's sides on a row below the HUD's panels (world y -5 on its front face z 23.5). The
+# progress panel's option row covers the plain hill's right side there, so that side is read
+# in the drift frame only, where the hill has moved clear of it.
 for name, floor, shift in (("drift", moved, 0.3 * dx), ("plain", still, 0.0)):
     lo, hi = next((lo, hi) for lo, hi, _, n in floor.backdrop if n == "NearHill")
-    left, row = floor.to_pixel((lo[0], -4.0, lo[2]))
-    right, _ = floor.to_pixel((hi[0], -4.0, lo[2]))
+    left, row = floor.to_pixel((lo[0], -5.0, lo[2]))
+    right, _ = floor.to_pixel((hi[0], -5.0, lo[2]))
     colour = next(c for _, _, c, n in floor.backdrop if n == "NearHill")
     pixel = frames[name]
     xs = [x for x in range(W) if max(abs(a - b) for a, b in zip(pixel(x, int(row)), colour)) <= 3]
     if not xs:
         sys.exit("%s: no pixel of the hill's colour %s on row %d" % (name, colour, row))
     got = (min(xs), max(xs))
-    if abs(got[0] - left) > 2 or abs(got[1] - right) > 2:
+    if abs(got[0] - left) > 2 or (name == "drift" and abs(got[1] - right) > 2):
         sys.exit("%s: the hill spans columns %s on row %d, its box moved by %.3f projects to (%.1f, %.1f)" % (name, got, row, shift, left, right))
     print("%s: the hill spans columns %s, projected (%.1f, %.1f)" % (name, got, left, right))
 PY

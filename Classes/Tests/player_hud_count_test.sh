@@ -99,6 +99,8 @@ for pair in "title|$title" "label|$label" "amount|$amount"; do
   name=${pair%%|*} want=${pair#*|}
   case $name in amount) only="-c tessedit_char_whitelist=0123456789.,KMB" ;; *) only="" ;; esac
   tesseract "$work/$name.ppm" "$work/$name" --psm 7 $only > /dev/null 2>&1
+  # A light speck of the play field left beside the title's glyphs reads as a trailing stop.
+  [ $name = title ] && sed -i -E 's/[[:space:].,]+$//' "$work/$name.txt"
   grep -qxF "$want" "$work/$name.txt" || { echo "OCR of the banner's $name (expected $want):"; cat "$work/$name.txt"; fail=1; }
 done
 

@@ -3274,7 +3274,12 @@ TEST_F(AnimationGraphFixture, ALoopBlendedMuscleClipClosesOnItsStartPose)
         EXPECT_NEAR(Arm().GetLocalPosition().y, c.y75, 1e-4f);
         EXPECT_NEAR(degrees(Arm().GetLocalRotation()), c.z75, 0.01f);
         if (c.graph)
+        {
+            // The lift was taken off the mixer, so destroying the mixer no longer takes it along
+            // (the swing is the animator's graph, which the animator releases).
             DestroyPlayable(mixer);
+            DestroyPlayable(liftNode);
+        }
         TearDown();
         SetUp();
     }
