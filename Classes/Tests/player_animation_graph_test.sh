@@ -45,7 +45,7 @@ if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: th
 "$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" "$assets" <<'PY' || exit 1
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
-import pngframe
+import footpivot, pngframe
 pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) layers (\d+) pose (\d) "
                      r"arm z ([-\d.]+) y ([-\d.]+) mark ([-\d.]+) root x ([-\d.]+)$")
 event = re.compile(r"AnimationGraph: event (\d+) marks ([-\d.]+)$")
@@ -153,7 +153,7 @@ if [r[0] for r in paces] != list(range(1, 48)):
 def pace(correct):
     x = paces[0][1]
     xs = [x]
-    pivot, pw, first = 0.0, 0.5, True
+    foot = footpivot.FootPivot()
     for (_, _, s0, f0, w), (_, _, s1, f1, _) in zip(paces, paces[1:]):
         p = L = R = GL = GR = dt = 0.0
         for c, a, b, weight in ((slow, s0, s1, 1.0 - w), (fast, f0, f1, w)):
@@ -165,14 +165,7 @@ def pace(correct):
             GL += weight * linear(c["LeftFootT.x"], b)
             GR += weight * linear(c["RightFootT.x"], b)
             dt += weight * (b - a)
-        left = abs(GL + p - L) / dt if dt else 0.0
-        right = abs(GR + p - R) / dt if dt else 0.0
-        if correct and not first:
-            p += pivot - (L + (R - L) * pw)
-        pw = min(1.0, max(0.0, left / (left + right))) if left + right > 0 else 0.5
-        pivot = GL + (GR - GL) * pw
-        first = False
-        x += p
+        x += foot.step(p, L, R, GL, GR, dt, correct)
         xs.append(x)
     return xs
 if len(paces) == 47:

@@ -155,7 +155,7 @@ PY
 "$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" "$assets" <<'PY' || exit 1
 import json, re, sys
 sys.path.insert(0, sys.argv[1])
-import pngframe
+import footpivot, pngframe
 assets = sys.argv[4]
 def clip(name):
     c = json.load(open(assets + "/Resources/Animations/Samples/%s.anim.json" % name))
@@ -182,7 +182,7 @@ if fading != list(range(16, 45)):
 def derive(correct):
     x = rows[0][1]
     xs = [x]
-    pivot, pw, first, steps = 0.0, 0.5, True, 0
+    foot, steps = footpivot.FootPivot(), 0
     for (k, _, c0, n0, f0), (_, _, c1, n1, f1) in zip(rows, rows[1:]):
         if f1:
             steps += 1
@@ -200,14 +200,7 @@ def derive(correct):
             GL += w * at(c, "LeftFootT.x", b)
             GR += w * at(c, "RightFootT.x", b)
             dt += w * (b - a) * c[1]
-        left = abs(GL + p - L) / dt if dt else 0.0
-        right = abs(GR + p - R) / dt if dt else 0.0
-        if correct and not first:
-            p += pivot - (L + (R - L) * pw)
-        pw = min(1.0, max(0.0, left / (left + right))) if left + right > 0 else 0.5
-        pivot = GL + (GR - GL) * pw
-        first = False
-        x += p
+        x += foot.step(p, L, R, GL, GR, dt, correct)
         xs.append(x)
     return xs
 want, loose = derive(True), derive(False)
