@@ -4,6 +4,7 @@
 
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Hud/CharacterViews/CharacterFollowRig.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
@@ -119,7 +120,7 @@ void CameraYawFollower::LateUpdate()
 
 int32_t CameraFollowerKinds::FromName(const std::string& name)
 {
-    for (int32_t kind : {kLookAhead, kTargetFocus, kSpeedPullback, kFollowController})
+    for (int32_t kind : {kLookAhead, kTargetFocus, kSpeedPullback, kChaseRig, kFollowController})
         if (name == NameOf(kind))
             return kind;
     return -1;
@@ -132,6 +133,7 @@ const char* CameraFollowerKinds::NameOf(int32_t kind)
     case kLookAhead: return "lookahead";
     case kTargetFocus: return "focus";
     case kSpeedPullback: return "pullback";
+    case kChaseRig: return "chase";
     case kFollowController: return "follow";
     default: return "none";
     }
@@ -140,7 +142,10 @@ const char* CameraFollowerKinds::NameOf(int32_t kind)
 ISceneCameraController* CameraFollowerKinds::Add(OrvanEngine::GameObject& go, int32_t kind, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& component)
 {
     const auto added = [&component](auto follower) -> ISceneCameraController* {
-        follower->ownUpdate = false;
+        if constexpr (requires { follower->autoUpdate; })
+            follower->autoUpdate = false;
+        else
+            follower->ownUpdate = false;
         component = follower;
         return follower.Get();
     };
@@ -149,6 +154,7 @@ ISceneCameraController* CameraFollowerKinds::Add(OrvanEngine::GameObject& go, in
     case kLookAhead: return added(go.AddComponent<LookAheadFollower>());
     case kTargetFocus: return added(go.AddComponent<TargetFocusFollower>());
     case kSpeedPullback: return added(go.AddComponent<SpeedPullbackFollower>());
+    case kChaseRig: return added(go.AddComponent<CharacterFollowRig>());
     case kFollowController: return added(go.AddComponent<FollowCameraController>());
     default: return nullptr;
     }

@@ -111,11 +111,11 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> m_Own;
 };
 
-// The scene camera's controller kinds beside the follow controller (5).
+// The scene camera's controller kinds beside the follow controller (5); 4 is the chase rig.
 struct CameraFollowerKinds
 {
-    static constexpr int32_t kLookAhead = 1, kTargetFocus = 2, kSpeedPullback = 3, kFollowController = 5;
-    // The kind of a console name ("lookahead", "focus", "pullback", "follow"), or -1.
+    static constexpr int32_t kLookAhead = 1, kTargetFocus = 2, kSpeedPullback = 3, kChaseRig = 4, kFollowController = 5;
+    // The kind of a console name ("lookahead", "focus", "pullback", "chase", "follow"), or -1.
     static int32_t FromName(const std::string& name);
     static const char* NameOf(int32_t kind);
     // Adds the follower of the kind to the object with its own update off; none for another kind.

@@ -4,6 +4,7 @@
 
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
+#include "Game/Hud/CharacterViews/CharacterFollowRig.h"
 #include "Game/Hud/CharacterViews/CharacterModel.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
@@ -57,6 +58,7 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterSharedMaterialTintClass(img);
     RegisterSpeechBubbleClasses(img);
     RegisterCameraFollowerClasses(img);
+    RegisterCharacterFollowRigClass(img);
     RegisterWorldEventViewClasses(img);
     using OrvanEngine::MonoBehaviour;
     img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)

@@ -4,6 +4,7 @@
 // the rig turned with the camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
+#include "Game/Hud/CharacterViews/CharacterFollowRig.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -208,9 +210,9 @@ TEST_F(FollowerWorld, TheCameraSwitchesFollowersKeepingItsTargetAndANewTargetDro
     EXPECT_EQ(pullback.get_Pullback(), 0.0f);
 
     OrvanEngine::scripttest::ScriptLogCapture log;
-    EXPECT_FALSE(camera->UseControllerKind(4));
+    EXPECT_FALSE(camera->UseControllerKind(6));
     EXPECT_EQ(camera->get_Controller(), &pullback) << "an unknown kind keeps the follower";
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Scene camera: no controller of kind 4; the rig keeps pullback"});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Scene camera: no controller of kind 6; the rig keeps pullback"});
     EXPECT_EQ(Hud::CameraFollowerKinds::FromName("focus"), Hud::CameraFollowerKinds::kTargetFocus);
     EXPECT_EQ(Hud::CameraFollowerKinds::FromName("Focus"), -1);
 }
@@ -230,6 +232,83 @@ TEST_F(FollowerWorld, TheYawFollowerStaysUnderTheRigAtItsHeightTurnedWithTheCame
     EXPECT_NEAR(ground->get_transform()->get_localEulerAngles().y, 90.0f, 1e-3f);
     // The child turns back: its world heading is unchanged.
     ExpectRigNear(child->get_transform()->get_forward(), Vector3(0, 0, 1), "the child's heading");
+}
+
+// The chase rig: goal = body + 7 up - 10 x the normalised heading, eased at 5 a second
+// (clamped to the whole way), turned to look at the body. The rig starts at (0, 11, -12), the
+// hero stands at (2, 0, 3).
+TEST_F(FollowerWorld, OneChaseStepEasesTowardAboveAndBehindAndLooksAtTheCharacter)
+{
+    struct Case
+    {
+        const char* what;
+        float yaw;   // the hero's facing
+        bool held;   // counter 2 on the hero
+        float delta;
+        Vector3 rig;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Heading 0.02 x forward normalises to forward: behind from the first update, half way.
+             {"facing +z", 0, false, 0.1f, Vector3(1, 9, -9.5f)},
+             // Facing +x: the goal is (-8, 7, 3).
+             {"facing +x", 90, false, 0.1f, Vector3(-4, 9, -4.5f)},
+             // Held from the start the heading stays zero: straight above at the follow height.
+             {"held", 0, true, 0.1f, Vector3(1, 9, -4.5f)},
+             // 5 x 0.5 is past the whole way: exactly the goal.
+             {"long frame", 0, false, 0.5f, Vector3(2, 7, -7)},
+             {"no time", 0, false, 0.0f, Vector3(0, 11, -12)},
+         })
+    {
+        Character& hero = Make("Hero", Vector3(2, 0, 3), Vector3());
+        hero.Mover->get_Transform()->set_rotation(OrvanEngine::Quaternion::Euler(0, c.yaw, 0));
+        if (c.held)
+            hero.ActiveEffects.Set(2, 1.0f);
+        auto& rig = dynamic_cast<Hud::CharacterFollowRig&>(Use(Hud::CameraFollowerKinds::kChaseRig));
+        EXPECT_FALSE(rig.autoUpdate) << c.what << ": the camera steps it";
+        rig.SetTarget(&hero);
+        camera->get_Rig()->set_position(Vector3(0, 11, -12));
+        rig.Step(c.delta);
+        ExpectRigNear(camera->get_Rig()->get_position(), c.rig, c.what);
+        const Vector3 look = Vector3::Normalize(Vector3(2, 0, 3) - c.rig);
+        ExpectRigNear(camera->get_Rig()->get_forward(), look, std::string(c.what) + ": looks at the hero");
+    }
+}
+
+TEST_F(FollowerWorld, TheChaseHeadingBlendsPerUpdateFreezesWhileHeldAndTheRigHoldsWithTheBodyOff)
+{
+    Character& hero = Make("Hero", Vector3(2, 0, 3), Vector3());
+    auto& rig = dynamic_cast<Hud::CharacterFollowRig&>(Use(Hud::CameraFollowerKinds::kChaseRig));
+    EXPECT_EQ(Hud::CameraFollowerKinds::FromName("chase"), Hud::CameraFollowerKinds::kChaseRig);
+    rig.SetTarget(&hero);
+    // Ten updates facing +z, then a quick turn to +x: the heading swings by 2 % an update,
+    // whatever the frame's length.
+    for (int i = 0; i < 10; ++i)
+        rig.Step(0.01f);
+    const float z = 1.0f - std::pow(0.98f, 10.0f);
+    ExpectRigNear(rig.get_Heading(), Vector3(0, 0, z), "ten updates facing +z");
+    hero.Mover->get_Transform()->set_rotation(OrvanEngine::Quaternion::Euler(0, 90, 0));
+    rig.Step(0.2f);
+    rig.Step(0.001f);
+    ExpectRigNear(rig.get_Heading(), Vector3(0.02f + 0.98f * 0.02f, 0, z * 0.98f * 0.98f), "two updates after the turn");
+
+    // Held: the heading waits, the rig still follows the body.
+    hero.ActiveEffects.Set(2, 1.0f);
+    const Vector3 heading = rig.get_Heading();
+    hero.Mover->get_Transform()->set_position(Vector3(12, 0, 3));
+    const Vector3 before = camera->get_Rig()->get_position();
+    rig.Step(0.1f);
+    ExpectRigNear(rig.get_Heading(), heading, "held");
+    EXPECT_GT(camera->get_Rig()->get_position().x, before.x) << "follows the moved body while held";
+
+    // The body's controller off, or no target: the rig stays, turned as it was.
+    const OrvanEngine::Quaternion turned = camera->get_Rig()->get_rotation();
+    camera->get_Rig()->set_position(Vector3(9, 9, 9));
+    hero.Mover->get_Controller()->set_enabled(false);
+    rig.Step(0.1f);
+    rig.SetTarget(nullptr);
+    rig.Step(0.1f);
+    ExpectRigNear(camera->get_Rig()->get_position(), Vector3(9, 9, 9), "held still");
+    EXPECT_EQ(camera->get_Rig()->get_rotation(), turned);
 }
 } // namespace
 } // namespace Game::test

@@ -40,6 +40,7 @@
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
+#include "Game/Hud/CharacterViews/CharacterFollowRig.h"
 #include "Game/Hud/CharacterViews/WorldEventViews.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/GlowSprite.h"
@@ -92,7 +93,7 @@ public:
             const OrvanEngine::Ref<SceneCamera> camera = manager ? manager->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
             const int32_t kind = words.size() == 1 ? Hud::CameraFollowerKinds::FromName(words[0]) : -1;
             if (kind < 0)
-                LogWarning(std::string(SceneViewManager::kLogPrefix) + "follower NAME: lookahead, focus, pullback or follow");
+                LogWarning(std::string(SceneViewManager::kLogPrefix) + "follower NAME: lookahead, focus, pullback, chase or follow");
             else if (!camera)
                 LogWarning(std::string(SceneViewManager::kLogPrefix) + "no scene camera to switch the follower of");
             else if (camera->UseControllerKind(kind))
@@ -769,6 +770,12 @@ void SceneViewManager::LogViews() const
         if (const auto* pullback = dynamic_cast<const Hud::SpeedPullbackFollower*>(controller))
         {
             std::snprintf(text, sizeof(text), "follower pullback, pull-back %.4f", static_cast<double>(pullback->get_Pullback()));
+            Log(std::string(kLogPrefix) + text);
+        }
+        else if (const auto* chase = dynamic_cast<const Hud::CharacterFollowRig*>(controller))
+        {
+            const OrvanEngine::Vector3 h = chase->get_Heading();
+            std::snprintf(text, sizeof(text), "follower chase, heading (%.6f, %.6f, %.6f)", static_cast<double>(h.x), static_cast<double>(h.y), static_cast<double>(h.z));
             Log(std::string(kLogPrefix) + text);
         }
         else if (m_SceneCamera->get_ControllerKind() != Hud::CameraFollowerKinds::kFollowController)
