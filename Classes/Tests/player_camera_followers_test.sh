@@ -25,7 +25,7 @@ done
 ORVAN_RANDOM_SEED=7 timeout 280 "$player" "$@" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }
 check_run_errors 1
 grep -q "^Scene views: the rig follows with pullback (kind 3)$" "$work/out1" || { echo "no switch to the pull-back follower"; fail=1; }
-grep -q "Scene views: follower NAME: lookahead, focus, pullback, chase or follow" "$work/out1" || { echo "a bad follower name is not refused"; fail=1; }
+grep -q "Scene views: follower NAME: rig, lookahead, focus, pullback, chase or follow" "$work/out1" || { echo "a bad follower name is not refused"; fail=1; }
 [ "$fail" -eq 0 ] || exit 1
 "$python" - "$(dirname "$0")" "$assets" "$work/frame.png" "$work/out1" <<'PY'
 import json, math, re, sys

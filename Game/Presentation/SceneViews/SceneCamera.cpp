@@ -22,6 +22,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
+#include "Game/Presentation/SceneViews/CharacterFollowRig.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -70,16 +71,37 @@ bool SceneCamera::IsHeroInPlay(const Character* character)
     return character && !character->IsDead && character->Mover && character->Mover->get_gameObject()->get_activeInHierarchy();
 }
 
+const char* SceneCamera::ControllerName(int32_t kind)
+{
+    return kind == CharacterFollowRig::kKind ? "rig" : Hud::CameraFollowerKinds::NameOf(kind);
+}
+
+int32_t SceneCamera::ControllerKindOf(const std::string& name)
+{
+    return name == ControllerName(CharacterFollowRig::kKind) ? CharacterFollowRig::kKind : Hud::CameraFollowerKinds::FromName(name);
+}
+
 ISceneCameraController* SceneCamera::get_Controller() const { return dynamic_cast<ISceneCameraController*>(m_Controller.Get()); }
 
 bool SceneCamera::UseControllerKind(int32_t kind)
 {
     OrvanEngine::Ref<OrvanEngine::MonoBehaviour> component;
-    ISceneCameraController* next = Hud::CameraFollowerKinds::Add(*get_gameObject(), kind, component);
+    ISceneCameraController* next = nullptr;
+    if (kind == CharacterFollowRig::kKind)
+    {
+        // The camera steps it, and its own occlusion fade stands for the rig's sight test and turn.
+        const OrvanEngine::Ref<CharacterFollowRig> rig = get_gameObject()->AddComponent<CharacterFollowRig>();
+        rig->followSpeed = CameraConstants::kind0Setting;
+        rig->turnToTarget = rig->keepVisible = rig->autoStep = false;
+        component = rig;
+        next = rig.Get();
+    }
+    else
+        next = Hud::CameraFollowerKinds::Add(*get_gameObject(), kind, component);
     if (!next)
     {
         // The rig keeps the controller it has rather than being left with none.
-        LogWarning("Scene camera: no controller of kind " + std::to_string(kind) + "; the rig keeps " + Hud::CameraFollowerKinds::NameOf(m_ControllerKind));
+        LogWarning("Scene camera: no controller of kind " + std::to_string(kind) + "; the rig keeps " + ControllerName(m_ControllerKind));
         return false;
     }
     ISceneCameraController* previous = get_Controller();

@@ -6,6 +6,7 @@
 // shakes on the hero's hits while no menu is on top, and keeps its picture clear of
 // menus that cover the scene. It draws on no random stream but a reset's yaw.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
@@ -85,6 +86,9 @@ public:
     // character; a kind with no controller leaves the current one (false).
     bool UseControllerKind(int32_t kind);
     int32_t get_ControllerKind() const { return m_ControllerKind; }
+    // The console's name of a controller kind ("rig" for the character follow rig), and back (-1: none).
+    static const char* ControllerName(int32_t kind);
+    static int32_t ControllerKindOf(const std::string& name);
     OrvanEngine::Ref<CameraShake> get_Shake() const { return m_Shake; }
     OrvanEngine::Ref<CameraFovAnimator> get_FovAnimator() const { return m_FovAnimator; }
     OrvanEngine::Ref<BackgroundCamera> get_BackgroundCamera() const { return m_BackgroundCamera; }

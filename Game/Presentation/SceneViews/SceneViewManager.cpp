@@ -42,6 +42,7 @@
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
 #include "Game/Hud/CharacterViews/CharacterFollowRig.h"
 #include "Game/Hud/CharacterViews/WorldEventViews.h"
+#include "Game/Presentation/SceneViews/CharacterFollowRig.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/GlowSprite.h"
 #include "Game/Presentation/SceneViews/ModelAssembler.h"
@@ -91,13 +92,13 @@ public:
         return [](std::vector<std::string> words) -> OrvanEngine::Enumerator {
             SceneViewManager* manager = SceneViewManager::Current();
             const OrvanEngine::Ref<SceneCamera> camera = manager ? manager->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
-            const int32_t kind = words.size() == 1 ? Hud::CameraFollowerKinds::FromName(words[0]) : -1;
+            const int32_t kind = words.size() == 1 ? SceneCamera::ControllerKindOf(words[0]) : -1;
             if (kind < 0)
-                LogWarning(std::string(SceneViewManager::kLogPrefix) + "follower NAME: lookahead, focus, pullback, chase or follow");
+                LogWarning(std::string(SceneViewManager::kLogPrefix) + "follower NAME: rig, lookahead, focus, pullback, chase or follow");
             else if (!camera)
                 LogWarning(std::string(SceneViewManager::kLogPrefix) + "no scene camera to switch the follower of");
             else if (camera->UseControllerKind(kind))
-                Log(std::string(SceneViewManager::kLogPrefix) + "the rig follows with " + Hud::CameraFollowerKinds::NameOf(kind) + " (kind " + std::to_string(kind) + ")");
+                Log(std::string(SceneViewManager::kLogPrefix) + "the rig follows with " + SceneCamera::ControllerName(kind) + " (kind " + std::to_string(kind) + ")");
             co_return;
         }(m_Words);
     }
@@ -772,6 +773,9 @@ void SceneViewManager::LogViews() const
             std::snprintf(text, sizeof(text), "follower pullback, pull-back %.4f", static_cast<double>(pullback->get_Pullback()));
             Log(std::string(kLogPrefix) + text);
         }
+        else if (const auto* follow = dynamic_cast<const CharacterFollowRig*>(controller))
+            Log(std::string(kLogPrefix) + "follower rig, desired " + scene_view_detail::VectorText(follow->get_DesiredPosition()) + ", speed " +
+                std::to_string(static_cast<int>(follow->followSpeed)) + ", candidate " + std::to_string(follow->get_ChosenCandidate()));
         else if (const auto* chase = dynamic_cast<const Hud::CharacterFollowRig*>(controller))
         {
             const OrvanEngine::Vector3 h = chase->get_Heading();
@@ -779,7 +783,7 @@ void SceneViewManager::LogViews() const
             Log(std::string(kLogPrefix) + text);
         }
         else if (m_SceneCamera->get_ControllerKind() != Hud::CameraFollowerKinds::kFollowController)
-            Log(std::string(kLogPrefix) + "follower " + Hud::CameraFollowerKinds::NameOf(m_SceneCamera->get_ControllerKind()));
+            Log(std::string(kLogPrefix) + "follower " + SceneCamera::ControllerName(m_SceneCamera->get_ControllerKind()));
         if (const OrvanEngine::Ref<CameraBackdrop> distant = m_SceneCamera->get_CameraBackdrop(); distant != nullptr)
             Log(distant->Describe());
         if (const OrvanEngine::Ref<Hud::ParallaxBackground> backdrop = m_SceneCamera->get_Backdrop(); backdrop != nullptr)
@@ -938,6 +942,15 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FollowCameraController::Awake)
         .Method("Update", &FollowCameraController::Update);
+    img.Class<CharacterFollowRig>("Game", "CharacterFollowRig")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("followSpeed", &CharacterFollowRig::followSpeed)
+        .Field("turnToTarget", &CharacterFollowRig::turnToTarget)
+        .Field("keepVisible", &CharacterFollowRig::keepVisible)
+        .Field("autoStep", &CharacterFollowRig::autoStep)
+        .Field("lookHeight", &CharacterFollowRig::lookHeight)
+        .Method("Awake", &CharacterFollowRig::Awake)
+        .Method("Update", &CharacterFollowRig::Update);
     img.Class<SceneCamera>("Game", "SceneCamera")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("effectAnchor", &SceneCamera::effectAnchor)
