@@ -46,6 +46,7 @@
 #include "Game/Generic/ComponentPoolFactory.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Screens/Widgets/WeightedPicker.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/GameObject.h"
 
@@ -158,6 +159,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     CreatePlayerRecordComponents(parent);
     // Characters owned by the player read its modifier sources through these.
     CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+    // Every game picks from the start of the same stream, a restart's too.
+    PickerStream::Shared().Seed();
     self->LogStep(0);
     co_yield nullptr;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -29,6 +30,7 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
+#include "Game/Screens/Widgets/WeightedPicker.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
@@ -181,6 +183,42 @@ TEST_F(GameplaySetup, TeardownKeepsTheHubPoolsPicksProductsAndSceneRootAndAResta
     EXPECT_EQ(bootstrap->Registrations.size(), 3u);
     EXPECT_TRUE(ServiceRegistry::get_DungeonLevels()) << "a restart does not leave floor entry without the dungeon levels";
     EXPECT_EQ(Empty(), (std::set<int32_t>{9, 21, 25, 28}));
+}
+
+// The pickers' stream is seeded at every game start: a restart (or the next game of a test process)
+// replays the first game's picks instead of carrying on where it stopped.
+TEST_F(GameplaySetup, EveryGameStartReplaysTheSamePickerDraws)
+{
+    OrvanEngine::Ref<WeightedPicker> picker = OrvanEngine::New<OrvanEngine::GameObject>("Picker")->AddComponent<WeightedPicker>();
+    picker->entries = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Ref<WeightedEntry>>>(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        OrvanEngine::Ref<WeightedEntry> e = OrvanEngine::New<WeightedEntry>();
+        e->item = OrvanEngine::New<OrvanEngine::GameObject>(std::string(1, static_cast<char>('A' + i)));
+        e->weight = 0.25f;
+        (*picker->entries)[i] = e;
+    }
+    const auto picks = [&] {
+        std::vector<float> draws;
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_TRUE(picker->Pick());
+            draws.push_back(picker->get_LastDraw());
+        }
+        return draws;
+    };
+    // Draws taken before any game leave the first game where every game starts.
+    picks();
+    RunSetup(true);
+    const std::vector<float> first = picks();
+    bootstrap->TeardownServices();
+    Frame();
+    RunSetup(false);
+    EXPECT_EQ(picks(), first) << "a restart picks as the first game did";
+    EXPECT_NE(first.front(), first.back()) << "the stream moves from draw to draw";
+    for (int32_t i = 0; i < 4; ++i)
+        OrvanEngine::Object::DestroyImmediate((*picker->entries)[i]->item);
+    OrvanEngine::Object::DestroyImmediate(picker->get_gameObject());
 }
 
 TEST_F(GameplaySetup, AComponentPropertyOfAnotherClassIsTheInvalidCastErrorAtTeardown)

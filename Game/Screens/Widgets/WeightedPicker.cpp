@@ -53,27 +53,34 @@ OrvanEngine::Ref<OrvanEngine::Object> WeightedPicker::Pick()
     return PickFrom(entries);
 }
 
-float WeightedPicker::NextDraw()
+PickerStream& PickerStream::Shared()
 {
-    if (Draw)
-        return Draw();
-    // One stream of the engine's generator for every picker, from a fixed seed, so a run replays its picks; the
-    // global stream the fight rolls with is put back untouched.
-    static bool seeded = false;
-    static OrvanEngine::Random::State stream{};
+    static PickerStream s_Stream;
+    return s_Stream;
+}
+
+void PickerStream::Seed()
+{
     const OrvanEngine::Random::State kept = OrvanEngine::Random::get_state();
-    if (!seeded)
-    {
-        OrvanEngine::Random::InitState(kPickerSeed);
-        seeded = true;
-    }
-    else
-        OrvanEngine::Random::set_state(stream);
+    OrvanEngine::Random::InitState(kPickerSeed);
+    m_State = OrvanEngine::Random::get_state();
+    m_Seeded = true;
+    OrvanEngine::Random::set_state(kept);
+}
+
+float PickerStream::Next()
+{
+    if (!m_Seeded)
+        Seed();
+    const OrvanEngine::Random::State kept = OrvanEngine::Random::get_state();
+    OrvanEngine::Random::set_state(m_State);
     const float r = OrvanEngine::Random::get_value();
-    stream = OrvanEngine::Random::get_state();
+    m_State = OrvanEngine::Random::get_state();
     OrvanEngine::Random::set_state(kept);
     return r;
 }
+
+float WeightedPicker::NextDraw() { return Draw ? Draw() : PickerStream::Shared().Next(); }
 
 OrvanEngine::Ref<OrvanEngine::Object> WeightedPicker::PickFrom(const Entries& from)
 {

@@ -11,6 +11,20 @@
 
 namespace Game
 {
+// The draws every picker shares: one stream of the engine's generator from a fixed seed, so a game
+// replays its picks. Each game start seeds it again; the engine's global stream is left as it was.
+class PickerStream
+{
+public:
+    static PickerStream& Shared();
+    void Seed();
+    float Next();
+
+private:
+    OrvanEngine::Random::State m_State{};
+    bool m_Seeded = false;
+};
+
 class WeightedEntry : public OrvanEngine::ScriptObject
 {
 public:
