@@ -31,6 +31,8 @@ public:
     virtual OrvanEngine::Ref<OrvanEngine::ScriptObject> Run() { return nullptr; }
     // What the message does.
     virtual void Apply() {}
+    // Once its routine has run its last task (each task of the routine, in order).
+    virtual void Finish() {}
     const char* get_TypeName() const override { return "Game.TypedMessage"; }
 };
 } // namespace Game

@@ -10,10 +10,55 @@
 
 namespace Game
 {
-TutorialRoutine::TutorialRoutine(std::string name, std::vector<std::shared_ptr<MessagePayload>> requirements, std::vector<std::shared_ptr<MessagePayload>> tasks)
-    : m_Name(std::move(name)), m_RequirementPayloads(std::move(requirements)), m_TaskPayloads(std::move(tasks))
+RequirementWrapper::RequirementWrapper(IRequirementMessage* requirement)
+    : m_Requirement(requirement), m_Listener(dynamic_cast<ITutorialRequirementListener*>(requirement))
 {
 }
+
+RequirementWrapper::~RequirementWrapper() { Stop(); }
+
+bool RequirementWrapper::IsFailed() { return m_Requirement && m_Requirement->IsFailed(); }
+
+bool RequirementWrapper::IsMet()
+{
+    if (!m_Requirement)
+        return true;
+    if (!m_Begun)
+    {
+        m_Begun = true;
+        if (m_Listener)
+            m_Listener->Begin();
+    }
+    const bool met = m_Requirement->IsMet();
+    if (met)
+        Stop();
+    return met;
+}
+
+void RequirementWrapper::Stop()
+{
+    if (!m_Begun || m_Ended)
+        return;
+    m_Ended = true;
+    if (m_Listener)
+        m_Listener->End();
+}
+
+void RequirementWrapper::Reset()
+{
+    Stop();
+    m_Begun = m_Ended = false;
+    if (m_Requirement)
+        m_Requirement->ResetRun();
+}
+
+TutorialRoutine::TutorialRoutine(std::string name, std::vector<std::shared_ptr<MessagePayload>> requirements, std::vector<std::shared_ptr<MessagePayload>> tasks,
+                                 std::vector<std::shared_ptr<MessagePayload>> followUps)
+    : m_Name(std::move(name)), m_RequirementPayloads(std::move(requirements)), m_TaskPayloads(std::move(tasks)), m_FollowUpPayloads(std::move(followUps))
+{
+}
+
+TutorialRoutine::~TutorialRoutine() { m_Wrappers.clear(); }
 
 OrvanEngine::Ref<OrvanEngine::ScriptObject> TutorialRoutine::Decode(const std::shared_ptr<MessagePayload>& payload)
 {
@@ -41,9 +86,35 @@ const std::vector<IRequirementMessage*>& TutorialRoutine::GetRequirements()
                 LogWarning("Tutorial: routine " + m_Name + ": requirement " + std::to_string(i) + " is no requirement; it is passed over");
             m_RequirementObjects.push_back(requirement ? message : nullptr);
             m_Requirements.push_back(requirement);
+            m_Wrappers.push_back(std::make_unique<RequirementWrapper>(requirement));
         }
     }
     return m_Requirements;
+}
+
+const std::vector<std::unique_ptr<RequirementWrapper>>& TutorialRoutine::Wrappers()
+{
+    GetRequirements();
+    return m_Wrappers;
+}
+
+void TutorialRoutine::ResetRequirements()
+{
+    for (const std::unique_ptr<RequirementWrapper>& w : m_Wrappers)
+        w->Reset();
+}
+
+std::vector<OrvanEngine::Ref<TypedMessage>> TutorialRoutine::DecodeTasks(const std::vector<std::shared_ptr<MessagePayload>>& payloads)
+{
+    std::vector<OrvanEngine::Ref<TypedMessage>> tasks;
+    for (const std::shared_ptr<MessagePayload>& p : payloads)
+    {
+        OrvanEngine::Ref<OrvanEngine::ScriptObject> message = Decode(p);
+        // A requirement is a script object too, but never a task.
+        TypedMessage* task = dynamic_cast<IRequirementMessage*>(message.Get()) ? nullptr : dynamic_cast<TypedMessage*>(message.Get());
+        tasks.push_back(OrvanEngine::Ref<TypedMessage>(task));
+    }
+    return tasks;
 }
 
 const std::vector<OrvanEngine::Ref<TypedMessage>>& TutorialRoutine::GetTasks()
@@ -51,29 +122,42 @@ const std::vector<OrvanEngine::Ref<TypedMessage>>& TutorialRoutine::GetTasks()
     if (!m_TasksDecoded)
     {
         m_TasksDecoded = true;
-        for (const std::shared_ptr<MessagePayload>& p : m_TaskPayloads)
-        {
-            OrvanEngine::Ref<OrvanEngine::ScriptObject> message = Decode(p);
-            // A requirement is a script object too, but never a task.
-            TypedMessage* task = dynamic_cast<IRequirementMessage*>(message.Get()) ? nullptr : dynamic_cast<TypedMessage*>(message.Get());
-            m_Tasks.push_back(OrvanEngine::Ref<TypedMessage>(task));
-        }
+        m_Tasks = DecodeTasks(m_TaskPayloads);
     }
     return m_Tasks;
 }
 
+const std::vector<OrvanEngine::Ref<TypedMessage>>& TutorialRoutine::GetFollowUpTasks()
+{
+    if (!m_FollowUpsDecoded)
+    {
+        m_FollowUpsDecoded = true;
+        m_FollowUps = DecodeTasks(m_FollowUpPayloads);
+    }
+    return m_FollowUps;
+}
+
+void TutorialRoutine::FinishTasks()
+{
+    // A copy: a task's finish may reach code that reloads the routines.
+    const std::vector<OrvanEngine::Ref<TypedMessage>> tasks = GetTasks();
+    for (const OrvanEngine::Ref<TypedMessage>& t : tasks)
+        if (t)
+            t->Finish();
+}
+
 bool TutorialRoutine::HasFailedRequirement()
 {
-    for (IRequirementMessage* r : GetRequirements())
-        if (r && r->IsFailed())
+    for (const std::unique_ptr<RequirementWrapper>& w : Wrappers())
+        if (w->IsFailed())
             return true;
     return false;
 }
 
 bool TutorialRoutine::AreRequirementsMet()
 {
-    for (IRequirementMessage* r : GetRequirements())
-        if (r && !r->IsMet())
+    for (const std::unique_ptr<RequirementWrapper>& w : Wrappers())
+        if (!w->IsMet())
             return false;
     return true;
 }
@@ -89,9 +173,14 @@ OrvanEngine::Enumerator TutorialRoutine::Play() { return Run(shared_from_this())
 
 OrvanEngine::Enumerator TutorialRoutine::Run(std::shared_ptr<TutorialRoutine> self)
 {
-    for (IRequirementMessage* r : self->GetRequirements())
-        if (r)
-            r->ResetRun();
+    // However the run ends (its end, an error, a stop), the requirements' watches end with it and
+    // what they saw is forgotten, so a replay waits again. Not at the start: the auto player's start
+    // check has asked them already, and a run must not undo what let it start.
+    struct RunEnd
+    {
+        std::shared_ptr<TutorialRoutine> routine;
+        ~RunEnd() { routine->ResetRequirements(); }
+    } const end{self};
     if (self->HasFailedRequirement())
     {
         Log("Tutorial: routine " + self->m_Name + " is not due here; no task runs");
@@ -112,12 +201,24 @@ OrvanEngine::Enumerator TutorialRoutine::Run(std::shared_ptr<TutorialRoutine> se
         GAME_FORWARD_ROUTINE(tasks[i]->Run());
     }
     self->m_TaskNumber = 0;
+    self->FinishTasks();
+    const std::vector<OrvanEngine::Ref<TypedMessage>> followUps = self->GetFollowUpTasks();
+    for (size_t i = 0; i < followUps.size(); ++i)
+    {
+        if (!followUps[i])
+        {
+            LogWarning("Tutorial: routine " + self->m_Name + " has no follow-up task at index " + std::to_string(i) + "; it is skipped");
+            continue;
+        }
+        GAME_FORWARD_ROUTINE(followUps[i]->Run());
+    }
 }
 
 void TutorialRoutine::StopRun()
 {
     const int32_t running = m_TaskNumber;
     m_TaskNumber = 0;
+    ResetRequirements();
     if (running < 1 || running > static_cast<int32_t>(m_Tasks.size()))
         return;
     if (auto* guided = dynamic_cast<GuidedStepTask*>(m_Tasks[static_cast<size_t>(running - 1)].Get()))
@@ -128,7 +229,7 @@ TutorialRoutineList TutorialRoutine::Read(const std::string& text, const std::st
 {
     TutorialRoutineList list;
     for (TutorialRoutineText& r : ReadTutorialRoutineTexts(text, path))
-        list.push_back(std::make_shared<TutorialRoutine>(std::move(r.Name), std::move(r.Requirements), std::move(r.Tasks)));
+        list.push_back(std::make_shared<TutorialRoutine>(std::move(r.Name), std::move(r.Requirements), std::move(r.Tasks), std::move(r.FollowUps)));
     return list;
 }
 } // namespace Game

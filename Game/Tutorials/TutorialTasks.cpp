@@ -120,6 +120,62 @@ bool FloorLevelRequirement::IsMet()
     return floor && Level && tutorial_tasks_detail::LevelOf(*floor) == *Level && floor->phase >= 1 && floor->phase <= 6;
 }
 
+void ButtonClickedRequirement::OnClicked() { Clicked = true; }
+
+void ButtonClickedRequirement::Attach()
+{
+    if (!Button)
+        Button = UiQueries().FindButton(Element, true);
+    if (!Button)
+        return;
+    m_Watched = Button;
+    m_Remembered = Button->get_onClick();
+    if (SuppressAction)
+        Button->set_onClick(OrvanEngine::New<OrvanEngine::UI::Button::ButtonClickedEvent>());
+    Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonClickedRequirement::OnClicked));
+    Log("Tutorial: waiting for a click on " + Button->get_gameObject()->get_name()->ToUTF8() + (SuppressAction ? ", its own action held off" : ""));
+}
+
+void ButtonClickedRequirement::Begin()
+{
+    if (m_Begun)
+        return;
+    m_Begun = true;
+    Attach();
+}
+
+bool ButtonClickedRequirement::IsMet()
+{
+    // A button that was not there when the watch began is taken up once it is.
+    if (m_Begun && !m_Watched)
+        Attach();
+    return Clicked;
+}
+
+void ButtonClickedRequirement::End()
+{
+    m_Begun = false;
+    const OrvanEngine::Ref<OrvanEngine::UI::Button> button = m_Watched;
+    m_Watched = nullptr;
+    if (!button)
+        return;
+    button->get_onClick()->RemoveListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonClickedRequirement::OnClicked));
+    if (m_Remembered)
+        button->set_onClick(m_Remembered);
+    m_Remembered = nullptr;
+}
+
+std::shared_ptr<MessagePayload> ButtonClickedRequirement::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithEnum(kElementKey, Element).WithBool(kSuppressKey, SuppressAction).Build();
+}
+
+void ButtonClickedRequirement::FromPayload(const MessagePayload& payload)
+{
+    Element = GetPayloadEnum<UiElementId>(payload, kElementKey);
+    SuppressAction = payload.GetBool(kSuppressKey);
+}
+
 std::shared_ptr<MessagePayload> FloorLevelRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kLevelKey, Level).Build(); }
 void FloorLevelRequirement::FromPayload(const MessagePayload& payload) { Level = payload.GetString(kLevelKey); }
 

@@ -63,6 +63,45 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// Met once the element's button has been clicked since its watch began (its routine's wrapper begins
+// and ends the watch). With SuppressAction the button's own listeners are held off meanwhile and put
+// back at the end. Without the button the watch waits for it to be there. While it watches, the
+// button's event holds it: End lets it go.
+class ButtonClickedRequirement final : public RequirementMessage, public ITutorialRequirementListener
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ButtonClickedRequirement")
+    static constexpr const char* kElementKey = "element";
+    static constexpr const char* kSuppressKey = "suppressAction";
+    ButtonClickedRequirement() = default;
+    ButtonClickedRequirement(UiElementId element, bool suppressAction) : Element(element), SuppressAction(suppressAction) {}
+    ButtonClickedRequirement(OrvanEngine::Ref<OrvanEngine::UI::Button> button, bool suppressAction) : SuppressAction(suppressAction), Button(std::move(button)) {}
+
+    UiElementId Element = UiElementId::None;
+    bool SuppressAction = false;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    bool Clicked = false;
+
+    void OnClicked();
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    // The next run waits for a click of its own.
+    void ResetRun() override { Clicked = false; }
+    void Begin() override;
+    void End() override;
+    bool get_Watching() const { return bool(m_Watched); }
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+
+private:
+    void Attach();
+    bool m_Begun = false;
+    // The button listened on, and the click event it had before the watch.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> m_Watched;
+    OrvanEngine::Ref<OrvanEngine::UI::Button::ButtonClickedEvent> m_Remembered;
+};
+
 // Met while the floor in play is in the phase; never without a floor.
 class FloorKindRequirement final : public RequirementMessage
 {

@@ -739,6 +739,15 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
     const std::string type = p["type"].GetString();
     if (IsRequirementTypeName(type) != requirement)
         return TutorialRefuse(reason, field + ".type", type + (requirement ? " is no requirement" : " is a requirement, not a task"));
+    if (type == "Game.ButtonClickedRequirement")
+    {
+        // Its watch is begun by the routine's own requirement list; inside a composite nobody begins it.
+        if (depth > 0)
+            return TutorialRefuse(reason, field + ".type", "a click requirement must stand in the routine's own requirements");
+        const rapidjson::Value* element = TutorialEntry(p, "enums", "element");
+        if (!element || !element->IsString() || std::string(element->GetString()) == "None")
+            return TutorialRefuse(reason, field + ".enums", "the requirement needs a screen element other than None");
+    }
     if (type == "Game.PlayerMarkerRequirement")
     {
         const rapidjson::Value* marker = TutorialEntry(p, "strings", "marker");
@@ -816,7 +825,7 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
         std::string name;
         if (!TutorialString(routines[r], "name", at, name, reason))
             return false;
-        for (const char* list : {"requirements", "tasks"})
+        for (const char* list : {"requirements", "tasks", "followUps"})
         {
             if (!routines[r].HasMember(list))
                 continue;

@@ -37,6 +37,7 @@
 #define GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)                      \
     X(FloorLevelRequirement, "Game.FloorLevelRequirement")          \
     X(UiElementStateRequirement, "Game.UiElementStateRequirement")  \
+    X(ButtonClickedRequirement, "Game.ButtonClickedRequirement")    \
     X(ButtonStepTask, "Game.ButtonStepTask")                        \
     X(HudVisibilityTask, "Game.HudVisibilityTask")                  \
     X(RefreshUnlocksTask, "Game.RefreshUnlocksTask")                \

@@ -42,6 +42,16 @@ public:
     virtual void ResetRun() {}
 };
 
+// A requirement that watches something while it is waited for: its routine's wrapper
+// begins the watch before the first ask and ends it once it holds or the wait stops.
+class ITutorialRequirementListener
+{
+public:
+    virtual ~ITutorialRequirementListener() = default;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+};
+
 // A stored requirement: a script object with both sides.
 class RequirementMessage : public OrvanEngine::ScriptObject, public IPayloadMessage, public IRequirementMessage
 {

@@ -107,6 +107,7 @@ std::vector<TutorialRoutineText> ReadTutorialRoutineTexts(const std::string& tex
             routine.Name = d::Text(r, "name", at);
             d::Each(r, "requirements", at, [&](const JsonIn& p, const std::string& pat) { routine.Requirements.push_back(ReadTutorialPayload(p, pat)); });
             d::Each(r, "tasks", at, [&](const JsonIn& p, const std::string& pat) { routine.Tasks.push_back(ReadTutorialPayload(p, pat)); });
+            d::Each(r, "followUps", at, [&](const JsonIn& p, const std::string& pat) { routine.FollowUps.push_back(ReadTutorialPayload(p, pat)); });
             routines.push_back(std::move(routine));
         });
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The authored form of the routine assets (TutorialRoutinesData, JSON text):
-//   {"routines": [{"name": N, "requirements": [P...], "tasks": [P...]}]}
+//   {"routines": [{"name": N, "requirements": [P...], "tasks": [P...], "followUps": [P...]}]}
+// (the follow-ups, tasks started once the tasks have finished, may be left out)
 // with each payload P
 //   {"type": T, "strings": [{"key", "value"}], "integers": [{"key", "value", "constant"}],
 //    "floats": [{"key", "value"}], "booleans": [{"key", "value"}],
@@ -21,6 +22,7 @@ struct TutorialRoutineText
     std::string Name;
     std::vector<std::shared_ptr<MessagePayload>> Requirements;
     std::vector<std::shared_ptr<MessagePayload>> Tasks;
+    std::vector<std::shared_ptr<MessagePayload>> FollowUps;
 };
 
 // A malformed text is the format error naming the path and the field.

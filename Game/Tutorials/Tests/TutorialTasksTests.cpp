@@ -176,6 +176,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<UiElementStateRequirement*>(o);
              return m && m->Element == UiElementId::AbilityButtonZero && m->Interactable;
          }},
+        {Obj(New<ButtonClickedRequirement>(UiElementId::AbilityButtonZero, true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ButtonClickedRequirement*>(o);
+             return m && m->Element == UiElementId::AbilityButtonZero && m->SuppressAction && !m->Clicked && !m->Button;
+         }},
         {Obj(New<ButtonStepTask>(UiElementId::PopupPanel, 2).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ButtonStepTask*>(o);
@@ -686,6 +691,154 @@ TEST_F(TutorialTasksWorld, ARoutineRunsNoTaskWhileBlockedWaitsForItsRequirements
     EXPECT_TRUE(PlayerRules::HasFinishedIntro(*model->player));
     EXPECT_EQ(MessagesWith(log, "Tutorial: routine r: requirement 1 is no requirement; it is passed over").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Tutorial: routine r has no task at index 0; it is skipped").size(), 1u);
+}
+
+// A task that notes its run and its finish, and takes the frames its payload asks for.
+class FinishProbeTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Test.FinishProbeTask")
+    static inline std::vector<std::string>* Notes = nullptr;
+    NullableText Id;
+    int32_t Frames = 0;
+    OrvanEngine::Enumerator Execute() override
+    {
+        Notes->push_back("run " + Id.value_or(""));
+        for (int32_t i = 0; i < Frames; ++i)
+            co_yield nullptr;
+    }
+    void Finish() override { Notes->push_back("finish " + Id.value_or("")); }
+    void FromPayload(const MessagePayload& payload) override
+    {
+        Id = payload.GetString("id");
+        Frames = payload.GetInt("frames");
+    }
+};
+
+TEST_F(TutorialTasksWorld, ARoutineFinishesEveryTaskAfterItsLastAndThenPlaysItsFollowUpsEachToItsEnd)
+{
+    MessageFactory::Register<FinishProbeTask>(FinishProbeTask::kTypeName);
+    std::vector<std::string> notes;
+    FinishProbeTask::Notes = &notes;
+    ScriptLogCapture log;
+    const auto probe = [](const char* id, int frames) {
+        return std::string(R"({"type": "Test.FinishProbeTask", "strings": [{"key": "id", "value": ")") + id + R"("}], "integers": [{"key": "frames", "value": )" +
+               std::to_string(frames) + "}]}";
+    };
+    struct Case
+    {
+        std::string tasks, followUps;
+        int32_t steps;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {probe("a", 1) + "," + probe("b", 0), probe("c", 2) + R"(, {"type": "Game.FloorKindRequirement"})", 3,
+         {"run a", "run b", "finish a", "finish b", "run c"}},
+        // No tasks: the finish goes over nothing and the follow-ups still play.
+        {"", probe("c", 0), 0, {"run c"}},
+        // No follow-ups: the run ends with the finish.
+        {probe("a", 0) + "," + probe("b", 0), "", 0, {"run a", "run b", "finish a", "finish b"}},
+    };
+    for (const Case& c : cases)
+    {
+        notes.clear();
+        const TutorialRoutineList routines =
+            TutorialRoutine::Read(R"({"routines": [{"name": "r", "tasks": [)" + c.tasks + R"(], "followUps": [)" + c.followUps + "]}]}", "Tutorial/Test");
+        ASSERT_EQ(routines.size(), 1u);
+        EXPECT_EQ(StepsOf(routines[0]->Play()), c.steps) << c.tasks;
+        EXPECT_EQ(notes, c.notes) << c.tasks;
+    }
+    EXPECT_EQ(MessagesWith(log, "Tutorial: routine r has no follow-up task at index 1; it is skipped").size(), 1u);
+    FinishProbeTask::Notes = nullptr;
+}
+
+TEST_F(TutorialTasksWorld, AClickRequirementWatchesItsButtonFromTheFirstAskUntilAClickAndHandsBackItsListeners)
+{
+    ScriptLogCapture log;
+    int32_t own = 0;
+    AbilityZero()->get_onClick()->AddListener(OrvanEngine::ScriptAction<>([&own] { ++own; }));
+    for (const bool suppress : {false, true})
+    {
+        own = 0;
+        const Ref<ButtonClickedRequirement> clicked = OrvanEngine::New<ButtonClickedRequirement>(UiElementId::AbilityButtonZero, suppress);
+        const Ref<OrvanEngine::UI::Button::ButtonClickedEvent> before = AbilityZero()->get_onClick();
+        RequirementWrapper wrapper(clicked.Get());
+        // A click before the first ask is not watched.
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_FALSE(clicked->get_Watching());
+        EXPECT_FALSE(wrapper.IsMet());
+        EXPECT_TRUE(wrapper.get_Listening());
+        EXPECT_FALSE(wrapper.IsMet()) << "suppress " << suppress;
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_EQ(own, suppress ? 1 : 2) << "the button's own listener runs during the watch only when not held off";
+        EXPECT_TRUE(wrapper.IsMet());
+        EXPECT_FALSE(wrapper.get_Listening());
+        EXPECT_FALSE(clicked->get_Watching());
+        EXPECT_EQ(AbilityZero()->get_onClick(), before) << "the earlier click event is back";
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_EQ(own, suppress ? 2 : 3);
+        EXPECT_TRUE(wrapper.IsMet()) << "a click seen stays seen for the run";
+        // The run is over: the next run watches again from its first ask.
+        wrapper.Reset();
+        EXPECT_FALSE(wrapper.IsMet());
+        EXPECT_TRUE(clicked->get_Watching());
+        // A wait stopped without a click hands the listeners back too.
+        wrapper.Stop();
+        EXPECT_FALSE(clicked->get_Watching());
+        EXPECT_EQ(AbilityZero()->get_onClick(), before);
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_FALSE(clicked->Clicked);
+    }
+    EXPECT_EQ(MessagesWith(log, "Tutorial: waiting for a click on Touch, its own action held off").size(), 2u);
+
+    // A button that is not there when the watch begins is taken up once it is.
+    const Ref<ButtonClickedRequirement> later = OrvanEngine::New<ButtonClickedRequirement>(UiElementId::AbilityButtonZero, true);
+    const Ref<OrvanEngine::UI::Button> button = AbilityZero();
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
+    RequirementWrapper wrapper(later.Get());
+    EXPECT_FALSE(wrapper.IsMet());
+    EXPECT_FALSE(later->get_Watching());
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+    EXPECT_FALSE(wrapper.IsMet());
+    EXPECT_TRUE(later->get_Watching());
+    button->get_onClick()->Invoke();
+    EXPECT_TRUE(wrapper.IsMet());
+}
+
+TEST_F(TutorialTasksWorld, ARoutineStartedByItsClickRunsWithoutWaitingForAnotherAndItsWatchEndsWithTheRunOrTheRoutine)
+{
+    const std::string text = R"({"routines": [{"name": "r",
+        "requirements": [{"type": "Game.ButtonClickedRequirement", "enums": [{"key": "element", "enum": "Game.UiElementId", "value": "AbilityButtonZero"}],
+                          "booleans": [{"key": "suppressAction", "value": true}]}],
+        "tasks": [{"type": "Game.SetPlayerFlagTask"}]}]})";
+    int32_t own = 0;
+    AbilityZero()->get_onClick()->AddListener(OrvanEngine::ScriptAction<>([&own] { ++own; }));
+    {
+        const TutorialRoutineList routines = TutorialRoutine::Read(text, "Tutorial/Test");
+        ITutorialRoutine& routine = *routines[0];
+        const auto* clicked = dynamic_cast<ButtonClickedRequirement*>(routine.GetRequirements()[0]);
+        ASSERT_NE(clicked, nullptr);
+        // The auto player's start check asks first; the click it waits for lets the run go at once.
+        EXPECT_FALSE(routine.AreRequirementsMet());
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_EQ(own, 0);
+        EXPECT_TRUE(routine.AreRequirementsMet());
+        EXPECT_EQ(StepsOf(routine.Play()), 0);
+        EXPECT_TRUE(PlayerRules::HasFinishedIntro(*model->player));
+        EXPECT_FALSE(clicked->Clicked) << "a replay waits for a click of its own";
+        // A run stopped while it waits ends the watch.
+        const OrvanEngine::Enumerator play = routine.Play();
+        EXPECT_TRUE(play->MoveNext());
+        EXPECT_TRUE(clicked->get_Watching());
+        routine.StopRun();
+        EXPECT_FALSE(clicked->get_Watching());
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_EQ(own, 1);
+        // Asked again and then let go with its routine: the button has its listener back.
+        EXPECT_FALSE(routine.AreRequirementsMet());
+    }
+    AbilityZero()->get_onClick()->Invoke();
+    EXPECT_EQ(own, 2);
 }
 
 TEST(TutorialHighlighter, ANewFadeStartsWhereItsCurveMeetsTheCurrentAlpha)

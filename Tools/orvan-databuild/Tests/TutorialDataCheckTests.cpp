@@ -871,3 +871,29 @@ TEST(TutorialDataChecks, AReplayedFloorRequirementBelowOneFloorIsRefused)
         EXPECT_EQ(reason, c.reason) << c.payload;
     }
 }
+
+TEST(TutorialDataChecks, AFollowUpIsCheckedAsATaskAndAClickRequirementStandsInTheRoutinesOwnListWithAnElement)
+{
+    const std::string click = R"({"type": "Game.ButtonClickedRequirement", "enums": [{"key": "element", "enum": "Game.UiElementId", "value": "AbilityButtonZero"}]})";
+    struct Case
+    {
+        std::string routine;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"("requirements": [)" + click + R"(], "followUps": [{"type": "Game.RefreshHudTask"}])", ""},
+        {R"("followUps": [)" + click + "]", "field routines[0].followUps[0].type: Game.ButtonClickedRequirement is a requirement, not a task"},
+        {R"("followUps": [{"type": "Game.NoSuchTask"}])", "field routines[0].followUps[0].type: no message class is named Game.NoSuchTask"},
+        {R"("followUps": {})", "field routines[0].followUps: a list is needed"},
+        {R"("requirements": [{"type": "Game.ButtonClickedRequirement"}])", "field routines[0].requirements[0].enums: the requirement needs a screen element other than None"},
+        {R"("requirements": [{"type": "Game.RequirementList", "nested": [{"key": "0", "value": )" + click + "}]}]",
+         "field routines[0].requirements[0].nested[0].value.type: a click requirement must stand in the routine's own requirements"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", R"({"routines": [{"name": "r", )" + c.routine + "}]}", reason);
+        EXPECT_EQ(accepted, *c.reason == 0) << c.routine << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.routine;
+    }
+}
