@@ -9,7 +9,8 @@
 # the sword back in the bag; the stored save then has the axe in the weapon slot.
 # The bow's screen salvages it once asked and confirmed (window 20, content 5): its
 # price is the line's, event 39 pays it, the row is gone and the stored save has
-# neither the bow nor the old coins.
+# neither the bow nor the old coins. Sold in a fight, the HUD's coins of the sale leave from
+# the confirm button's point on the screen (where the frame draws it), not from a kill.
 # The worn sword's screen refuses to salvage it and nothing changes.
 # Holding the worn sword's upgrade button repeats the upgrade exactly as many
 # times as the coins pay for by the balance's price (event 40 each, each after
@@ -163,8 +164,30 @@ for y in range(H):
 if len(xs) < 200:
     sys.exit("no confirm button of the colour %s over the dimmed screen" % [round(g) for g in green])
 open(work + "/confirm-point", "w").write("%.2f %.2f\n" % ((min(xs) + max(xs)) / 4, (min(ys) + max(ys)) / 4))
+# The button's centre as a screen point (pixels, y from the bottom).
+open(work + "/confirm-centre", "w").write("%.2f %.2f\n" % ((min(xs) + max(xs)) / 2, H - (min(ys) + max(ys)) / 2))
 PY
 read sx sy < "$work/confirm-point"
+
+# The same sale in floor 1's fight: the HUD's coins, which the kills' coins fly from where they
+# fell, leave from the confirm button's point, the price exactly, once.
+place_save 500
+taps "$work/fightsale.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)" "560 $sx $sy"
+run 11 -frames 640 -scenario "$work/fightsale.json" -console "fight" -console "enter 1" -console "later 80 phase Fight" -console "later 200 heroes items"
+grep -q "^HUD: shown at frame" "$work/out11" || { echo "the fight's HUD was not shown"; fail=1; }
+sold=$(grep -o 'Equipment overview: event 39, bow_ash for [0-9]*' "$work/out11" | sed 's/.* for //')
+"$python" - "$work" "${sold:-0}" <<'PY' || fail=1
+import re, sys
+work, price = sys.argv[1], int(sys.argv[2])
+cx, cy = (float(v) for v in open(work + "/confirm-centre").read().split())
+lines = [l for l in open(work + "/out11").read().split("\n") if l.startswith("HUD: a sale's")]
+points = [re.match(r"HUD: a sale's ([0-9.]+) coins fly from screen point ([0-9.-]+) ([0-9.-]+), at frame", l) for l in lines]
+if price <= 0 or len(points) != 1 or not points[0] or abs(float(points[0].group(1)) - price) > 1e-9:
+    sys.exit("the sale (price %d) flew: %s" % (price, lines))
+x, y = float(points[0].group(2)), float(points[0].group(3))
+if abs(x - cx) > 2 or abs(y - cy) > 2:
+    sys.exit("the sale's coins leave from %.1f %.1f, the confirm button is drawn at %.1f %.1f" % (x, y, cx, cy))
+PY
 
 # The batchmode runs 3 to 9 are parts of one start (split_parts): the game restarted onto each run's
 # save, the save each part leaves kept where a check reads it, each part ending 20 frames after its

@@ -1665,6 +1665,35 @@ void HudController::ShowCountBanner(int32_t count, double amount, bool payFromBa
     FlyReward(static_cast<int32_t>(CurrencyKind::Coins), taken, from);
 }
 
+void HudController::OnItemSold(Character*, ItemStack*, double paid, OrvanEngine::ScriptObject* source)
+{
+    // A destroyed source answers no transform (its engine object is gone, the script object stays).
+    OrvanEngine::Ref<OrvanEngine::Transform> from;
+    if (const OrvanEngine::Ref<OrvanEngine::Component> component(dynamic_cast<OrvanEngine::Component*>(source)); component != nullptr)
+        from = component->get_transform();
+    else if (const OrvanEngine::Ref<OrvanEngine::GameObject> object(dynamic_cast<OrvanEngine::GameObject*>(source)); object != nullptr)
+        from = object->get_transform();
+    // Only coins the sale's credit left waiting fly: a sale paid in another currency, or one made
+    // while the HUD is hidden, has its counter already set and nothing in the air.
+    if (from == nullptr || !(paid > 0.0) || !std::isfinite(paid) || !(m_CoinsToLaunch > 0.0))
+        return;
+    const double taken = std::min(paid, m_CoinsToLaunch);
+    m_CoinsToLaunch -= taken;
+    // The menu camera draws the windows, unless their canvas lays them out on the screen itself.
+    OrvanEngine::Ref<OrvanEngine::Camera> camera;
+    const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = from->GetComponentInParent<OrvanEngine::Canvas>();
+    const OrvanEngine::Ref<OrvanEngine::Canvas> root = canvas ? canvas->get_rootCanvas() : nullptr;
+    if (!root || root->get_renderMode() != OrvanEngine::RenderMode::ScreenSpaceOverlay)
+        if (const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager())
+            camera = menus->get_UiCamera();
+    const OrvanEngine::Vector2 start = OrvanEngine::RectTransformUtility::WorldToScreenPoint(camera, from->get_position());
+    char line[160];
+    std::snprintf(line, sizeof line, "a sale's %.4f coins fly from screen point %.1f %.1f, at frame %d", taken, static_cast<double>(start.x),
+                  static_cast<double>(start.y), OrvanEngine::Time::get_frameCount());
+    Log(std::string(kLogPrefix) + line);
+    FlyReward(static_cast<int32_t>(CurrencyKind::Coins), taken, start);
+}
+
 void HudController::OnAbilitiesChanged(Character* character)
 {
     if (character && character == HudActiveHero())
@@ -1844,6 +1873,7 @@ void HudController::OnEnable()
     events->add_CompanionUnlocked(GameEvent107Handler::Bind<&HudController::OnCardSeen>(self));
     events->add_ItemMarked(GameEvent043Handler::Bind<&HudController::OnItemMarked>(self));
     events->add_FloorPhaseChanged(GameEvent008Handler::Bind<&HudController::OnFloorPhaseChanged>(self));
+    events->add_ItemSold(GameEvent039Handler::Bind<&HudController::OnItemSold>(self));
     m_Subscribed = true;
 }
 
@@ -1883,6 +1913,7 @@ void HudController::OnDisable()
     events->remove_CompanionUnlocked(GameEvent107Handler::Bind<&HudController::OnCardSeen>(self));
     events->remove_ItemMarked(GameEvent043Handler::Bind<&HudController::OnItemMarked>(self));
     events->remove_FloorPhaseChanged(GameEvent008Handler::Bind<&HudController::OnFloorPhaseChanged>(self));
+    events->remove_ItemSold(GameEvent039Handler::Bind<&HudController::OnItemSold>(self));
     m_Subscribed = false;
 }
 

@@ -310,6 +310,9 @@ public:
     bool get_CurrencyFeedbackPending() const { return m_CurrencyFeedbackPending; }
     // A count's reward was paid: the banner shows the count and the reward's coins leave from it.
     void OnCountRewarded(Player* player, int32_t count, double amount);
+    // An item was sold: the coins its sale paid, waiting for their flight, leave from the object that
+    // sold it (its point through the menu camera), when it has a transform.
+    void OnItemSold(Character* character, ItemStack* stack, double paid, OrvanEngine::ScriptObject* source);
     // The panel's level bar, when the prefab has one.
     const OrvanEngine::Ref<PlayerLevelBar>& get_LevelBar() const { return m_LevelBar; }
     // The banner shows a count with its amount (nothing while the HUD is hidden). `payFromBanner`: the

@@ -558,5 +558,71 @@ TEST_F(HudCoinWorld, ACountsRewardShowsOnTheBannerAndItsCoinsLeaveFromTheBannerN
     hud->OnCountRewarded(model->player.get(), 6, 10);
     EXPECT_FALSE(banner->get_IsAnimating());
 }
+
+// A sale's coins (event 37 meant to fly, then event 39) leave from the object that sold the item;
+// without a live transform they wait for the frame's end like a kill's, and a sale paid in keys has
+// no coins waiting, so nothing flies.
+TEST_F(HudCoinWorld, ASalesCoinsLeaveFromTheSellingObjectsPointAndOnlyWhatTheSaleLeftWaiting)
+{
+    model->currentFloor = std::make_shared<FloorState>();
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    model->currentFloor->floorNumber = 1;
+    model->player->characters.push_back(std::make_shared<Character>());
+    hud->Update();
+    ASSERT_TRUE(hud->get_IsShown());
+    enum class Source
+    {
+        None,
+        Component,
+        Object,
+        Destroyed
+    };
+    struct Case
+    {
+        const char* name;
+        Source source;
+        CurrencyKind paidIn;
+        int32_t flights;
+        float startX, startY;
+    };
+    const float midX = OrvanEngine::Screen::get_width() * 0.5f, midY = OrvanEngine::Screen::get_height() * 0.5f;
+    const Case cases[] = {
+        {"the confirm button's transform", Source::Component, CurrencyKind::Coins, 1, 300, 700},
+        {"a game object", Source::Object, CurrencyKind::Coins, 1, 300, 700},
+        {"no source", Source::None, CurrencyKind::Coins, 1, midX, midY},
+        {"a destroyed source", Source::Destroyed, CurrencyKind::Coins, 1, midX, midY},
+        {"paid in keys", Source::Component, CurrencyKind::Keys, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptLogCapture log;
+        const size_t before = layer->get_Flights().size();
+        const Ref<OrvanEngine::GameObject> seller = OrvanEngine::New<OrvanEngine::GameObject>("Confirm");
+        seller->get_transform()->set_position(OrvanEngine::Vector3(300, 700, 0));
+        const Ref<OrvanEngine::Transform> sellerTransform = seller->get_transform();
+        OrvanEngine::ScriptObject* source = c.source == Source::Object ? static_cast<OrvanEngine::ScriptObject*>(seller.Get())
+                                            : c.source == Source::None ? nullptr
+                                                                       : sellerTransform.Get();
+        if (c.source == Source::Destroyed)
+            OrvanEngine::Object::DestroyImmediate(seller);
+        model->player->SetCurrency(c.paidIn, model->player->GetCurrency(c.paidIn) + 25);
+        hud->OnCurrencyChanged(model->player.get(), c.paidIn, 25, true, "sale", {}, 25);
+        hud->OnItemSold(nullptr, nullptr, 25, source);
+        const size_t now = layer->get_Flights().size();
+        const bool fromSeller = (c.source == Source::Component || c.source == Source::Object) && c.paidIn == CurrencyKind::Coins;
+        EXPECT_EQ(MessagesWith(log, "HUD: a sale's 25.0000 coins fly from screen point 300.0 700.0").size(), fromSeller ? 1u : 0u) << c.name;
+        hud->LateUpdate();
+        ASSERT_EQ(layer->get_Flights().size() - before, static_cast<size_t>(c.flights)) << c.name << ": once, at the sale or at the frame's end";
+        if (c.flights == 0)
+            continue;
+        EXPECT_EQ(now - before, fromSeller ? 1u : 0u) << c.name << ": at the sale";
+        const auto flight = layer->get_Flights().back();
+        EXPECT_NEAR(flight->Slot(0).startX, c.startX, 1e-3f) << c.name;
+        EXPECT_NEAR(flight->Slot(0).startY, c.startY, 1e-3f) << c.name;
+        EXPECT_NEAR(hud->get_CoinsInFlight(), layer->get_PendingAmount(), 1e-9) << c.name << ": nothing left waiting";
+        layer->Advance(5.0f);
+        EXPECT_EQ(counter->get_Text(), std::to_string(static_cast<int64_t>(model->player->GetCurrency(CurrencyKind::Coins)))) << c.name;
+    }
+}
 } // namespace
 } // namespace Game::test

@@ -229,9 +229,9 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
                                     c.FloorPhaseChanging.Count(),  c.BoostEnded.Count(),         c.ItemUpgraded.Count(),
                                     c.EffectCooldownCleared.Count(), c.TutorialCompleted.Count(), c.CompanionGranted.Count(),
                                     c.CompanionLevelled.Count(),   c.CompanionUnlocked.Count(),  c.ItemMarked.Count(),
-                                    c.FloorPhaseChanged.Count()};
+                                    c.FloorPhaseChanged.Count(),   c.ItemSold.Count()};
     };
-    const std::vector<int32_t> none(26, 0), one(26, 1);
+    const std::vector<int32_t> none(27, 0), one(27, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
