@@ -133,7 +133,8 @@ void ButtonClickedRequirement::Attach()
     if (SuppressAction)
         Button->set_onClick(OrvanEngine::New<OrvanEngine::UI::Button::ButtonClickedEvent>());
     Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonClickedRequirement::OnClicked));
-    Log("Tutorial: waiting for a click on " + Button->get_gameObject()->get_name()->ToUTF8() + (SuppressAction ? ", its own action held off" : ""));
+    Log("Tutorial: waiting for a click on " + Button->get_gameObject()->get_name()->ToUTF8() + (SuppressAction ? ", its own action held off" : "") +
+        ", from frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void ButtonClickedRequirement::Begin()
