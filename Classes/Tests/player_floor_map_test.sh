@@ -36,6 +36,9 @@ place() {
 import json, sys
 d = json.load(open(sys.argv[1]))
 d["floorIndex"] = 1
+# The level cells' gates passed and their reveal seen: no gate reward opens over the map.
+d["claimedKeys"] = ["gate_1", "gate_2"]
+d.setdefault("storedInts", {})["levelcells.selected"] = 0
 def coins(node):
     if isinstance(node, dict):
         for k, v in node.items():

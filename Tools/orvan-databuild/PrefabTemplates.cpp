@@ -29,6 +29,8 @@ enum class FieldKind
     PrefabPath,
     RatingLabel,
     NonNegativeNumber,
+    // A floor's id in Config/Floors.tsv, or empty.
+    LevelKeyOrNone,
 };
 
 // The fields of the game's classes that name something elsewhere in the data.
@@ -60,6 +62,7 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.ModelAssembler", "prefab", FieldKind::PrefabPath},
     {"Game.ModelAssembler", "attachments", FieldKind::PrefabPath, "partPrefab"},
     {"Game.Hud.FloorKindPrefabSpawner", "prefab", FieldKind::PrefabPath},
+    {"Game.DungeonLevelCell", "LevelKey", FieldKind::LevelKeyOrNone},
 };
 const char* const kLanguageTables[] = {"en", "tr", "ar"};
 
@@ -413,6 +416,28 @@ private:
             if (!v.IsNumber() || !(v.GetDouble() >= 0) || !std::isfinite(v.GetDouble()))
                 return Fail(path, "expected a number of at least 0", error);
             return true;
+        case FieldKind::LevelKeyOrNone:
+        {
+            if (!v.IsString())
+                return Fail(path, "expected a floor's id or an empty text", error);
+            const std::string key(v.GetString(), v.GetStringLength());
+            if (key.empty())
+                return true;
+            if (!m_FloorsRead)
+            {
+                m_FloorsRead = true;
+                std::string bytes;
+                if (!ReadText(m_Assets + "/Resources/Config/Floors.tsv", bytes))
+                    return Fail(path, "no floor table Config/Floors.tsv to look the floor up in", error);
+                std::istringstream lines(bytes);
+                for (std::string line; std::getline(lines, line);)
+                    if (!line.empty() && line[0] != '#')
+                        m_Floors.push_back(line.substr(0, line.find('\t')));
+            }
+            if (std::find(m_Floors.begin(), m_Floors.end(), key) == m_Floors.end())
+                return Fail(path, "no floor '" + key + "' in Config/Floors.tsv", error);
+            return true;
+        }
         }
         return true;
     }
@@ -442,6 +467,8 @@ private:
     std::string m_Assets;
     std::map<std::string, std::vector<std::string>> m_Sheets;
     std::map<std::string, std::unique_ptr<rapidjson::Document>> m_Tables;
+    std::vector<std::string> m_Floors;
+    bool m_FloorsRead = false;
 };
 
 // An animator without its transform hierarchy poses its avatar's skeleton, so the bone

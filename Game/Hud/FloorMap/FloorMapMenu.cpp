@@ -215,7 +215,16 @@ OrvanEngine::Enumerator FloorMapMenu::OpenRoutine(int32_t option, OrvanEngine::R
         FloorMapLog("the view is at " + std::to_string(static_cast<int32_t>(std::lround(Scroller->get_CameraPosition().y))) + " of 0.." +
                     std::to_string(static_cast<int32_t>(std::lround(Scroller->upperBound.y))));
     }
+    if (CellList)
+        CellList->Show();
     GAME_RUN_TO_END(StubWindow::OpenRoutine(option, parameters));
+}
+
+void FloorMapMenu::OnResumed()
+{
+    StubWindow::OnResumed();
+    if (CellList)
+        CellList->Refresh();
 }
 
 bool FloorMapMenu::ShowPendingReveals()
@@ -276,6 +285,8 @@ void FloorMapMenu::OnLevelUnlocked(AnyObject, const std::string& levelKey)
 
 OrvanEngine::Enumerator FloorMapMenu::CloseRoutine(bool immediate)
 {
+    if (CellList)
+        CellList->StopReveal();
     GAME_RUN_TO_END(StubWindow::CloseRoutine(immediate));
     if (Mask)
         Mask->set_enabled(false);

@@ -17,6 +17,7 @@
 
 #include "Game/Events/GameEventList.h"
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
+#include "Game/Hud/FloorMap/DungeonLevelCellList.h"
 #include "Game/Hud/FloorMap/FloorMapRules.h"
 #include "Game/Hud/FloorMap/FloorMapScroller.h"
 #include "Game/Menus/StubMenus.h"
@@ -53,6 +54,8 @@ public:
     OrvanEngine::Ref<FloorMapScroller> Scroller;
     // The viewport's clip: on only while the map is open, since a clip costs the canvases work every frame.
     OrvanEngine::Ref<OrvanEngine::UI::RectMask2D> Mask;
+    // Content 22 beside the map: the level and gate cells, run at each opening and resumption.
+    OrvanEngine::Ref<DungeonLevelCellList> CellList;
 
     void OnAwake() override;
     // Event 48 while the map is on screen plays the floor's unlock on its cell.
@@ -69,6 +72,8 @@ public:
     int32_t MenuId() const override { return kMenuId; }
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    // Back on top (a popup over the map closed): the cells read the player again.
+    void OnResumed() override;
     // Rebinds every cell from the player and the floor table: floor i in section i, sections beyond the table hidden.
     void Refresh();
     // The section's child that holds its cell.

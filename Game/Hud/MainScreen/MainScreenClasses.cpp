@@ -1,6 +1,8 @@
 #include "Game/Hud/MainScreen/MainScreenClasses.h"
 
+#include "Game/Hud/FloorMap/DungeonLevelCellList.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
+#include "Game/Hud/MainScreen/StatCellPanel.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/FloorActionContent.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
@@ -77,9 +79,29 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("LevelLabel", &FloorMapMenu::LevelLabel)
         .Field("Scroller", &FloorMapMenu::Scroller)
         .Field("Mask", &FloorMapMenu::Mask)
+        .Field("CellList", &FloorMapMenu::CellList)
         .Method("OnEnable", &FloorMapMenu::OnEnable)
         .Method("OnDisable", &FloorMapMenu::OnDisable)
         .Method("OnLevelClicked", &FloorMapMenu::OnLevelClicked);
+    img.Class<DungeonLevelCell>("Game", "DungeonLevelCell")
+        .Base<MonoBehaviour>()
+        .Field("LevelKey", &DungeonLevelCell::LevelKey)
+        .Field("GateId", &DungeonLevelCell::GateId)
+        .Method("Awake", &DungeonLevelCell::Awake)
+        .Method("OnClicked", &DungeonLevelCell::OnClicked);
+    img.Class<DungeonLevelCellList>("Game", "DungeonLevelCellList")
+        .Base<MenuBase>()
+        .Field("ScrollView", &DungeonLevelCellList::ScrollView)
+        .Method("Start", &DungeonLevelCellList::Start)
+        .Method("Update", &DungeonLevelCellList::Update);
+    img.Class<ModeStatCell>("Game", "ModeStatCell")
+        .Base<MonoBehaviour>()
+        .Field("Key", &ModeStatCell::Key)
+        .Field("Pattern", &ModeStatCell::Pattern)
+        .Field("Icon", &ModeStatCell::Icon)
+        .Field("NameText", &ModeStatCell::NameText)
+        .Field("ValueText", &ModeStatCell::ValueText);
+    img.Class<StatCellPanel>("Game", "StatCellPanel").Base<MonoBehaviour>().Method("Awake", &StatCellPanel::Awake);
     img.Class<FloorMapScroller>("Game", "FloorMapScroller")
         .Base<MonoBehaviour>()
         .Method("Awake", &FloorMapScroller::Awake)

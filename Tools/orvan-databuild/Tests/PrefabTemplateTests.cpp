@@ -151,8 +151,20 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
          "P.prefab.json: field components[0].depth: expected a number of at least 0"},
         {R"({"components": [{"class": "MonoBehaviour", "script": "Game.CameraViewPointProvider", "depth": "far"}]})",
          "P.prefab.json: field components[0].depth: expected a number of at least 0"},
+        // A level cell names a floor of the floor table; a gate cell names none.
+        {R"({"children": [{"m_Name": "C", "components": [{"class": "MonoBehaviour", "script": "Game.DungeonLevelCell", "LevelKey": "floor_9"}]}]})",
+         "P.prefab.json: field children[0].components[0].LevelKey: no floor 'floor_9' in Config/Floors.tsv"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.DungeonLevelCell", "LevelKey": 1}]})",
+         "P.prefab.json: field components[0].LevelKey: expected a floor's id or an empty text"},
         {deep, "P.prefab.json: field children[0].children[0]"},
     };
+    mkdir((assets + "/Resources/Config").c_str(), 0755);
+    Write("Resources/Config/Floors.tsv", "# id\tname key\nfloor_1\tfloor.floor_1.name\nfloor_2\tfloor.floor_2.name\n");
+    for (const char* key : {"floor_2", ""})
+    {
+        const std::string cell = std::string(R"({"components": [{"class": "MonoBehaviour", "script": "Game.DungeonLevelCell", "LevelKey": ")") + key + "\"}]}";
+        EXPECT_EQ(Prepare(cell).rfind("P.prefab.json", 0), std::string::npos) << key;
+    }
     for (const Case& c : table)
     {
         const std::string got = Prepare(c.json);
