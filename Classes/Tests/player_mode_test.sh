@@ -20,7 +20,7 @@
 # is built), so the mode has its jump command: after the first section,
 # "modejump 1 1 2 2" jumps to the chapter's boss stage, which pays its named
 # reward when the boss falls. Every kill by the hero queues a reward, shown
-# flying to the HUD's coins counter and merged on the pending panel; the run's
+# flying to the HUD's shop button and merged on the pending panel; the run's
 # end grants them all, and the player's coins grow by the panel's total.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
@@ -108,8 +108,29 @@ order "^Console: debug 1$" "^Debug switch 1 on$" "^Mode: the debug jump command 
 order "^Mode run: started entry 0, section 1, chapter 0, cycle 0$" "^Mode jump: to cycle 0, chapter 0, section 1, entry 1$" \
   "^Mode run: completed entry 0, section 1, chapter 0, cycle 0$" "^Mode director: spawning chapter 0, section 1, entry 1: 0 enemies and a boss$" \
   "^Mode run: completed entry 1, section 1, chapter 0, cycle 0, its section and its chapter$" "^Mode director: spawning chapter 1, section 0, entry 0"
-expect "^Mode reward indicator: mode.reward.kind1 (150|600) flies from \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) to the HUD's coins counter$"
+expect "^Mode reward indicator: mode.reward.kind1 (150|600) flies from \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) to the shop button at \(-?[0-9.]+, -?[0-9.]+, 60.0\)$"
 expect "^Mode reward indicator: mode.reward.value0 1 flies from"
+# Each queued part flies as an indicator to the point its collection fixed on the HUD's plane, and
+# lands there: the same point in its rise, its landing, and on the screen the kill drops land at.
+python3 - "$work/out" <<'PY' || fail=1
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+fixed = [m.group(1) for m in (re.match(r"Mode reward indicator: .* flies from \(.*\) to the shop button at (\(.*\))$", l) for l in lines) if m]
+rises = [m.group(1) for m in (re.match(r"Reward indicator: the \w+ icon of a type 0 reward rises at \(.*\) and flies to the shop button at (\(.*\))$", l) for l in lines) if m]
+landed = [m.group(1) for m in (re.match(r"Reward indicator: the \w+ icon of the type 0 reward landed at the shop button at (\(.*\))$", l) for l in lines) if m]
+for_ = [m.group(1) for m in (re.match(r"Reward indicator: the \w+ icon leaves the scene at \(.*\) for (\(.*\))$", l) for l in lines) if m]
+bad = []
+if not fixed or rises != fixed:
+    bad.append("%d mode reward parts, %d indicators rising to their points" % (len(fixed), len(rises)))
+if len(landed) < len(fixed) - 2 or any(p not in fixed for p in landed):
+    bad.append("landed at %s of the fixed points %s" % (landed, sorted(set(fixed))))
+if len(set(for_)) != 1:
+    bad.append("the flights leave for several screen points: %s" % sorted(set(for_)))
+print("%d mode reward parts fly to %s; %d landed; every flight for %s" % (len(fixed), sorted(set(fixed)), len(landed), sorted(set(for_))))
+for b in bad:
+    print(b)
+sys.exit(1 if bad else 0)
+PY
 # The panel's rows show their localised labels and formatted amounts, never a raw key.
 # Amounts of a thousand or more are abbreviated: three significant digits and K.
 expect "^Mode rewards panel: [0-9]+ rows?: .*Coins x[0-9.]+K?"

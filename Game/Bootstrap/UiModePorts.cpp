@@ -7,11 +7,13 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Presentation/Effects/TargetPosition.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
@@ -268,7 +270,7 @@ void LoggedPendingRewards::SetRow(int32_t index, const ModeRewardRow& row)
         Log(std::string(kLogPrefix) + std::to_string(m_Count) + (m_Count == 1 ? " row: " : " rows: ") + m_Line);
 }
 
-void LoggedRewardIndicators::Spawn(const Reward& reward, const Reward& part, const OrvanEngine::Vector3& from)
+void SceneRewardIndicators::Spawn(const Reward& reward, const Reward& part, const OrvanEngine::Vector3& from)
 {
     std::string what;
     try
@@ -284,8 +286,19 @@ void LoggedRewardIndicators::Spawn(const Reward& reward, const Reward& part, con
     std::string item;
     if (reward.type == 0 && !part.itemIds.empty())
         item = " with " + part.itemIds.front();
-    Log(std::string(kLogPrefix) + what + item + " flies from (" + FixedDigits(from.x, 1) + ", " + FixedDigits(from.y, 1) + ", " +
-        FixedDigits(from.z, 1) + ") to the HUD's coins counter");
+    const std::string line = std::string(kLogPrefix) + what + item + " flies from (" + FixedDigits(from.x, 1) + ", " + FixedDigits(from.y, 1) + ", " +
+                             FixedDigits(from.z, 1) + ") to ";
+    SceneViewManager* views = SceneViewManager::Current();
+    if (!views || !Ui::ServiceRegistry::IsSet(Ui::UiService::Hud))
+    {
+        Log(line + "no HUD in a scene");
+        return;
+    }
+    // Taken now: the flight lands where the HUD's place was at collection, wherever it is later.
+    auto point = std::make_shared<FixedTargetPosition>(TargetPositionLanding::GetHudTargetPoint(kTargetIds[0]));
+    auto landing = std::make_shared<TargetPositionLanding>(point, part.type, 0);
+    Log(line + landing->Describe());
+    views->SpawnIndicator(std::make_shared<Reward>(part), 1, landing, false, nullptr, from.x, from.y, from.z);
 }
 
 std::shared_ptr<IModeFeaturePanelBinder> LoggedFeaturePanels::MakeBinder(Player*, std::shared_ptr<ModeRun>, std::shared_ptr<ModeStageTable> table,
@@ -325,7 +338,7 @@ void UiModePorts::Publish(ModePorts& ports)
     if (!ports.menu80Presenter)
         ports.menu80Presenter = [] { return std::make_shared<LoggedMenu80Presenter>(); };
     if (!ports.rewardIndicators)
-        ports.rewardIndicators = std::make_shared<LoggedRewardIndicators>();
+        ports.rewardIndicators = std::make_shared<SceneRewardIndicators>();
     // The intro plays on the HUD's side buttons and label: on this HUD when it is
     // this one's, else on a HUD of its own that only tells them.
     std::shared_ptr<LoggedModeHud> hud = std::dynamic_pointer_cast<LoggedModeHud>(ports.hud);

@@ -101,12 +101,15 @@ private:
     std::string m_Line;
 };
 
-// A queued reward's flying indicators: one line a part, from where it was
-// earned to the HUD's counter of the first configured currency.
-class LoggedRewardIndicators final : public IModeRewardIndicators
+// A queued reward's flying indicators: one a part, from where it was earned to the HUD's
+// landing of the first configured id, a point fixed as the reward is collected (one line a
+// part). Without scene views only the line.
+class SceneRewardIndicators final : public IModeRewardIndicators
 {
 public:
     static constexpr const char* kLogPrefix = "Mode reward indicator: ";
+    // The HUD ids the indicators fly to; the first is used (0: plain rewards' landing).
+    static constexpr int32_t kTargetIds[] = {0};
     void Spawn(const Reward& reward, const Reward& part, const OrvanEngine::Vector3& from) override;
 };
 

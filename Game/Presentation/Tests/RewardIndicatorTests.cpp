@@ -14,7 +14,9 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/ObjectPool.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Bootstrap/UiModePorts.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
+#include "Game/Presentation/Effects/TargetPosition.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneCameraSeams.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -267,6 +269,90 @@ TEST_F(RewardIndicatorWorld, TheEntryPausesDrawFromTheIndicatorsOwnStreamWithinT
         EXPECT_GE(pause, RewardIndicatorConstants::kEntryPauseMin);
         EXPECT_LE(pause, RewardIndicatorConstants::kEntryPauseMax);
     }
+}
+
+TEST(FixedTargetPosition, AnswersThePointItWasMadeWithUntilANewOneIsSet)
+{
+    FixedTargetPosition fixed(1, 2, 3);
+    ITargetPosition& source = fixed;
+    EXPECT_EQ(source.GetTargetPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(fixed.get_Position(), Vector3(1, 2, 3));
+    fixed.set_Position(Vector3(4, 5, 6));
+    EXPECT_EQ(source.GetTargetPosition(), Vector3(4, 5, 6));
+    EXPECT_EQ(fixed.get_Position(), Vector3(4, 5, 6));
+}
+
+// A HUD whose landing place the case moves, and which records its arrivals.
+class MovableHud final : public OrvanEngine::ScriptObject, public Ui::IHudView
+{
+public:
+    OrvanEngine::Vector2 point{100, 200};
+    std::vector<std::string> arrivals;
+    void Initialize(const Ref<OrvanEngine::Camera>&) override {}
+    void OnFloorEntered(FloorState*) override {}
+    void RefreshProgress() override {}
+    OrvanEngine::Vector2 GetRewardTargetPoint(int32_t) override { return point; }
+    std::string GetRewardTargetName(int32_t) override { return "the movable place"; }
+    void PlayRewardArrival(int32_t type, bool counter) override { arrivals.push_back(std::to_string(type) + (counter ? " counter" : " main")); }
+};
+
+struct ModeRewardFlightWorld : RewardIndicatorWorld
+{
+    Ref<MovableHud> hud = OrvanEngine::New<MovableHud>();
+    void SetUp() override
+    {
+        RewardIndicatorWorld::SetUp();
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
+        RewardIndicatorWorld::TearDown();
+    }
+};
+
+// No menu camera here: the HUD's plane is the screen itself, at the indicators' HUD depth.
+TEST_F(ModeRewardFlightWorld, ALandingKeepsThePointOfItsCollectionWhileTheHudsPlaceMoves)
+{
+    const auto point = std::make_shared<FixedTargetPosition>(TargetPositionLanding::GetHudTargetPoint(0));
+    EXPECT_EQ(point->get_Position(), Vector3(100, 200, RewardIndicatorConstants::kHudDepth));
+    TargetPositionLanding main(point, 0, 0), counter(point, 6, 1);
+    hud->point = OrvanEngine::Vector2(300, 50);
+    for (TargetPositionLanding* landing : {&main, &counter})
+    {
+        EXPECT_EQ(landing->GetScreenPoint(), OrvanEngine::Vector2(100, 200)) << "asked after the HUD moved";
+        landing->Arrive(true);
+    }
+    EXPECT_EQ(hud->arrivals, (std::vector<std::string>{"0 main", "6 counter"})) << "the counter flag, not the flight's currency, picks what reacts";
+    EXPECT_EQ(main.Describe(), "the movable place at (100.0, 200.0, 60.0)");
+    EXPECT_EQ(TargetPositionLanding::GetHudTargetPoint(0), Vector3(300, 50, RewardIndicatorConstants::kHudDepth)) << "a new collection takes the new place";
+}
+
+TEST_F(ModeRewardFlightWorld, EachCollectedPartFliesAsAKindOneIndicatorToThePointHeldAtCollection)
+{
+    Ui::SceneRewardIndicators indicators;
+    Reward reward = MakeReward(0, {5}, {});
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    indicators.Spawn(reward, reward, Vector3(1, 0, 2));
+    hud->point = OrvanEngine::Vector2(300, 50);
+    indicators.Spawn(reward, reward, Vector3(3, 0, 4));
+    ASSERT_EQ(manager->get_Indicators().size(), 2u) << "one indicator each";
+    for (const Ref<RewardIndicator>& indicator : manager->get_Indicators())
+    {
+        EXPECT_EQ(indicator->get_Kind(), 1) << "a flight, though the part is coins";
+        EXPECT_EQ(indicator->get_Stage(), "rise");
+    }
+    EXPECT_EQ(MessagesWith(log, "to the movable place at (100.0, 200.0, 60.0)").size(), 2u) << "the first part's line and its rise";
+    EXPECT_EQ(MessagesWith(log, "to the movable place at (300.0, 50.0, 60.0)").size(), 2u) << "the second, after the HUD moved";
+    EXPECT_EQ(MessagesWith(log, "Mode reward indicator: ").size(), 2u);
+
+    // No scene views: only the line, and nothing spawned.
+    Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, nullptr);
+    ASSERT_EQ(SceneViewManager::Current(), nullptr);
+    OrvanEngine::scripttest::ScriptLogCapture alone;
+    indicators.Spawn(reward, reward, Vector3(1, 0, 2));
+    EXPECT_EQ(MessagesWith(alone, "to no HUD in a scene").size(), 1u);
+    EXPECT_EQ(manager->get_Indicators().size(), 2u);
 }
 } // namespace
 } // namespace Game::test
