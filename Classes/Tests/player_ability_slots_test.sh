@@ -249,10 +249,80 @@ printf '{ "events": [ %s, %s ] }\n' "$opening" "$drag" > "$work/drag.json"
 place_save
 run 5 -batchmode -frames 1200 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 1100 menu state"
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Menus: top .*' "$work/out5" | tr '\n' '|')
-want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: CLEAVE dropped on slot 2, goes to slot 0|\
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: slot 1 lit for CLEAVE|\
+Ability slots: slot 2 lit for CLEAVE|Ability slots: CLEAVE dropped on slot 2, goes to slot 0|\
 Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
 decrypt | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt | grep -o '"abilityIds":[^]]*]')"; fail=1; }
+
+# Run 5d: the same drag drawn. Held over the third slot (frame 78) its frame is the highlight's green
+# over its sprite; after the drop (frame 200) it is back in its own tint, and the first slot, where
+# the cleave went, shows the cleave's icon as the cleave's cell does, where before it showed the whirl's.
+python3 -c '
+import json, sys
+s = json.load(sys.stdin)
+op = s["events"][-1]["after"]
+s["events"] += [{"after": op, "frame": 78, "do": "screenshot", "file": sys.argv[1] + "/held.png"},
+                {"after": op, "frame": 200, "do": "screenshot", "file": sys.argv[1] + "/dropped.png"},
+                {"after": op, "frame": 210, "do": "terminate"}]
+json.dump(s, open(sys.argv[1] + "/dragdrawn.json", "w"))' "$work" < "$work/drag.json"
+place_save
+run 5d -frames 1400 -draw-last 10 -scenario "$work/dragdrawn.json" -console "later 60 heroes open"
+grep -q "Ability slots: slot 2 lit for CLEAVE" "$work/out5d" || { echo "the drawn drag lit no third slot"; fail=1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+panel = child(load("Window1"), "Panel")
+parea = anchors(panel)
+slot_area = inside(parea, anchors(child(panel, "Slots")))
+slot = lambda i: inside(slot_area, ([i / 3 + 0.01, 0], [(i + 1) / 3 - 0.01, 1]))
+cells = inside(parea, anchors(child(panel, "Cells")))
+cell = lambda i: inside(cells, ([0, 1 - (i + 1) / 6 + 0.005], [1, 1 - i / 6 - 0.005]))
+item = load("Heroes/AbilitySlotItem")
+def image(node):
+    return next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {sp["name"]: sp for sp in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+sprite = sheet[image(item)["m_Sprite"].split("/")[-1]]["colour"]
+tint = image(item)["m_Color"]
+normal = tuple(round(255 * sprite[k] * tint["rgb"[k]]) for k in range(3))
+green = tuple(round(255 * sprite[k] * (0, 1, 0)[k]) for k in range(3))
+def px(r, fx, fy):
+    return int((r[0][0] + (r[1][0] - r[0][0]) * fx) * W), int((1 - (r[0][1] + (r[1][1] - r[0][1]) * fy)) * H)
+def centre_of(r, node):
+    return px(inside(r, anchors(node)), 0.5, 0.5)
+frames = {n: pngframe.read_rows(work + "/" + n + ".png", (W, H)) for n in ("held", "dropped")}
+def at(frame, p):
+    w, h, bpp, rows = frames[frame]
+    return tuple(rows[p[1]][p[0] * bpp:p[0] * bpp + 3])
+near = lambda a, b: all(abs(x - y) <= 3 for x, y in zip(a, b))
+bad = []
+# The frame's own pixels: right of the icon, above the name, clear of the number.
+for frame, want in (("held", green), ("dropped", normal)):
+    for fy in (0.72, 0.78):
+        p = px(slot(2), 0.9, fy)
+        if not near(at(frame, p), want):
+            bad.append("%s: the third slot's frame at %s is %s, not %s" % (frame, p, at(frame, p), want))
+    p = px(slot(1), 0.9, 0.75)
+    if not near(at(frame, p), normal):
+        bad.append("%s: the second slot, left before, at %s is %s, not its own %s" % (frame, p, at(frame, p), normal))
+icon0 = centre_of(slot(0), child(item, "Icon"))
+cell_icon = lambda i: centre_of(cell(i), child(load("Heroes/AbilityCell"), "Icon"))
+whirl, cleave = at("held", cell_icon(0)), at("dropped", cell_icon(1))
+if near(whirl, cleave):
+    bad.append("the whirl's and the cleave's icons are alike %s: the check proves nothing" % (whirl,))
+if not near(at("held", icon0), whirl):
+    bad.append("held: the first slot's icon %s is not the whirl's %s" % (at("held", icon0), whirl))
+if not near(at("dropped", icon0), cleave):
+    bad.append("dropped: the first slot's icon %s is not the cleave's %s" % (at("dropped", icon0), cleave))
+print("frame green %s, normal %s; slot 0's icon %s then %s" % (green, normal, at("held", icon0), at("dropped", icon0)))
+for b in bad:
+    print(b)
+sys.exit(1 if bad else 0)
+PY
 
 # Run 6: the whirl's slot cell levels it up (25 souls, event 31: the cell and the window redraw, the
 # window giving its slot cell back and taking it again); the pool keeps the three it made, one in use.

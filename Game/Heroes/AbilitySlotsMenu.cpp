@@ -100,60 +100,71 @@ bool MenuMoving()
 }
 } // namespace
 
-// ---- Drop slot -----------------------------------------------------------------------------
-
-void DropSlot::OnDrop(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData)
-{
-    SetHighlighted(false);
-    if (CanAccept(eventData))
-        OnDropped(eventData);
-}
-
-void DropSlot::OnPointerEnter(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData)
-{
-    SetHighlighted(eventData && eventData->dragging && CanAccept(eventData));
-}
-
-void DropSlot::OnPointerExit(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) { SetHighlighted(false); }
-
-void DropSlot::SetHighlighted(bool on)
-{
-    if (Highlight)
-        Highlight->set_enabled(on);
-}
-
 // ---- Slot item -----------------------------------------------------------------------------
 
-void AbilitySlotItem::Awake() { SlotsText(NameText, std::string()); }
+void AbilitySlotItem::Awake()
+{
+    OnAwake();
+    SlotsText(NameText, std::string());
+}
 
 void AbilitySlotItem::Setup(const OrvanEngine::Ref<AbilitySlotsMenu>& menu, int32_t index)
 {
     m_Menu = menu;
     m_Index = index;
     SlotsText(NumberText, std::to_string(index + 1));
-    if (Preview)
-        Preview->set_enabled(false);
-    SetHighlighted(false);
+    if (dropIcon)
+    {
+        dropIcon->set_overrideSprite(nullptr);
+        dropIcon->set_enabled(false);
+    }
+    if (frameGraphic)
+        frameGraphic->set_color(normalColour);
 }
 
 void AbilitySlotItem::ShowAbility(int32_t ability)
 {
     const SkillDefinition* definition = SlotsDefinition(ability);
     m_Ability = definition ? ability : 0;
-    if (Preview)
+    if (dropIcon)
     {
-        Preview->set_sprite(definition ? AbilitySprite(*definition) : nullptr);
-        Preview->set_enabled(definition != nullptr);
+        dropIcon->set_overrideSprite(nullptr);
+        dropIcon->set_sprite(definition ? AbilitySprite(*definition) : nullptr);
+        dropIcon->set_enabled(definition != nullptr);
     }
     SlotsText(NameText, definition ? SlotsAbilityName(ability) : std::string());
 }
 
-bool AbilitySlotItem::CanAccept(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) {
+bool AbilitySlotItem::CanAccept(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged)
+{
     const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock();
-    return menu && menu->get_DraggedCell();
+    const OrvanEngine::Ref<AbilityToggleCell> cell = menu ? menu->get_DraggedCell() : OrvanEngine::Ref<AbilityToggleCell>();
+    return cell && dragged && cell->get_gameObject() == dragged;
 }
 
-void AbilitySlotItem::OnDropped(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+OrvanEngine::Ref<OrvanEngine::Sprite> AbilitySlotItem::PictureOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged)
+{
+    if (!CanAccept(dragged))
+        return nullptr;
+    const OrvanEngine::Ref<AbilityToggleCell> cell = m_Menu.Lock()->get_DraggedCell();
+    return cell->Icon ? cell->Icon->get_sprite() : OrvanEngine::Ref<OrvanEngine::Sprite>();
+}
+
+void AbilitySlotItem::ShowDropped(const OrvanEngine::Ref<OrvanEngine::Sprite>& picture)
+{
+    if (!dropIcon)
+        return;
+    dropIcon->set_overrideSprite(picture);
+    dropIcon->set_enabled(picture || m_Ability != 0);
+}
+
+void AbilitySlotItem::OnEnterHook(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged)
+{
+    if (frameGraphic && frameGraphic->get_color() == highlightColour && CanAccept(dragged))
+        Log("Ability slots: slot " + std::to_string(m_Index) + " lit for " + SlotsAbilityName(m_Menu.Lock()->get_DraggedCell()->get_Ability()));
+}
+
+void AbilitySlotItem::OnDroppedHook(const OrvanEngine::Ref<OrvanEngine::GameObject>&)
 {
     if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock())
         menu->OnCellDropped(*this);
@@ -709,8 +720,15 @@ void AbilitySlotsMenu::OnCellDropped(AbilitySlotItem& slot)
         return;
     // The equip chooses the slot by the ability's kind, not the slot dropped on: the name goes where the ability goes.
     const int32_t target = SlotForDrop(dragged->get_Ability(), static_cast<int32_t>(m_SlotItems.size()));
+    // The name and the picture go where the ability goes; the slot dropped on shows its own again.
+    const OrvanEngine::Ref<OrvanEngine::Sprite> picture = dragged->Icon ? dragged->Icon->get_sprite() : OrvanEngine::Ref<OrvanEngine::Sprite>();
+    if (target != slot.get_Index())
+        slot.ShowDropped(nullptr);
     if (target >= 0)
+    {
         SlotsText(m_SlotItems[static_cast<size_t>(target)]->NameText, LabelText(dragged->NameText));
+        m_SlotItems[static_cast<size_t>(target)]->ShowDropped(picture);
+    }
     Log("Ability slots: " + SlotsAbilityName(dragged->get_Ability()) + " dropped on slot " + std::to_string(slot.get_Index()) + ", goes to slot " +
         (target >= 0 ? std::to_string(target) : std::string("none")));
     Deref(ServiceRegistry::get_Coroutines()).RunDelayed(AbilityEquipPopup::EquipRequest(player, dragged->get_Ability()), 0.0f);

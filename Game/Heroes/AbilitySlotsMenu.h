@@ -17,6 +17,7 @@
 #include "Game/Generic/ObjectPool.h"
 #include "Game/Heroes/AbilitySlotCell.h"
 #include "Game/Heroes/DragItem.h"
+#include "Game/Hud/Hud/DropSlotHighlight.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -32,28 +33,11 @@ class Player;
 class SkillInstance;
 class AbilitySlotsMenu;
 
-// A drop target: its highlight shows while a drag that it would accept hovers over it.
-class DropSlot : public OrvanEngine::MonoBehaviour,
-                 public OrvanEngine::UI::IDropHandler,
-                 public OrvanEngine::UI::IPointerEnterHandler,
-                 public OrvanEngine::UI::IPointerExitHandler
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::UI::Image> Preview;
-    OrvanEngine::Ref<OrvanEngine::Behaviour> Highlight;
-
-    virtual bool CanAccept(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) { return true; }
-    virtual void OnDropped(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) {}
-
-    void OnDrop(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    void OnPointerEnter(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    void OnPointerExit(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    void SetHighlighted(bool on);
-};
-
 // One slot item: the number, the icon and the name of the hero's ability of its kind,
 // and below them the band that holds the ability's level-up cell.
-class AbilitySlotItem : public DropSlot, public OrvanEngine::UI::IPointerClickHandler
+// The slot's frame is the drop highlight's (green while a cell is dragged over it) and its icon
+// the drop icon: the dropped cell's icon shows on the slot the ability goes to.
+class AbilitySlotItem : public Hud::DropSlotHighlight, public OrvanEngine::UI::IPointerClickHandler
 {
 public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> NumberText;
@@ -64,12 +48,20 @@ public:
     void Setup(const OrvanEngine::Ref<AbilitySlotsMenu>& menu, int32_t index);
     // The ability shown (0: none: no icon, no name).
     void ShowAbility(int32_t ability);
-    bool CanAccept(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    void OnDropped(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
+    // Only the window's dragged cell.
+    bool CanAccept(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged) override;
+    // The dropped picture on the icon at once, before the window is rebuilt; none puts back the ability's own.
+    void ShowDropped(const OrvanEngine::Ref<OrvanEngine::Sprite>& picture);
     void OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
 
     int32_t get_Index() const { return m_Index; }
     int32_t get_Ability() const { return m_Ability; }
+
+protected:
+    // The dragged cell's ability icon (the cell's own image has no picture).
+    OrvanEngine::Ref<OrvanEngine::Sprite> PictureOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged) override;
+    void OnEnterHook(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged) override;
+    void OnDroppedHook(const OrvanEngine::Ref<OrvanEngine::GameObject>& dragged) override;
 
 private:
     // Weak: the menu holds its slots, and a strong way back would keep both alive once the window is destroyed.

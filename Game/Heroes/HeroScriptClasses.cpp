@@ -394,9 +394,8 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("DragOnSurfaces", &DragItem::DragOnSurfaces)
         .Field("IconScale", &DragItem::IconScale);
-    img.Class<DropSlot>("Game", "DropSlot").Base<MonoBehaviour>().Field("Preview", &DropSlot::Preview).Field("Highlight", &DropSlot::Highlight);
     img.Class<AbilitySlotItem>("Game", "AbilitySlotItem")
-        .Base<DropSlot>()
+        .Base<Hud::DropSlotHighlight>()
         .Field("NumberText", &AbilitySlotItem::NumberText)
         .Field("NameText", &AbilitySlotItem::NameText)
         .Field("CellBand", &AbilitySlotItem::CellBand)

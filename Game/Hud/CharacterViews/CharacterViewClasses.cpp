@@ -17,6 +17,7 @@
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
 #include "Game/Hud/CharacterViews/WorldEventViews.h"
+#include "Game/Hud/Hud/DropSlotHighlight.h"
 
 namespace Game::Hud
 {
@@ -59,6 +60,7 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterSpeechBubbleClasses(img);
     RegisterCameraFollowerClasses(img);
     RegisterCharacterFollowRigClass(img);
+    RegisterDropSlotHighlightClass(img);
     RegisterWorldEventViewClasses(img);
     using OrvanEngine::MonoBehaviour;
     img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)
