@@ -176,6 +176,10 @@ struct MuscleChannel
     uint8_t kind;
     uint32_t value;
     uint32_t target;
+    // A rotation's turn from the clip's stop to its start, conj(stop) start, taken at binding: a
+    // loop-blended clip closes on it (see CloseLoopRotation). None where the clip lacks its deltas.
+    bool closes = false;
+    Quaternionf loopTurn = Quaternionf(0, 0, 0, 1);
 };
 struct MuscleSampler
 {
@@ -393,9 +397,10 @@ struct Binding
     std::vector<Quaternionf> constants;
     // Per clip, each key curve's value at the clip's start (parallel to clipCurves; a vector's in the
     // first three) and each key float curve's (parallel to clipFloatCurves): the reference an
-    // additive layer takes the clip's change from.
+    // additive layer takes the clip's change from (taken at the clip's first additive use).
     std::vector<std::vector<Quaternionf>> clipStarts;
     std::vector<std::vector<float>> clipFloatStarts;
+    std::vector<uint8_t> clipStartsTaken;
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
     std::vector<FloatTarget> floatTargets;
@@ -1131,7 +1136,15 @@ bool BindMuscleClip(Binding& b, Transform& root, AnimationClip& clip, MuscleSamp
             {
                 const uint8_t kind = g.attribute == 1 ? kCurvePosition : g.attribute == 2 ? kCurveQuaternion : kCurveScale;
                 b.channels[target] |= g.attribute == 1 ? kChannelPosition : g.attribute == 2 ? kChannelRotation : kChannelScale;
-                m.channels.push_back(MuscleChannel{kind, value, target});
+                MuscleChannel c{kind, value, target};
+                if (kind == kCurveQuaternion && value + 3 < cmc->m_ValueArrayDeltaCount)
+                {
+                    const ra::ValueDelta* e = &cmc->m_ValueArrayDelta[value];
+                    c.closes = true;
+                    c.loopTurn = transformmath::Multiply(Quaternionf(-e[0].m_Stop, -e[1].m_Stop, -e[2].m_Stop, e[3].m_Stop),
+                                                         Quaternionf(e[0].m_Start, e[1].m_Start, e[2].m_Start, e[3].m_Start));
+                }
+                m.channels.push_back(c);
             }
         value += n;
     }
@@ -1193,40 +1206,38 @@ void BindLayerMasks(Binding& b, const ra::ControllerConstant& c, Transform& root
     }
 }
 
-// Each bound key curve's value at its clip's start (a curve without keys is never sampled).
-void TakeClipStarts(Binding& b, const ControllerState& state)
+// Each bound key curve's value at the clip's start (a curve without keys is never sampled), and
+// each key float curve's: taken the first time an additive layer plays the clip.
+void TakeClipStarts(Binding& b, size_t k, AnimationClip& clip)
 {
-    b.clipStarts.assign(b.clipCurves.size(), {});
-    b.clipFloatStarts.assign(b.clipFloatCurves.size(), {});
-    for (size_t k = 0; k < b.clipCurves.size() && k < state.clipIDs.size(); ++k)
+    std::vector<Quaternionf>& starts = b.clipStarts[k];
+    starts.clear();
+    for (const BoundCurve& bc : b.clipCurves[k])
     {
-        auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(state.clipIDs[k]));
-        if (!clip || b.muscle[k].clip)
-            continue;
-        for (const BoundCurve& bc : b.clipCurves[k])
+        Quaternionf v(0, 0, 0, 1);
+        if (bc.kind == kCurveQuaternion && clip.GetRotationCurves()[bc.curve].curve.GetKeyCount())
+            v = clip.GetRotationCurves()[bc.curve].curve.EvaluateWithoutCache(0.0f);
+        else if (bc.kind == kCurveEuler && clip.GetEulerCurves()[bc.curve].curve.GetKeyCount())
         {
-            Quaternionf v(0, 0, 0, 1);
-            if (bc.kind == kCurveQuaternion && clip->GetRotationCurves()[bc.curve].curve.GetKeyCount())
-                v = clip->GetRotationCurves()[bc.curve].curve.EvaluateWithoutCache(0.0f);
-            else if (bc.kind == kCurveEuler && clip->GetEulerCurves()[bc.curve].curve.GetKeyCount())
-            {
-                const auto& curve = clip->GetEulerCurves()[bc.curve].curve;
-                v = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(0.0f), curve.m_RotationOrder);
-            }
-            else if (bc.kind == kCurvePosition || bc.kind == kCurveScale)
-            {
-                const auto& curve = (bc.kind == kCurvePosition ? clip->GetPositionCurves() : clip->GetScaleCurves())[bc.curve].curve;
-                if (curve.GetKeyCount())
-                {
-                    const Vector3f p = curve.EvaluateWithoutCache(0.0f);
-                    v = Quaternionf(p.x, p.y, p.z, 0);
-                }
-            }
-            b.clipStarts[k].push_back(v);
+            const auto& curve = clip.GetEulerCurves()[bc.curve].curve;
+            v = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(0.0f), curve.m_RotationOrder);
         }
-        for (const FloatCurveRef& r : b.clipFloatCurves[k])
-            b.clipFloatStarts[k].push_back(clip->GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(0.0f));
+        else if (bc.kind == kCurvePosition || bc.kind == kCurveScale)
+        {
+            const auto& curve = (bc.kind == kCurvePosition ? clip.GetPositionCurves() : clip.GetScaleCurves())[bc.curve].curve;
+            if (curve.GetKeyCount())
+            {
+                const Vector3f p = curve.EvaluateWithoutCache(0.0f);
+                v = Quaternionf(p.x, p.y, p.z, 0);
+            }
+        }
+        starts.push_back(v);
     }
+    std::vector<float>& floatStarts = b.clipFloatStarts[k];
+    floatStarts.clear();
+    for (const FloatCurveRef& r : b.clipFloatCurves[k])
+        floatStarts.push_back(clip.GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(0.0f));
+    b.clipStartsTaken[k] = 1;
 }
 
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
@@ -1323,7 +1334,10 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         PruneConstantCurves(*b, *root);
         SeparateConstantCurves(*b);
     }
-    TakeClipStarts(*b, state);
+    // The starts an additive layer subtracts are taken when one first plays the clip.
+    b->clipStarts.assign(b->clipCurves.size(), {});
+    b->clipFloatStarts.assign(b->clipFloatCurves.size(), {});
+    b->clipStartsTaken.assign(b->clipCurves.size(), 0);
     const size_t n = b->targets.size();
     if (state.constant)
         BindLayerMasks(*b, *state.constant, *root);
@@ -1930,8 +1944,7 @@ inline void AddTurn(Binding& b, uint32_t k, const Quaternionf& r, float x, float
     Quaternionf d(0, 0, 0, 1);
     if (x * x + y * y + z * z + s * s > 1e-12f)
     {
-        d = Quaternionf(r.w * x - r.x * s - r.y * z + r.z * y, r.w * y + r.x * z - r.y * s - r.z * x, r.w * z - r.x * y + r.y * x - r.z * s,
-                        r.w * s + r.x * x + r.y * y + r.z * z);
+        d = transformmath::Multiply(Quaternionf(-r.x, -r.y, -r.z, r.w), Quaternionf(x, y, z, s));
         const float n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
         d = n > 1e-6f && std::isfinite(n) ? Quaternionf(d.x / n, d.y / n, d.z / n, d.w / n) : Quaternionf(0, 0, 0, 1);
     }
@@ -1968,15 +1981,10 @@ inline float LoopClosing(const ra::ClipMuscleConstant& cmc, uint32_t i, float k)
     return i < cmc.m_ValueArrayDeltaCount ? k * (cmc.m_ValueArrayDelta[i].m_Start - cmc.m_ValueArrayDelta[i].m_Stop) : 0.0f;
 }
 
-// The same for a rotation v: turned after by the stop's turn to the start, d = conj(stop) start,
-// its axis part scaled by k, and made unit.
-inline void CloseLoopRotation(const ra::ClipMuscleConstant& cmc, uint32_t i, float k, float* v)
+// The same for a rotation v: turned after by the stop's turn to the start, d = conj(stop) start
+// (the channel's, taken at binding), its axis part scaled by k, and made unit.
+inline void CloseLoopRotation(const Quaternionf& d, float k, float* v)
 {
-    if (i + 3 >= cmc.m_ValueArrayDeltaCount)
-        return;
-    const ra::ValueDelta* e = &cmc.m_ValueArrayDelta[i];
-    const Quaternionf d = transformmath::Multiply(Quaternionf(-e[0].m_Stop, -e[1].m_Stop, -e[2].m_Stop, e[3].m_Stop),
-                                                  Quaternionf(e[0].m_Start, e[1].m_Start, e[2].m_Start, e[3].m_Start));
     const Quaternionf q = transformmath::Multiply(Quaternionf(v[0], v[1], v[2], v[3]),
                                                   transformmath::NormalizeQuaternion(Quaternionf(k * d.x, k * d.y, k * d.z, d.w)));
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -2007,7 +2015,10 @@ void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler&
             for (uint32_t i = 0; i < n; ++i)
                 closed[i] = x[i];
             if (c.kind == kCurveQuaternion)
-                CloseLoopRotation(cmc, c.value, position, closed);
+            {
+                if (c.closes)
+                    CloseLoopRotation(c.loopTurn, position, closed);
+            }
             else
                 for (uint32_t i = 0; i < n; ++i)
                     closed[i] += LoopClosing(cmc, c.value + i, position);
@@ -2153,11 +2164,10 @@ void EvaluateLeafOf(Binding& b, const ControllerState& state, const sm::ClipPlay
             AddScale(b, k, Additive ? Vector3f::zero : Vector3f(v.x, v.y, v.z), w);
     }
     const std::vector<BoundCurve>& curves = b.clipCurves[leaf.clipID];
+    if (Additive && !b.clipStartsTaken[leaf.clipID])
+        TakeClipStarts(b, leaf.clipID, clip);
     const std::vector<Quaternionf>& starts = b.clipStarts[leaf.clipID];
     const std::vector<float>& floatStarts = b.clipFloatStarts[leaf.clipID];
-    // A clip bound without its starts (not found at binding) changes nothing on an additive layer.
-    if (Additive && (starts.size() != curves.size() || floatStarts.size() != floats.size()))
-        return;
     const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
     for (size_t i = 0; i < floats.size(); ++i)
         AddFloatValue(b, floats[i].target, clip.GetFloatCurves()[floats[i].curve].curve.EvaluateWithoutCache(t) - (Additive ? floatStarts[i] : 0.0f), w);

@@ -3192,6 +3192,28 @@ TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
     DestroyPlayable(mixer);
 }
 
+// A layer made additive while its clip plays takes the change from the clip's own start, not from
+// where the clip stood when the layer turned additive: at 0.5 s the tilt has risen 0.5 and turned 30.
+TEST_F(AnimationGraphFixture, ALayerTurnedAdditiveLaterTakesTheChangeFromItsClipsStart)
+{
+    std::unique_ptr<AnimationClip, Deleter> tilt(MakeTilt());
+    Animator& a = MakeGraphAnimator();
+    DisconnectPlayableInput(mixer, 1);
+    liftNode->SetClip(tilt.get());
+    auto* alone = new AnimationLayerMixerPlayable(1);
+    ASSERT_TRUE(ConnectPlayables(liftNode, alone, 0, 0));
+    SetPlayableInputWeight(alone, 0, 1.0f);
+    a.PlayGraph(alone);
+    Frame(0.25);
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 2.25f, 1e-4f) << "overriding: the tilt's own y";
+    alone->SetLayerAdditive(0, true);
+    Frame(0.25);
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 5.5f, 1e-4f) << "additive: the rig's y and the rise since the clip's start";
+    const Quaternionf r = Arm().GetLocalRotation();
+    EXPECT_NEAR(2.0f * std::atan2(r.y, r.w) * 57.29578f, 30.0f, 0.01f) << "and its turn since its start";
+    DestroyPlayable(mixer);
+}
+
 // A looping muscle clip of 1 s over three dense frames (0, 0.5, 1 s): the arm's y 0, 3, 1 and its
 // turn about z 0, 60, 90 degrees (components interpolated linearly), with or without loop blend.
 void GiveLoopBlendClip(AnimationClip& clip, bool loopBlend)

@@ -211,14 +211,6 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
                     v.z + q.w * tz + (q.x * ty - q.y * tx));
 }
 
-Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
-{
-    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                       a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                       a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-                       a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
-}
-
 Quaternionf Mirror(const Quaternionf& q, const Vector3f& s)
 {
     float sx = Sigma(s.x), sy = Sigma(s.y), sz = Sigma(s.z);

@@ -234,7 +234,14 @@ namespace transformmath
 {
 Quaternionf NormalizeQuaternion(const Quaternionf& q);
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v);
-Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b);
+// Inline: the animator's per-bone turns call it in their inner loop.
+inline Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                       a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                       a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+                       a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
 Quaternionf Mirror(const Quaternionf& q, const Vector3f& scale);
 Matrix3x3f RotationMatrix(const Quaternionf& q);
 // Inverse by cofactors; the identity when |determinant| < 1e-30.
