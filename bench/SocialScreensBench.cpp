@@ -24,6 +24,7 @@
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/ServerMessageContent.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "Game/Screens/Windows/ContentWindows.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
@@ -139,7 +140,7 @@ void RankingListBuildAgainstFillingThePooledRowsDirectly(benchmark::State& state
     const std::shared_ptr<Game::ISocialConnection> savedSocial = Game::ISocialConnection::Current();
     const auto source = std::make_shared<BenchRankingSource>();
     Game::IRankingSource::Current() = source;
-    Game::ISocialConnection::Current() = std::make_shared<Game::StandInSocialConnection>();
+    Game::ISocialConnection::Current() = std::make_shared<Game::SocialManager>();
     const auto pool = std::make_shared<Game::Ui::CellPool>(std::make_shared<BenchRowFactory>(), Game::RankingList::kMaxRows,
                                                            Game::PoolGrowth::AddOne, false);
     Game::Ui::ServiceRegistry::SetShared(Game::Ui::UiService::RankingRowPool, pool);

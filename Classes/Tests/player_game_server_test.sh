@@ -44,7 +44,7 @@ expect 1 "Services: value ShowNews is bool true"
 expect 1 "Services: value Motd is text Welcome back"
 expect 1 "Services: value Nothing is none"
 # The app services' fields in their registry's order, and at the quit their teardown in its order, once.
-expect 1 "App services: made Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Analytics, Session, TriggerDirectory, PlayerSync, NotificationBridge, LateChild"
+expect 1 "App services: made Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Analytics, Session, TriggerDirectory, Social, PlayerSync, NotificationBridge, LateChild"
 [ "$(grep -c "^App services: torn down: " "$work/out1")" = 1 ] || { echo "run 1: not one teardown"; fail=1; }
 expect 1 "App services: torn down: Log, Coroutines, TriggerDirectory, Promotions, Notices"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
@@ -63,7 +63,8 @@ callbacks"
 [ "$(printf '%s\n' "$attribution" | head -n 5)" = "$want_start" ] || { echo "run 1: the attribution kit's start: $attribution"; fail=1; }
 logins=$(count 1 "Account: logged in as acc-1001")
 [ "$(printf '%s\n' "$attribution" | grep -cx launch)" = "$logins" ] || { echo "run 1: not one launch per log-in ($logins)"; fail=1; }
-grep -qE "^Services: analytics trackers AttributionTracker,SocialEventsTracker attribution started calls $((5 + logins)) social calls 0$" "$work/out1" ||
+# The social kit's three calls are the social manager's start: the entry selected, the kit initialised, the app's opening told.
+grep -qE "^Services: analytics trackers AttributionTracker,SocialEventsTracker attribution started calls $((5 + logins)) social calls 3$" "$work/out1" ||
   { echo "run 1: the analytics line"; fail=1; }
 # The notice as the main screen opens it; closing it quits the program long before its last frame.
 expect 1 "Services: notice A WORD FROM THE KEEP | The realm's servers will rest for a while tonight. Your progress is safe and will be waiting for you when you return. | Understood"

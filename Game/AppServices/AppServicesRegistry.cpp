@@ -7,6 +7,7 @@
 #include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/TriggerDirectory.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/AppServices/TextFitApplier.h"
 #include "Game/CoreServices/CoroutineHost.h"
 
@@ -21,6 +22,7 @@ struct AppRegistryEntries
     OrvanEngine::Ref<Core::CoroutineRunnerComponent> coroutines;
     OrvanEngine::Ref<App::BackendSession> session;
     std::shared_ptr<App::TriggerDirectory> triggerDirectory;
+    std::shared_ptr<Game::SocialManager> social;
     OrvanEngine::Ref<App::PlayerSync> playerSync;
     OrvanEngine::Ref<App::LogCapture> lateChild;
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
@@ -53,6 +55,7 @@ std::shared_ptr<ApiContext>& Registry::Api() { return RegistryEntries().api; }
 OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::Coroutines() { return RegistryEntries().coroutines; }
 OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntries().session; }
 std::shared_ptr<App::TriggerDirectory>& Registry::TriggerDirectory() { return RegistryEntries().triggerDirectory; }
+std::shared_ptr<Game::SocialManager>& Registry::Social() { return RegistryEntries().social; }
 OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
 OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }

@@ -15,6 +15,11 @@ namespace Game::Core
 class CoroutineRunnerComponent;
 }
 
+namespace Game
+{
+class SocialManager;
+}
+
 namespace Game::App
 {
 class EnvironmentSelector;
@@ -44,6 +49,8 @@ struct Registry
     // The promotions' trigger names: made with the registry, started at the set-up.
     static std::shared_ptr<App::TriggerDirectory>& TriggerDirectory();
     static OrvanEngine::Ref<App::PlayerSync>& PlayerSync();
+    // The social log-in: made and started with the registry, its start routine run at the first set-up.
+    static std::shared_ptr<Game::SocialManager>& Social();
     // The log capture, the last child made.
     static OrvanEngine::Ref<App::LogCapture>& LateChild();
     // The marketing analytics: made with the registry, its trackers added at the first set-up.

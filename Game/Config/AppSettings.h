@@ -22,6 +22,10 @@ struct AppSettings
     static inline bool RequiredFlag2 = true;
     static inline bool UseAssetBundles = false;
     static inline bool EnableSocialFeatures = true;
+    // A showcase build never starts the social kit; the kit's settings entry of live and test builds.
+    static inline bool ShowcaseMode = false;
+    static inline int32_t LiveSocialAppIndex = 0;
+    static inline int32_t TestSocialAppIndex = 1;
     static inline int32_t SocialInt = 0;
     static inline std::string LeaderboardId = "orvan.deepest.floor";
     static inline std::string PlayerText1 = "Hero";

@@ -37,6 +37,7 @@
 #include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/AppServices/Social/RankingService.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/AppServices/WordFilter.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Online/AnalyticsController.h"
@@ -173,6 +174,14 @@ void ServicesBootstrap::MakeBackendServices()
         Registry::TriggerDirectory() = std::make_shared<TriggerDirectory>();
         Registry::NoteMade("TriggerDirectory");
     }
+    if (Registry::Social() == nullptr)
+    {
+        // The screens reach it as their connection; the kit starts now and answers between frames.
+        Registry::Social() = std::make_shared<SocialManager>();
+        ISocialConnection::Current() = Registry::Social();
+        Registry::Social()->Awake();
+        Registry::NoteMade("Social");
+    }
 }
 
 void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& startupPlayer)
@@ -194,6 +203,9 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         Registry::NoteMade("PlayerSync");
         PlayerSync::StartLoop(Registry::PlayerSync());
         session->StartLoop();
+        // Not waited for: it waits for the player and the kit itself.
+        if (Registry::Social() && Registry::Coroutines())
+            Registry::Coroutines()->RunCoroutine(Registry::Social()->CreateStartRoutine());
     }
     if (const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory())
         triggers->Start();

@@ -24,7 +24,7 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
-#include "Game/CoreServices/SocialManager.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
@@ -789,7 +789,7 @@ void AnalyticsController::OnEnable()
 {
     SubscribeMenus();
     if (!std::exchange(m_SocialSubscribed, true))
-        SocialManager::Current().LoginResult() += Event<bool>::Handler::Bind<&AnalyticsController::OnSocialLogin>(OrvanEngine::Ref<AnalyticsController>(this));
+        SocialManager::LoginResult() += Event<bool>::Handler::Bind<&AnalyticsController::OnSocialLogin>(OrvanEngine::Ref<AnalyticsController>(this));
     IGameEvents* events = Game::ServiceRegistry::get_Events();
     if (!events || m_Subscribed)
         return;
@@ -826,7 +826,7 @@ void AnalyticsController::OnDisable()
 {
     UnsubscribeMenus();
     if (std::exchange(m_SocialSubscribed, false))
-        SocialManager::Current().LoginResult() -= Event<bool>::Handler::Bind<&AnalyticsController::OnSocialLogin>(OrvanEngine::Ref<AnalyticsController>(this));
+        SocialManager::LoginResult() -= Event<bool>::Handler::Bind<&AnalyticsController::OnSocialLogin>(OrvanEngine::Ref<AnalyticsController>(this));
     IGameEvents* events = Game::ServiceRegistry::get_Events();
     if (!events || !m_Subscribed)
         return;

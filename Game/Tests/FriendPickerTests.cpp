@@ -16,6 +16,7 @@
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SocialTestKit.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -86,7 +87,7 @@ struct FriendPickerWorld : GameWorld
 {
     SavedTextTable saved;
     std::shared_ptr<ISocialConnection> savedSocial;
-    std::shared_ptr<StandInSocialConnection> social = std::make_shared<StandInSocialConnection>();
+    std::shared_ptr<SocialManager> social;
     std::shared_ptr<FriendCellFactory> factory = std::make_shared<FriendCellFactory>();
     Ref<OrvanEngine::Material> grey;
     Ref<FriendsMenu> menu;
@@ -102,6 +103,7 @@ struct FriendPickerWorld : GameWorld
         texts->Add("friends.picker.count", "$min$ to $max$");
         LocalizedText::SetTable(LocalizedTextTable(texts, false));
         savedSocial = ISocialConnection::Current();
+        social = SocialTestKit::Make();
         ISocialConnection::Current() = social;
         grey = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::UI::Graphic::defaultGraphicMaterial());
         Ui::ServiceRegistry::set_DisabledMaterial(grey);
@@ -141,6 +143,7 @@ struct FriendPickerWorld : GameWorld
     {
         social->SetFriends(names);
         social->Connect("test", nullptr);
+        SocialTestKit::Settle();
     }
     std::string States() const
     {

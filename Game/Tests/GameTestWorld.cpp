@@ -10,6 +10,7 @@
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/LevelMilestone.h"
+#include "Game/Screens/Social/SocialPorts.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Tests/TestTypes.h"
 #include "UILibrary/Core/UIScriptClasses.h"
@@ -153,6 +154,8 @@ void ClearEveryRegistryService()
     Ui::ServiceRegistry::set_RatingPrompt(nullptr);
     Ui::ServiceRegistry::set_ScreenFader(nullptr);
     Ui::ServiceRegistry::set_Tutorial(nullptr);
+    // A fresh social manager for the next case: one a case connected would answer for it.
+    ISocialConnection::Current() = nullptr;
 }
 
 void EnsureGameTestWorld()
@@ -245,9 +248,16 @@ void GameWorld::TearDown()
 {
     ScriptWorld::TearDown();
     OrvanEngine::scripttest::RemoveTestFrameClock();
+    // No kit answer waits into the next case.
+    OrvanEngine::SocialKit::Shared().Reset();
 }
 
-void GameWorld::Frame() { OrvanEngine::scripttest::RunTestFrame(); }
+void GameWorld::Frame()
+{
+    // The social kit's answers arrive between frames, as the player delivers them.
+    OrvanEngine::SocialKit::Shared().DeliverAnswers();
+    OrvanEngine::scripttest::RunTestFrame();
+}
 
 std::vector<std::string> MessagesWith(const ScriptLogCapture& log, const std::string& part)
 {

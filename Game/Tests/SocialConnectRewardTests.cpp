@@ -9,7 +9,7 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
-#include "Game/CoreServices/SocialManager.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -46,7 +46,7 @@ struct SocialConnect : GameWorld
         if (object)
             OrvanEngine::Object::DestroyImmediate(object);
         GameplayHostSeams::SavePlayer() = nullptr;
-        SocialManager::Current().LoginResult().Clear();
+        SocialManager::LoginResult().Clear();
         ServiceRegistry::ClearEvents();
         ServiceRegistry::ClearServices();
         ConfigProvider::Current().Reset();
@@ -74,29 +74,29 @@ TEST_F(SocialConnect, TheFirstSuccessfulLoginGrantsOnceAndSaves)
 {
     auto receiver = std::make_shared<Receiver>();
     Make(receiver);
-    SocialManager::Current().ReportLoginResult(true);
+    SocialManager::ReportLoginResult(true);
     EXPECT_TRUE(receiver->received.empty()) << "not listening off a floor";
 
     Events().RaiseFloorEntered(nullptr);
     Events().RaiseFloorEntered(nullptr);
-    EXPECT_EQ(SocialManager::Current().LoginResult().Count(), 1);
-    SocialManager::Current().ReportLoginResult(false);
+    EXPECT_EQ(SocialManager::LoginResult().Count(), 1);
+    SocialManager::ReportLoginResult(false);
     EXPECT_TRUE(receiver->received.empty());
     EXPECT_EQ(saves, 0);
 
-    SocialManager::Current().ReportLoginResult(true);
+    SocialManager::ReportLoginResult(true);
     ASSERT_EQ(receiver->received.size(), 1u);
     EXPECT_EQ(receiver->received[0]->kind2Shares, (std::vector<double>{40}));
     EXPECT_EQ(receiver->received[0]->displayText, "");
     EXPECT_TRUE(model->player->socialRewardGranted);
     EXPECT_EQ(saves, 1);
 
-    SocialManager::Current().ReportLoginResult(true);
+    SocialManager::ReportLoginResult(true);
     EXPECT_EQ(receiver->received.size(), 1u) << "once per record";
     EXPECT_EQ(saves, 1);
 
     Events().RaiseFloorExited(nullptr);
-    EXPECT_EQ(SocialManager::Current().LoginResult().Count(), 0);
+    EXPECT_EQ(SocialManager::LoginResult().Count(), 0);
 }
 
 TEST_F(SocialConnect, ADisabledComponentHearsNothing)
@@ -109,12 +109,12 @@ TEST_F(SocialConnect, ADisabledComponentHearsNothing)
         c->set_enabled(true);
     }
     Events().RaiseFloorEntered(nullptr);
-    EXPECT_EQ(SocialManager::Current().LoginResult().Count(), 1);
+    EXPECT_EQ(SocialManager::LoginResult().Count(), 1);
     c->set_enabled(false);
-    EXPECT_EQ(SocialManager::Current().LoginResult().Count(), 0) << "disabling stops listening";
+    EXPECT_EQ(SocialManager::LoginResult().Count(), 0) << "disabling stops listening";
     Events().RaiseFloorEntered(nullptr);
-    SocialManager::Current().ReportLoginResult(true);
-    EXPECT_EQ(SocialManager::Current().LoginResult().Count(), 0);
+    SocialManager::ReportLoginResult(true);
+    EXPECT_EQ(SocialManager::LoginResult().Count(), 0);
     EXPECT_TRUE(receiver->received.empty());
 }
 

@@ -22,6 +22,7 @@
 #include "Game/Screens/Social/SocialConnectContent.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SocialTestKit.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -85,7 +86,7 @@ struct SocialWorld : GameWorld
     SavedTextTable saved;
     std::shared_ptr<IRankingSource> savedSource;
     std::shared_ptr<ISocialConnection> savedSocial;
-    std::shared_ptr<StandInSocialConnection> social = std::make_shared<StandInSocialConnection>();
+    std::shared_ptr<SocialManager> social;
 
     void SetUp() override
     {
@@ -100,6 +101,7 @@ struct SocialWorld : GameWorld
         LocalizedText::SetTable(LocalizedTextTable(texts, false));
         savedSource = IRankingSource::Current();
         savedSocial = ISocialConnection::Current();
+        social = SocialTestKit::Make();
         ISocialConnection::Current() = social;
     }
     void TearDown() override
@@ -481,16 +483,23 @@ TEST_F(SocialWorld, TheConnectContentTellsItsCallerWhetherAnAccountIsConnected)
         content->Open(nullptr, p);
     };
     // A failed log-in is not reported as a connection: no connect reward follows it.
-    social->NextLoginSucceeds = false;
+    SocialTestKit::NextLogin(false);
     open();
     content->OnConfirmClicked();
     content->OnConfirmClicked();
+    EXPECT_TRUE(answers.empty()) << "the kit answers between frames";
+    SocialTestKit::Settle();
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_TRUE(social->IsDisconnected());
-    social->NextLoginSucceeds = true;
+    SocialTestKit::NextLogin(true);
     open();
     content->OnConfirmClicked();
+    SocialTestKit::Settle();
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    size_t logins = 0;
+    for (const std::string& call : OrvanEngine::SocialKit::Shared().Calls())
+        logins += call.rfind("login ", 0) == 0;
+    EXPECT_EQ(logins, 2u) << "a second tap while waiting asks nothing";
     EXPECT_FALSE(social->IsDisconnected());
     // Opened without a callback, or with another screen's parameters, it answers nobody and raises nothing.
     OrvanEngine::scripttest::ScriptLogCapture log;
@@ -569,17 +578,20 @@ TEST_F(SocialWorld, TheFriendsPreviewShowsAtMostThreeFriendsAndOtherwiseTheConne
     EXPECT_TRUE(connect->get_activeSelf());
     EXPECT_TRUE(shown().empty());
     social->SetFriends({"Ada"});
-    social->NextLoginSucceeds = false;
+    SocialTestKit::NextLogin(false);
     social->Connect("test", [&](bool connected) { content->OnConnectionResult(connected); });
+    SocialTestKit::Settle();
     EXPECT_TRUE(connect->get_activeSelf());
     // Connected with one friend: one row and one picture asked for.
-    social->NextLoginSucceeds = true;
+    SocialTestKit::NextLogin(true);
     social->Connect("test", [&](bool connected) { content->OnConnectionResult(connected); });
+    SocialTestKit::Settle();
     EXPECT_FALSE(connect->get_activeSelf());
     EXPECT_EQ(shown(), std::vector<std::string>{"Ada"});
     EXPECT_EQ(social->FriendPicturesAsked, 1);
     // Five friends: the first three in the network's order, names cut to 32 characters, markup shown as typed.
     social->SetFriends({std::string(40, 'x'), "<b>Lin</b>", "Bo", "Cy", "Di"});
+    SocialTestKit::Settle();
     content->Refresh();
     EXPECT_EQ(shown(), (std::vector<std::string>{std::string(32, 'x'), "<b>Lin</b>", "Bo"}));
     EXPECT_FALSE(content->get_Rows()[1]->NameLabel->get_supportRichText());

@@ -60,6 +60,15 @@ SocialKit::GraphResult SocialKit::Graph(const std::string& path)
     return result;
 }
 
+void SocialKit::Graph(const std::string& path, std::function<void(const GraphResult&)> handler)
+{
+    GraphResult result = Graph(path);
+    m_Pending.push_back([result = std::move(result), handler = std::move(handler)] {
+        if (handler)
+            handler(result);
+    });
+}
+
 void SocialKit::SetScript(Script script)
 {
     m_Script = std::move(script);

@@ -48,6 +48,8 @@ public:
     void SetGraphAnswer(const std::string& path, GraphResult result) { m_Graph[path] = std::move(result); }
     // A GET of the path: the call "graph PATH" (the part before any '?').
     GraphResult Graph(const std::string& path);
+    // The same GET answered as the network does: the handler runs once, at the next delivery.
+    void Graph(const std::string& path, std::function<void(const GraphResult&)> handler);
 
     // ---- Initialisation and the session ----
     using Result = GraphResult;

@@ -1,9 +1,10 @@
 // The social network's graph answers as the game reads them: a profile's fields (missing,
 // of another type, huge numbers, refused picture addresses), the friends list within its
-// bounds, failed or malformed answers that keep nothing, the stand-in connection reading
-// them as it connects, and the first tab's own row named by the network's name.
+// bounds, failed or malformed answers that keep nothing, the manager reading
+// them after its log-in, and the first tab's own row named by the network's name.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SocialTestKit.h"
 #include "ScriptApi/MarketingKits.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
@@ -208,31 +210,36 @@ TEST_F(SocialGraphAnswers, AThousandCharacterNameIsCutToWhatFitsAndWarnedOnce)
     EXPECT_EQ(MessagesWith(own, "name was cut").size(), 1u);
 }
 
-TEST_F(SocialGraphAnswers, TheStandInConnectionReadsTheAnswersAsItConnects)
+TEST_F(SocialGraphAnswers, TheManagerReadsTheAnswersAfterItsLogInAFrameLater)
 {
     OrvanEngine::scripttest::ScriptLogCapture log;
-    StandInSocialConnection social;
-    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me-7", "name": "Ada Social"})");
-    social.SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann"}, 3, {"id": "f2", "name": "Bo"}]})");
-    EXPECT_TRUE(social.GetFriendProfiles().empty());
-    EXPECT_FALSE(social.GetOwnProfile());
-    EXPECT_TRUE(Kit::Shared().Calls().empty()) << "nothing is asked while disconnected";
-    social.NextLoginSucceeds = false;
-    social.Connect("test", nullptr);
-    EXPECT_TRUE(Kit::Shared().Calls().empty());
-    social.NextLoginSucceeds = true;
-    bool connected = false;
-    social.Connect("test", [&](bool c) { connected = c; });
-    EXPECT_TRUE(connected);
-    EXPECT_EQ(Names(social.GetFriendProfiles()), (std::vector<std::string>{"f1:Ann", "f2:Bo"}));
-    ASSERT_TRUE(social.GetOwnProfile());
-    EXPECT_EQ(social.GetOwnProfile()->Name, "Ada Social");
-    // Scripted by names while connected: read again at once; an own answer that breaks leaves no friends.
-    social.SetFriends({"Cy"});
-    EXPECT_EQ(Names(social.GetFriendProfiles()), std::vector<std::string>{"friend-1:Cy"});
-    social.SetGraphAnswer(Kit::kOwnProfilePath, "{}");
-    EXPECT_TRUE(social.GetFriendProfiles().empty());
-    EXPECT_FALSE(social.GetOwnProfile());
+    const std::shared_ptr<SocialManager> social = SocialTestKit::Make();
+    social->SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me-7", "name": "Ada Social"})");
+    social->SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann"}, 3, {"id": "f2", "name": "Bo"}]})");
+    EXPECT_TRUE(social->GetFriendProfiles().empty());
+    EXPECT_FALSE(social->GetOwnProfile());
+    SocialTestKit::NextLogin(false);
+    social->Connect("test", nullptr);
+    SocialTestKit::Settle();
+    for (const std::string& call : Kit::Shared().Calls())
+        EXPECT_NE(call.rfind("graph", 0), 0u) << "nothing is asked after a refused log-in: " << call;
+    SocialTestKit::NextLogin(true);
+    std::optional<bool> connected;
+    social->Connect("test", [&](bool c) { connected = c; });
+    EXPECT_FALSE(connected) << "the kit answers between frames";
+    SocialTestKit::Settle();
+    EXPECT_EQ(connected, std::optional<bool>(true));
+    EXPECT_EQ(Names(social->GetFriendProfiles()), (std::vector<std::string>{"f1:Ann", "f2:Bo"}));
+    ASSERT_TRUE(social->GetOwnProfile());
+    EXPECT_EQ(social->GetOwnProfile()->Name, "Ada Social");
+    // Scripted by names while connected: read again; an own answer that breaks leaves no friends.
+    social->SetFriends({"Cy"});
+    SocialTestKit::Settle();
+    EXPECT_EQ(Names(social->GetFriendProfiles()), std::vector<std::string>{"friend-1:Cy"});
+    social->SetGraphAnswer(Kit::kOwnProfilePath, "{}");
+    SocialTestKit::Settle();
+    EXPECT_TRUE(social->GetFriendProfiles().empty());
+    EXPECT_FALSE(social->GetOwnProfile());
 }
 
 TEST_F(SocialGraphAnswers, TheFirstTabNamesRowsWithoutANameByTheProfiles)

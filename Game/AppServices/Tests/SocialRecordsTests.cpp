@@ -21,6 +21,7 @@
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SocialTestKit.h"
 #include "Game/Tests/ServerTestServices.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MarketingKits.h"
@@ -272,7 +273,8 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
     const std::vector<uint8_t> png = Picture(64, 64);
     server->answers["https://img.example/ann.png"] = std::string(png.begin(), png.end());
     server->answers["https://img.example/cy.png"] = server->answers["https://img.example/ann.png"];
-    StandInSocialConnection social;
+    const std::shared_ptr<SocialManager> manager = SocialTestKit::Make();
+    SocialManager& social = *manager;
     social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
     social.SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
         {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/gone.png"}}},
@@ -280,6 +282,7 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
         {"id": "f4", "name": "Di", "picture": {"data": {"is_silhouette": true, "url": "https://img.example/di.png"}}},
         {"id": "f5", "name": "Ed", "picture": {"data": {"url": "file:///etc/passwd"}}}]})");
     social.Connect("test", nullptr);
+    SocialTestKit::Settle();
     const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
     ASSERT_EQ(friends.size(), 5u);
     std::vector<Ref<AvatarImage>> avatars;
@@ -293,7 +296,7 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
         avatars.back()->PictureImage = picture->AddComponent<OrvanEngine::UI::RawImage>();
         avatars.back()->Show(std::string(), nullptr);
     }
-    social.LoadFriendPictures(avatars, friends);
+    social.ShowAvatars(avatars, friends);
     // Cy's row is reused for another entry before her picture comes.
     avatars[2]->Show("avatar.other", nullptr);
     for (int i = 0; i < 10; ++i)
@@ -308,7 +311,7 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
     EXPECT_FALSE(avatars[3]->get_ShowsPicture());
     // Asked again: what came is shown at once, only the failed one is asked for again.
     server->requests.clear();
-    social.LoadFriendPictures(avatars, friends);
+    social.ShowAvatars(avatars, friends);
     for (int i = 0; i < 10; ++i)
         Frame();
     EXPECT_EQ(server->requests, std::vector<std::string>{"GET https://img.example/gone.png"});

@@ -7,7 +7,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
-#include "Game/CoreServices/SocialManager.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -87,12 +87,12 @@ void SocialConnectReward::ListenForLogins()
 {
     // Entering again must not add a second handler.
     StopListening();
-    SocialManager::Current().LoginResult() += Event<bool>::Handler::Bind<&SocialConnectReward::OnLoginResult>(OrvanEngine::Ref<SocialConnectReward>(this));
+    SocialManager::LoginResult() += Event<bool>::Handler::Bind<&SocialConnectReward::OnLoginResult>(OrvanEngine::Ref<SocialConnectReward>(this));
 }
 
 void SocialConnectReward::StopListening()
 {
-    SocialManager::Current().LoginResult() -= Event<bool>::Handler::Bind<&SocialConnectReward::OnLoginResult>(OrvanEngine::Ref<SocialConnectReward>(this));
+    SocialManager::LoginResult() -= Event<bool>::Handler::Bind<&SocialConnectReward::OnLoginResult>(OrvanEngine::Ref<SocialConnectReward>(this));
 }
 
 void SocialConnectReward::OnLoginResult(bool success)

@@ -15,7 +15,7 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/Content/Competitions.h"
-#include "Game/CoreServices/SocialManager.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/Base/Errors.h"
@@ -850,7 +850,7 @@ TEST_F(AnalyticsControllerWorld, ALevelUpIsAMilestoneAndTheSocialLogInAndAnOpera
     EXPECT_EQ(recorder->seen, (std::vector<std::string>{std::string(App::MilestoneName(App::MilestoneKind::FirstSession)) + " 7"}));
     EXPECT_TRUE(events.empty()) << "a level-up makes no event of its own";
     // The social network's answer reaches the controller through the manager's event.
-    SocialManager::Current().ReportLoginResult(false);
+    SocialManager::ReportLoginResult(false);
     ASSERT_EQ(Count(C::kSocial), 1);
     EXPECT_EQ(events.back().get_Data()->Params.Get(C::kDetailKey).AsString(), "refused");
     const OrvanEngine::Ref<OrvanEngine::String> context = OrvanEngine::String::New("shop.video");
@@ -869,7 +869,7 @@ TEST_F(AnalyticsControllerWorld, ALevelUpIsAMilestoneAndTheSocialLogInAndAnOpera
     controller->OnItemAdded(&hero, nullptr, nullptr);
     EXPECT_EQ(controller->get_Stats().sourceCCount, 1u);
     controller->OnDisable();
-    SocialManager::Current().ReportLoginResult(true);
+    SocialManager::ReportLoginResult(true);
     EXPECT_EQ(Count(C::kSocial), 1) << "left at the disable";
     App::Registry::Analytics() = nullptr;
 }

@@ -307,7 +307,7 @@ OrvanEngine::Enumerator FriendsMenu::Populate()
         addRows(ineligible, true);
     }
     if (!avatars.empty())
-        social->LoadFriendPictures(avatars, shown);
+        social->ShowAvatars(avatars, shown);
     co_yield nullptr;
     PickerSetActive(LoadingObject, false);
     PickerSetActive(SendButton ? SendButton->get_gameObject() : nullptr, true);

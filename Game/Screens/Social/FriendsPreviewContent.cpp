@@ -125,7 +125,7 @@ void FriendsPreviewContent::OnRefresh()
         }
     }
     if (!avatars.empty())
-        social->LoadFriendPictures(avatars, shown);
+        social->ShowAvatars(avatars, shown);
     Log(std::string(kLogPrefix) + std::to_string(shown.size()) + " of " + std::to_string(friends.size()) + " friends shown" +
         (names.empty() ? std::string() : ": " + names));
 }

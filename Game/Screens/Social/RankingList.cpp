@@ -398,7 +398,7 @@ OrvanEngine::Enumerator RankingList::BuildRoutine()
     for (const OrvanEngine::Ref<RankingCell>& row : m_Rows)
         row->get_gameObject()->SetActive(true);
     if (!avatars.empty() && social)
-        social->LoadPictures(avatars, pending);
+        social->ShowAvatars(avatars, pending);
     float position = 1.0f;
     if (ownRow)
     {

@@ -5,7 +5,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
-#include "Game/CoreServices/SocialManager.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Social/SocialPorts.h"
@@ -98,7 +98,7 @@ void SocialConnectContent::OnConfirmClicked()
         else
             Log("Social connect: the log-in did not connect an account");
         // Whoever waits for a log-in (the connect reward) hears its result.
-        SocialManager::Current().ReportLoginResult(connected);
+        SocialManager::ReportLoginResult(connected);
         if (const OrvanEngine::Ref<MenuManager>& m = Ui::ServiceRegistry::get_MenuManager())
             m->CloseMenu(true);
         self->Finish(connected);

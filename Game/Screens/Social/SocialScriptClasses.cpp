@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/AppServices/AccountService.h"
+#include "Game/AppServices/Social/SocialManager.h"
 #include "Game/Screens/Social/AccountPrompts.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
 #include "Game/Screens/Social/CompetitionFeedMenu.h"
@@ -126,10 +127,11 @@ public:
     {
         if (m_Verb == "login")
         {
-            const auto stand = std::dynamic_pointer_cast<StandInSocialConnection>(ISocialConnection::Current());
-            if (!stand)
-                ThrowInvalidOperation("Social: the connection is not the stand-in");
-            stand->NextLoginSucceeds = m_Outcome == "works";
+            // The kit's next log-in answer.
+            OrvanEngine::SocialKit::Script script = OrvanEngine::SocialKit::Shared().GetScript();
+            script.login = m_Outcome == "works" ? OrvanEngine::SocialKit::Outcome::Success : OrvanEngine::SocialKit::Outcome::Failed;
+            script.session = OrvanEngine::SocialKit::Shared().IsLoggedIn();
+            OrvanEngine::SocialKit::Shared().SetScript(std::move(script));
             co_return;
         }
         if (m_Verb == "connect")
@@ -142,17 +144,17 @@ public:
         }
         if (m_Verb == "friends")
         {
-            const auto stand = std::dynamic_pointer_cast<StandInSocialConnection>(ISocialConnection::Current());
+            const auto stand = std::dynamic_pointer_cast<SocialManager>(ISocialConnection::Current());
             if (!stand)
-                ThrowInvalidOperation("Social: the connection is not the stand-in");
+                ThrowInvalidOperation("Social: there is no social manager");
             stand->SetFriends(m_Names);
             co_return;
         }
         if (m_Verb == "graph")
         {
-            const auto stand = std::dynamic_pointer_cast<StandInSocialConnection>(ISocialConnection::Current());
+            const auto stand = std::dynamic_pointer_cast<SocialManager>(ISocialConnection::Current());
             if (!stand)
-                ThrowInvalidOperation("Social: the connection is not the stand-in");
+                ThrowInvalidOperation("Social: there is no social manager");
             stand->SetGraphAnswer(m_Outcome == "me" ? OrvanEngine::SocialKit::kOwnProfilePath : OrvanEngine::SocialKit::kFriendsPath, m_Answer);
             co_return;
         }
