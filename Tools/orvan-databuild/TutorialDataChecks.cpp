@@ -49,6 +49,20 @@ const std::map<std::string, std::set<std::string>>& TutorialEnums()
     return s_Enums;
 }
 
+// A class may stand under a second name: the checks go by its first (unknown names stay as they are).
+std::string FirstTutorialTypeName(const std::string& type)
+{
+    static const std::map<std::string, std::string> s_First = [] {
+        std::map<std::string, std::string> byClass, first;
+#define ORVAN_TUTORIAL_FIRST_NAME(Class, Name) first[Name] = byClass.emplace(#Class, Name).first->second;
+        GAME_ALL_TUTORIAL_MESSAGE_TYPES(ORVAN_TUTORIAL_FIRST_NAME)
+#undef ORVAN_TUTORIAL_FIRST_NAME
+        return first;
+    }();
+    const auto found = s_First.find(type);
+    return found == s_First.end() ? type : found->second;
+}
+
 // Requirements, and only they, carry the word in their type name.
 bool IsRequirementTypeName(const std::string& type) { return type.find("Requirement") != std::string::npos; }
 
@@ -679,66 +693,68 @@ bool CheckActivateSelectionTask(const rapidjson::Value& p, const std::string& fi
 bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, bool requirement, std::string& reason,
                                 int depth)
 {
-    if (std::string(p["type"].GetString()) == "Game.ShowMessagePopupTask" &&
+    // Data written under a class's second name is checked as under its first.
+    const std::string type = FirstTutorialTypeName(p["type"].GetString());
+    if (type == "Game.ShowMessagePopupTask" &&
         !CheckMessagePopupTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(p, field, resourcesRoot, reason))
+    if (type == "Game.MarkTargetTask" && !CheckMarkTargetTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(p, field, resourcesRoot, reason))
+    if (type == "Game.ShowPrefabTask" && !CheckShowPrefabTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(p, field, reason))
+    if (type == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ProgressCountRequirement" &&
+    if (type == "Game.ProgressCountRequirement" &&
         !CheckLifetimeRecordRequirement(p, "count", field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ProgressValueRequirement" &&
+    if (type == "Game.ProgressValueRequirement" &&
         !CheckLifetimeRecordRequirement(p, "value", field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.AffordProductRequirement" &&
+    if (type == "Game.AffordProductRequirement" &&
         !CheckAffordProductRequirement(p, field, resourcesRoot, reason))
         return false;
-    if ((std::string(p["type"].GetString()) == "Game.SetProgressFloorTask" || std::string(p["type"].GetString()) == "Game.SetFloorNameTask") &&
-        !CheckFloorNameAndProgressTasks(p, p["type"].GetString(), field, resourcesRoot, reason))
+    if ((type == "Game.SetProgressFloorTask" || type == "Game.SetFloorNameTask") &&
+        !CheckFloorNameAndProgressTasks(p, type, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(p, field, reason))
+    if (type == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.UpgradeItemGuidedTask" && !CheckUpgradeItemTask(p, field, reason))
+    if (type == "Game.UpgradeItemGuidedTask" && !CheckUpgradeItemTask(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.EquipItemTask" && !CheckEquipItemTask(p, field, resourcesRoot, reason))
+    if (type == "Game.EquipItemTask" && !CheckEquipItemTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.BagItemRequirement" && !CheckBagItemRequirement(p, field, resourcesRoot, reason))
+    if (type == "Game.BagItemRequirement" && !CheckBagItemRequirement(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.FloorEntryRequirement" && !CheckFloorEntryRequirement(p, field, resourcesRoot, reason))
+    if (type == "Game.FloorEntryRequirement" && !CheckFloorEntryRequirement(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(p, field, reason))
+    if (type == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(p, field, reason))
+    if (type == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.PointAtElementTask" && !CheckPointAtElementTask(p, field, reason))
+    if (type == "Game.PointAtElementTask" && !CheckPointAtElementTask(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.SetHudButtonFlagTask" && !CheckHudButtonFlagTask(p, field, reason))
+    if (type == "Game.SetHudButtonFlagTask" && !CheckHudButtonFlagTask(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(p, field, reason))
+    if (type == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(p, field, reason))
+    if (type == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(p, field, reason))
         return false;
-    if ((std::string(p["type"].GetString()) == "Game.BattlefieldModifierTask" || std::string(p["type"].GetString()) == "Game.ConfigFloatTask") &&
+    if (type == "Game.BattlefieldModifierTask" &&
         !CheckModifierGrantMessage(p, field, reason, "value"))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(p, field, reason))
+    if (type == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(p, field, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(p, field, resourcesRoot, reason))
+    if (type == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ShowOfferTask" && !CheckShowOfferTask(p, field, resourcesRoot, reason))
+    if (type == "Game.ShowOfferTask" && !CheckShowOfferTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.CharacterActionTask" && !CheckCharacterActionTask(p, field, resourcesRoot, reason))
+    if (type == "Game.CharacterActionTask" && !CheckCharacterActionTask(p, field, resourcesRoot, reason))
         return false;
-    if (std::string(p["type"].GetString()) == "Game.ActivateMenuSelectionTask" && !CheckActivateSelectionTask(p, field, reason))
+    if (type == "Game.ActivateMenuSelectionTask" && !CheckActivateSelectionTask(p, field, reason))
         return false;
     // A requirement among the tasks, or a task among the requirements, would be passed over.
-    const std::string type = p["type"].GetString();
+    const std::string written = p["type"].GetString();
     if (IsRequirementTypeName(type) != requirement)
-        return TutorialRefuse(reason, field + ".type", type + (requirement ? " is no requirement" : " is a requirement, not a task"));
+        return TutorialRefuse(reason, field + ".type", written + (requirement ? " is no requirement" : " is a requirement, not a task"));
     if (type == "Game.ButtonClickedRequirement")
     {
         // Its watch is begun by the routine's own requirement list; inside a composite nobody begins it.
@@ -786,7 +802,7 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
         if (!named || !named->IsString() || !s_Tiers.count(named->GetString()))
             return TutorialRefuse(reason, field + ".strings", std::string(tier ? "the tier" : "the grade") + " must be one of rating.easy, rating.fair, rating.hard or rating.deadly");
     }
-    const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList" || type == "Game.RequirementSet";
+    const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList";
     if (!list && !tier && type != "Game.ConditionalTask" && type != "Game.UpgradeAffordableTask")
         return true;
     // The game reads a list's messages by decimal index from 0, the conditional task's one under "task"

@@ -407,6 +407,40 @@ TEST(DataBuild, AGlowsValuesOrAnAssemblersPrefabPathTheGameCouldNotUseAreRefused
     }
 }
 
+// A tutorial message written under its class's second name is checked as under its first: a bad
+// value stops the build naming the routines' file and the field.
+TEST(DataBuild, ATutorialMessageUnderItsClassesSecondNameIsCheckedAsUnderItsFirst)
+{
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    mkdir((assets + "/Resources").c_str(), 0755);
+    mkdir((assets + "/Resources/Tutorial").c_str(), 0755);
+    const std::string file = assets + "/Resources/Tutorial/OnDemandRoutines.json";
+    const auto routine = [](const char* list, const std::string& payload) {
+        return std::string(R"({"routines": [{"name": "r", ")") + list + R"(": [)" + payload + "]}]}";
+    };
+    const struct
+    {
+        const char* list;
+        std::string payload;
+        const char* problem; // empty: accepted
+    } cases[] = {
+        {"tasks", R"({"type": "Game.WaitForCharacterValueTask", "integers": [{"key": "required", "value": 3}]})", ""},
+        {"tasks", R"({"type": "Game.WaitForCharacterValueTask", "integers": [{"key": "required", "value": 0}]})",
+         "field routines[0].tasks[0].integers: the step needs a count of 1 to 1000 foes"},
+        {"tasks", R"({"type": "Game.CeremonyTask", "integers": [{"key": "value", "value": 100001}]})",
+         "field routines[0].tasks[0].integers: the reward's value must be from 1 to 100000 coins"},
+        {"tasks", R"({"type": "Game.ConfigFloatTask"})", "field routines[0].tasks[0].integers: the grant needs its modifier"},
+        {"requirements", R"({"type": "Game.RequirementSet"})", "field routines[0].requirements[0].nested: the list needs at least one message"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteText(file, routine(c.list, c.payload));
+        std::string error;
+        EXPECT_EQ(BuildPlayerData({assets, TempFolder(), false}, error), *c.problem == 0) << c.payload << ": " << error;
+        EXPECT_EQ(error, *c.problem ? file + ": " + c.problem : std::string()) << c.payload;
+    }
+}
+
 // A JSON resource the game would parse at run time is checked at build time:
 // one that does not parse stops the build naming the file; a table is not JSON.
 TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
