@@ -11,6 +11,9 @@
 #     "=" in the table: its whole box is that colour); a content of window 20 with a backdrop of its own
 #     (the window's panel then undrawn) stands for the panel: its box is where that colour is drawn,
 #     which must be the content's size;
+#   - where the row names an element of the content (its eighth column, c:PATH), that element's colour
+#     worked out the same way: an image's face beside its label (10 pixels in from its left edge), a
+#     label's glyph colour somewhere in its box;
 #   - the log says the window is on top with that content, and the run logs no error.
 #   player_screen_goldens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE GROUP
 set -u
@@ -47,7 +50,7 @@ print(json.dumps(s))')
 fi
 printf '%s' "$save" | put_save
 
-# The group's rows: NAME WINDOW CONTENT OPEN LABEL TEXT (see screen_goldens.tsv).
+# The group's rows: NAME WINDOW CONTENT OPEN LABEL TEXT [ELEMENT] (see screen_goldens.tsv).
 grep -v '^#' "$here/screen_goldens.tsv" | awk -F '\t' -v g="$group" '$1 == g' | cut -f 2- > "$work/rows.tsv"
 [ -s "$work/rows.tsv" ] || { echo "no rows of group $group"; exit 1; }
 # Opened GAP refreshes apart from refresh 100 on, written SHOT refreshes after each opening (the reveals'
@@ -67,7 +70,7 @@ EOF
 run_on_placed_save 1 -bundle "$work/bundle" $screen_args -draw-last 10 -frames "$frames" -scenario "$work/shots.json" "$@"
 grep -E "^(Menus: top|orvan-player: the frame)" "$work/out1"
 n=0
-while IFS="$(printf '\t')" read -r name window content open label text; do
+while IFS="$(printf '\t')" read -r name window content open label text element; do
   n=$((n + 1))
   refresh=$((100 + gap * (n - 1) + shot))
   grep -qF "$(shot_line "$work/$name.png" "$refresh")" "$work/out1" || { echo "$name: no frame written at refresh $refresh"; fail=1; continue; }
@@ -110,7 +113,7 @@ def rects(tree, rect, out, every=False):
     return out
 bad = 0
 for line in open(work + "/rows.tsv"):
-    name, window, content, opened, label, text = line.rstrip("\n").split("\t")
+    name, window, content, opened, label, text, element = (line.rstrip("\n").split("\t") + [""])[:7]
     shot = work + "/" + name + ".png"
     if not os.path.exists(shot):
         continue
@@ -180,6 +183,25 @@ for line in open(work + "/rows.tsv"):
             print("%s: the panel at %s: %s, worked out %s" % (name, free, got, want)); bad = 1
     else:
         print("%s: no free point of the panel to check" % name); bad = 1
+    if element:
+        # The named element of the content, by its own prefab colour and sprite.
+        node, er = ctree, area_rect
+        for part in [p for p in element.split(":", 1)[1].split("/") if p]:
+            node = child(node, part)
+            er = inside(er, anchors(node))
+        (ex0, ey1), (ex1, ey0) = px(er[0]), px(er[1])
+        comp = image(node) or next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Text")
+        sprite = sprite_colour(comp.get("m_Sprite")) if comp is image(node) else [1, 1, 1, 1]
+        colour = [round(255 * comp["m_Color"][c] * sprite[k]) for k, c in enumerate("rgb")]
+        if comp is image(node):
+            at = (ex0 + 10, (ey0 + ey1) // 2)
+            got = list(rows[at[1]][at[0] * bpp:at[0] * bpp + 3])
+        else:
+            # The glyphs' cores are the label's colour; their edges blend into what lies behind.
+            at, got = min((((x, y), list(rows[y][x * bpp:x * bpp + 3])) for y in range(ey0, ey1) for x in range(ex0, ex1)),
+                          key=lambda p: max(abs(p[1][k] - colour[k]) for k in range(3)))
+        if any(abs(g - e) > 3 for g, e in zip(got, colour)):
+            print("%s: %s at %s: %s, worked out %s" % (name, element, at, got, colour)); bad = 1
     # The label to read: WINDOW-PATH or cNAME-PATH inside the content area.
     where = label.split(":", 1)
     r = rect_of(panel, box, where[1]) if where[0] == "w" else rect_of(ctree, area_rect, where[1])
@@ -203,7 +225,7 @@ for line in open(work + "/rows.tsv"):
         bad = 1
 sys.exit(bad)
 PY
-while IFS="$(printf '\t')" read -r name window content open label text; do
+while IFS="$(printf '\t')" read -r name window content open label text element; do
   [ -f "$work/$name-label.ppm" ] || continue
   tesseract "$work/$name-label.ppm" "$work/$name-label" --psm 6 > /dev/null 2>&1
   want=$(cat "$work/$name-want")
