@@ -10,7 +10,8 @@
 #     game reads it back;
 #   - "cheats once" twice grants the card points once;
 #   - the tabs show pages 1, 2 and 3: tesseract reads each page's first button and its face
-#     is the sheet's button colour times its tint.
+#     is the sheet's button colour times its tint;
+#   - in a window under Xvfb, the taps open the menu and apply the test profile as headless.
 #   player_cheat_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -179,4 +180,19 @@ for line in failed:
     print("run 5: " + line)
 sys.exit(1 if failed else 0)
 PY
+
+# Run 6: run 3 in a window under Xvfb (-window): the same taps open the menu once and apply the
+# test profile, saved and read back by the restart. No pixel is read.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  player_launch=in_window
+  run 6 -window -fixed-step -frames $((s + 500)) -scenario "$work/profile.json"
+  player_launch=
+  check_in_window 6
+  [ "$(grep -cxF "Cheats: opening the menu" "$work/out6")" -eq 1 ] || { grep "Cheats:\|^-> application" "$work/out6"; echo "run 6 (in a window): not one opening of the menu"; fail=1; }
+  grep -qxF "Cheats: profile test applied: level 9, floor index 41, 4 rewards" "$work/out6" || { grep "Cheats:" "$work/out6"; echo "run 6 (in a window): the test profile was not applied"; fail=1; }
+  [ "$(grep -c "Player save: the primary save is used" "$work/out6")" -ge 2 ] || { echo "run 6 (in a window): the game did not start again on the saved profile"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 exit $fail

@@ -60,6 +60,17 @@ for step in scenario["events"]:
 json.dump(scenario, open(sys.argv[2], "w"))
 PY
 }
+# A command (the player, or timeout and the player) under Xvfb on a display that holds a window of
+# the case's full screen ($screen_args with -window): the same taps at the same points as headless.
+# player_launch=in_window puts player_run's runs there.
+in_window() {
+  xvfb-run -a -s "-screen 0 $((SCREEN_W + 160))x$((SCREEN_H + 64))x24" "$@"
+}
+# Run N's window was opened (the player did not fall back to headless).
+check_in_window() {
+  grep -qF "orvan: no window can be opened" "$work/out$1" && { echo "run $1: no window was opened"; fail=1; }
+  return 0
+}
 
 # Skips the case (77) where this build has no data builder.
 # The game's first scene starts under its loading view and the screen curtain. A case that
@@ -168,7 +179,7 @@ need_tesseract() {
 # status in $status.
 player_run() {
   run_n=$1; shift
-  timeout 280 "$player" "$@" > "$work/out$run_n" 2>&1
+  ${player_launch:-} timeout 280 "$player" "$@" > "$work/out$run_n" 2>&1
   status=$?
 }
 

@@ -7,7 +7,7 @@
 # it focuses it, a line typed on the on-screen keyboard shows in it (tesseract reads it
 # from the frame written before Return, whose field face is the default skin's, up to the
 # right margin and not past it), and one Return runs the line once: one coin grant of 100
-# (event 37).
+# (event 37). The same taps, keys and Return in a window under Xvfb run the line once too.
 #   player_debug_console_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -87,4 +87,22 @@ runs=$(grep -c "^Console: gain Coins 100$" "$work/out3")
 [ "$runs" -eq 1 ] || { grep "Console:" "$work/out3"; echo "run 3: the line ran $runs times"; fail=1; }
 grants=$(grep -c "^Fight: event 37, Coins 100 asked" "$work/out3")
 [ "$grants" -eq 1 ] || { grep "event 37" "$work/out3"; echo "run 3: $grants grants of 100 coins, not one"; fail=1; }
+
+# Run 4: run 3 in a window under Xvfb (-window) of the same size, on a display that holds it: the
+# line typed and one Return run it once. No pixel is read.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  in_window timeout 280 "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((k + 120)) -scenario "$work/return.json" \
+    -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out4" || { echo "run 4 did not start on the placed save"; fail=1; }
+  check_run_errors 4
+  check_in_window 4
+  grep -qF "Debug console: shown" "$work/out4" || { echo "run 4 (in a window): Backslash did not show the console"; fail=1; }
+  runs=$(grep -c "^Console: gain Coins 100$" "$work/out4")
+  grants=$(grep -c "^Fight: event 37, Coins 100 asked" "$work/out4")
+  [ "$runs" -eq 1 ] && [ "$grants" -eq 1 ] ||
+    { grep "Console:\|event 37\|^-> application" "$work/out4" | head -20; echo "run 4 (in a window): the line ran $runs times, $grants grants of 100 coins, not one"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 exit $fail

@@ -8,7 +8,8 @@
 #     content 57 (tesseract reads its title in the frame; its icon is the sprite its
 #     weighted picker gives for the logged draw, scaled by the screen's aspect, its glow pulsing once); its "later" button stores
 #     the later count 1 and the next time (the first delay after the answer) in the
-#     saved record, decrypted; a second "rate 0" opens nothing.
+#     saved record, decrypted; a second "rate 0" opens nothing. The same in a window under
+#     Xvfb: the later button's tap answers, a second ask opens nothing.
 # Every run reports the start-up's time from the one entry of its batch, and the app
 # services' event sink listens to the gameplay hub.
 #   player_rating_prompt_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -24,10 +25,12 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 unset ORVAN_SAMPLE_BUNDLE
 build_sample_bundle
 fail=0
+# A run headless, or with launch=in_window in a window under Xvfb.
+launch=
 run() {
   n=$1; shift
   rm -rf "$work/home" && mkdir -p "$work/home"
-  ORVAN_HOME="$work/home" timeout 200 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  ORVAN_HOME="$work/home" $launch timeout 200 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -30 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
   if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1; fi
@@ -146,4 +149,19 @@ print("answer %s, later count %s, next time %s (logged %d, first delay %d)" % (d
 ok = d.get("ratingAnswer") == 0 and d.get("ratingLaterCount") == 1 and d.get("ratingNextTime") == logged and abs(logged - delay - today) < 3600
 sys.exit(0 if ok else 1)
 PY
+
+# Run 3: run 2's taps and asks in a window under Xvfb (-window): the same answers. No pixel is read.
+if command -v xvfb-run > /dev/null 2>&1; then
+  launch=in_window
+  run 3 $screen_args -window -fixed-step -frames 500 -scenario "$work/later.json" -console "later 150 rate 0" -console "later 400 rate 0" -console "later 450 menu state"
+  launch=
+  check_in_window 3
+  expect 3 "Rating: reason 0 showed the prompt"
+  grep -q "^Rating: later 1, next at [0-9]" "$work/out3" || { grep "Rating:\|^-> application" "$work/out3"; echo "run 3 (in a window): the later button recorded no later"; fail=1; }
+  expect 3 "Rating: reason 0 showed nothing"
+  expect 3 "Menus: top 0 content 0 busy false"
+  [ "$(grep -c "^Rating: the rating window is open$" "$work/out3")" -eq 1 ] || { echo "run 3 (in a window): the window did not open once"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 exit $fail
