@@ -62,12 +62,6 @@ std::string PrototypeName(const std::string& key)
     return prototype && *prototype ? LocalizedText::Get((*prototype)->DisplayName) : std::string();
 }
 
-TutorialScreenOverlay* BossOverlay()
-{
-    TutorialRunner* runner = TutorialRunner::Current();
-    return runner ? runner->GetComponentInChildren<TutorialScreenOverlay>().Get() : nullptr;
-}
-
 void PlayBannerSound()
 {
     if (Hud::IGameAudio* audio = Hud::CurrentGameAudio())
@@ -164,7 +158,7 @@ OrvanEngine::Enumerator BossDefeatedRoutine::Run(bool noKiller)
     const BossDefeatedPlan plan = PlanBossDefeated(noKiller, GameBlocked(), inPlay);
     if (plan.pause)
         HandPhaseIfStill(floor, FloorPhase::Fight, FloorPhase::Skip);
-    TutorialScreenOverlay* overlay = BossOverlay();
+    TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current();
     if (plan.caption)
     {
         const std::string caption = ToUpperInvariant(LocalizedText::Get(kBossDownKey));
@@ -188,7 +182,7 @@ OrvanEngine::Enumerator BossDefeatedRoutine::Run(bool noKiller)
         if (plan.holdCaption)
             GAME_RUN_TO_END(Wait()(1.0f));
         // The runner's overlay may have gone with the scene meanwhile.
-        overlay = BossOverlay();
+        overlay = TutorialScreenOverlay::Current();
         if (overlay && overlay->CaptionGroup)
             overlay->CaptionGroup->FadeOut(0.5f, 0.0f);
     }

@@ -79,12 +79,6 @@ void SetPhaseIfStill(FloorState* floor, FloorPhase answered, FloorPhase next)
     RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(next, 0.0f), 0.0f);
 }
 
-TutorialScreenOverlay* RoutineOverlay()
-{
-    TutorialRunner* runner = TutorialRunner::Current();
-    return runner ? runner->GetComponentInChildren<TutorialScreenOverlay>().Get() : nullptr;
-}
-
 Hud::HudController* RoutineHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
 
 void SetTutorialInput(int32_t value)
@@ -176,8 +170,8 @@ OrvanEngine::Enumerator FloorCameraStep::Run()
     if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()))
         curtain->Reveal(0.0f);
     // The floor comes out of the dark: the overlay of a restart or transition goes.
-    if (TutorialScreenOverlay* overlay = RoutineOverlay(); overlay && overlay->get_OverlayShown())
-        overlay->SetOverlay(false, 0.3f);
+    if (Hud::HudController* hud = RoutineHud())
+        hud->SetScreenOverlay(false, nullptr, 0.3f);
     GAME_RUN_TO_END(Wait()(0.3f));
     co_yield nullptr;
     SetPhaseIfStill(floor.get(), FloorPhase::Start, FloorPhase::Intro);
@@ -359,7 +353,7 @@ OrvanEngine::Enumerator DefeatRoutine::Run()
             manager->OpenMenuWhenFree(kRevivePopupWindow, kRevivePopupContent, nullptr);
         co_return;
     }
-    TutorialScreenOverlay* overlay = RoutineOverlay();
+    TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current();
     const std::string caption = ToUpperInvariant(LocalizedText::Get(kDefeatCaptionKey));
     if (overlay)
     {
@@ -375,11 +369,11 @@ OrvanEngine::Enumerator DefeatRoutine::Run()
     }
     GAME_RUN_TO_END(DefeatCountdown::Run([](int32_t n) {
         ScreenSounds::PlayFromGroup(kCountdownSoundGroup, 0);
-        if (TutorialScreenOverlay* shown = RoutineOverlay())
+        if (TutorialScreenOverlay* shown = TutorialScreenOverlay::Current())
             shown->SetCountdown(std::to_string(n));
         RoutineLog("countdown " + std::to_string(n));
     }));
-    if ((overlay = RoutineOverlay()) != nullptr)
+    if ((overlay = TutorialScreenOverlay::Current()) != nullptr)
     {
         overlay->SetCountdown("");
         overlay->CaptionGroup->FadeOut(0.125f, 0.0f);
@@ -396,7 +390,7 @@ OrvanEngine::Enumerator FloorRestartRoutine::Run()
     Player& player = Deref(RoutineModel().get_Player());
     const bool challenge = player.streak.active;
     StreakOps::End(&player);
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
         if (const auto fade = overlay->SetOverlay(true, 0.5f))
             co_yield fade;
     std::string key = Deref(DefinitionOf(*floor)).levelKey;
@@ -512,7 +506,7 @@ OrvanEngine::Enumerator FloorTransitionRoutine::Run()
         co_yield nullptr;
     SaveOps::Save(&player);
     ScreenSounds::PlayById(DarkenSound(fast));
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
         overlay->SetOverlay(true, t);
     GAME_RUN_TO_END(Wait()(t));
     if (!target.areaChange)
@@ -553,7 +547,7 @@ OrvanEngine::Enumerator FloorTransitionRoutine::Run()
             manager->CloseAllMenus();
     }
     GAME_RUN_TO_END(Wait()(t * 0.5f));
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
         overlay->SetOverlay(false, t);
     GAME_RUN_TO_END(Wait()(t));
     // The hero walks in; the tutorial's hold on input goes on both paths.

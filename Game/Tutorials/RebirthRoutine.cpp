@@ -91,7 +91,7 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
     GAME_RUN_TO_END(Wait()(0.6f));
 
     // The screen darkens, then turns white as the swirl speeds up.
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
     {
         overlay->SetOverlayColour(RebirthOverlayColour(0.0f));
         overlay->SetOverlay(true, kDarkenSeconds);
@@ -103,7 +103,7 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
     float whiteElapsed = 0.0f;
     const auto stepWhite = [&](float frame) {
         whiteElapsed = std::min(whiteElapsed + frame, kWhiteFadeSeconds);
-        if (TutorialScreenOverlay* overlay = RoutineOverlay())
+        if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
             overlay->SetOverlayColour(RebirthOverlayColour(whiteElapsed / kWhiteFadeSeconds));
     };
     while (!swirl.get_IsFinished())
@@ -134,7 +134,7 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
     for (const Ui::IScreenFader* fader = Ui::ServiceRegistry::get_ScreenFader(); curtainCovers && fader && fader->get_IsFading();
          fader = Ui::ServiceRegistry::get_ScreenFader())
         co_yield nullptr;
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
     {
         overlay->SetOverlayColour(RebirthOverlayColour(1.0f));
         overlay->SetOverlay(true, 0.0f);
@@ -165,10 +165,10 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
     GAME_RUN_TO_END(Wait()(0.4f));
 
     // The white gives way to the new floor; the overlay is black again for the next restart.
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
         if (const auto reveal = overlay->SetOverlay(false, kRevealSeconds))
             co_yield reveal;
-    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
         overlay->SetOverlayColour(RebirthOverlayColour(0.0f));
     const FloorState* now = RoutineModel().get_CurrentFloor();
     RoutineLog(now ? "floor " + std::to_string(now->floorNumber) + " is in play after the rebirth" : std::string("no floor is in play after the rebirth"));

@@ -15,7 +15,6 @@ class GameModel;
 class ICoroutineService;
 class MenuManager;
 class Player;
-class TutorialScreenOverlay;
 namespace Hud
 {
 class HudController;
@@ -26,7 +25,6 @@ namespace TutorialRoutines::tutorial_routine_detail
 void RoutineLog(const std::string& text);
 GameModel& RoutineModel();
 ICoroutineService& RoutineCoroutines();
-TutorialScreenOverlay* RoutineOverlay();
 Hud::HudController* RoutineHud();
 void SetTutorialInput(int32_t value);
 OrvanEngine::Ref<MenuManager> RoutineMenus();

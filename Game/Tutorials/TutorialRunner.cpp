@@ -430,9 +430,8 @@ void TutorialRunner::OnFloorResult(Battlefield* field)
 
 void RestoreScreenAfterRoutineFailure()
 {
-    if (TutorialRunner* runner = TutorialRunner::Current())
-        if (const OrvanEngine::Ref<TutorialScreenOverlay> overlay = runner->GetComponentInChildren<TutorialScreenOverlay>())
-            overlay->HideAll();
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current())
+        overlay->HideAll();
     if (Ui::InputController* input = Ui::ServiceRegistry::get_Input())
         input->SetInputOverride(TutorialRoutines::kTutorialInputSlot, 0);
     if (const OrvanEngine::Ref<GameplayInput> gameplay = ServiceRegistry::get_Input())

@@ -1,6 +1,7 @@
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 
 #include "Game/Tutorials/TextShadowPresets.h"
+#include "Game/Tutorials/TutorialRunner.h"
 
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/Canvas.h"
@@ -86,6 +87,12 @@ OrvanEngine::Ref<TutorialScreenOverlay> TutorialScreenOverlay::Build(const Orvan
     countdown->get_gameObject()->AddComponent<TextShadowLow>();
     overlay->CountdownGroup = OverlayGroup(countdown);
     return overlay;
+}
+
+TutorialScreenOverlay* TutorialScreenOverlay::Current()
+{
+    TutorialRunner* runner = TutorialRunner::Current();
+    return runner ? runner->GetComponentInChildren<TutorialScreenOverlay>().Get() : nullptr;
 }
 
 OrvanEngine::Ref<OrvanEngine::Coroutine> TutorialScreenOverlay::SetOverlay(bool shown, float seconds)

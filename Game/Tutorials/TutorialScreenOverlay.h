@@ -29,6 +29,8 @@ public:
 
     // The overlay and its groups made in code under the parent, all hidden.
     static OrvanEngine::Ref<TutorialScreenOverlay> Build(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
+    // The current tutorial runner's overlay; none without a runner.
+    static TutorialScreenOverlay* Current();
 
     // The overlay in or out over the seconds (0: at once); the fade's handle, none when it ended at once.
     OrvanEngine::Ref<OrvanEngine::Coroutine> SetOverlay(bool shown, float seconds);

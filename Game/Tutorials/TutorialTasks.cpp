@@ -43,7 +43,6 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/RoutineHelpers.h"
-#include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Menus/SelectionMenu.h"
@@ -713,8 +712,8 @@ OrvanEngine::Enumerator ScreenOverlayTask::Execute()
     const float fade = Held(FadeSeconds), wait = Held(WaitSeconds);
     if (Mode == ScreenOverlayMode::Lift)
     {
-        if (TutorialScreenOverlay* overlay = TutorialRoutines::tutorial_routine_detail::RoutineOverlay(); overlay && overlay->get_OverlayShown())
-            overlay->SetOverlay(false, fade);
+        if (Hud::HudController* hud = tutorial_tasks_detail::TaskHud())
+            hud->SetScreenOverlay(false, nullptr, fade);
         if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()); curtain && curtain->get_CoverAmount() > 0.0f)
             curtain->Reveal(0.0f);
         char seconds[32];

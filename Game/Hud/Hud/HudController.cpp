@@ -22,7 +22,6 @@
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/ItemButton.h"
 #include "Game/Hud/Hud/UpgradeLevelCell.h"
-#include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -265,9 +264,9 @@ void HudController::ApplyDebugSwitch()
 
 OrvanEngine::Ref<OrvanEngine::Coroutine> HudController::SetScreenOverlay(bool show, const OrvanEngine::Color* colour, float duration)
 {
-    TutorialRunner* runner = TutorialRunner::Current();
-    const OrvanEngine::Ref<TutorialScreenOverlay> overlay = runner ? runner->GetComponentInChildren<TutorialScreenOverlay>() : nullptr;
-    if (!overlay)
+    TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current();
+    // Hiding what is not shown starts no fade.
+    if (!overlay || (!show && !overlay->get_OverlayShown()))
         return nullptr;
     if (show)
         overlay->SetOverlayColour(colour ? *colour : DefaultOverlayColour);

@@ -62,13 +62,6 @@ Player* CompletionPlayer()
 // The storm dims the screen as it starts: the HUD's screen overlay in its own colour, faded in over this long.
 constexpr float kStormDimSeconds = 1.2f;
 
-// The full-screen overlay the runner's routines share; white for the storm's end.
-TutorialScreenOverlay* CompletionOverlay()
-{
-    TutorialRunner* runner = TutorialRunner::Current();
-    return runner ? runner->GetComponentInChildren<TutorialScreenOverlay>().Get() : nullptr;
-}
-
 // The screen curtain, fetched afresh each frame: the menu side may be torn down under a running sequence.
 MaterialFader* CompletionCurtain() { return dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()); }
 
@@ -97,7 +90,7 @@ OrvanEngine::Enumerator FloorCompletionSequence::RunRoutine(std::shared_ptr<Floo
     GAME_RUN_TO_END(RunEndOfFloorPart([sequence] { return sequence->LoadRoutine(); }, "load of the next floor", self->m_Failed, kLogPrefix));
     GAME_RUN_TO_END(RunEndOfFloorPart([sequence] { return sequence->FinishRoutine(); }, "close of the loading window", self->m_Failed, kLogPrefix));
     // Whatever failed on the way: the white screen goes, the menus go and both events are raised.
-    if (TutorialScreenOverlay* overlay = CompletionOverlay(); overlay && overlay->get_OverlayShown())
+    if (TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current(); overlay && overlay->get_OverlayShown())
     {
         overlay->SetOverlay(false, 0.0f);
         overlay->OverlayImage->set_color(OrvanEngine::Color(0, 0, 0, 1));
@@ -215,16 +208,13 @@ OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()
     }
     GAME_RUN_TO_END(WaitSeconds::Create(kBackdropSeconds));
     m_LastStorm = Storm(0.0f, true);
-    if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current(); hud && CompletionOverlay())
-    {
-        hud->SetScreenOverlay(true, nullptr, kStormDimSeconds);
+    if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current(); hud && hud->SetScreenOverlay(true, nullptr, kStormDimSeconds))
         CompletionLog("the screen dims under the storm over 1.2 s" + CompletionFrame());
-    }
     GAME_RUN_TO_END(WaitSeconds::Create(kStormStartSeconds));
 
     // The storm builds; from three quarters of it the curtain covers the screen in white. A build
     // without the curtain (or one that refuses the cover) turns the runner's overlay white instead.
-    TutorialScreenOverlay* overlay = CompletionOverlay();
+    TutorialScreenOverlay* overlay = TutorialScreenOverlay::Current();
     CountdownTimer countdown(kStormSeconds);
     m_StormFrames = 0;
     m_FadeStartFrame = -1;

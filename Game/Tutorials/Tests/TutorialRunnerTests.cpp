@@ -26,6 +26,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/System.h"
@@ -411,6 +412,17 @@ TEST_F(TutorialRunnerWorld, TheHudsScreenOverlayIsTheRunnersInTheColourGivenOrIt
     hud->SetScreenOverlay(false, nullptr, 0.0f);
     EXPECT_FALSE(overlay->get_OverlayShown());
     EXPECT_EQ(overlay->OverlayImage->get_color(), white) << "hiding keeps the colour";
+    EXPECT_FALSE(hud->SetScreenOverlay(false, nullptr, 0.5f)) << "hiding what is hidden starts no fade";
+    // The lift step hides it through the HUD, over its fade.
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+    hud->SetScreenOverlay(true, nullptr, 0.0f);
+    const Ref<ScreenOverlayTask> lift = OrvanEngine::New<ScreenOverlayTask>();
+    lift->Mode = ScreenOverlayMode::Lift;
+    lift->FadeSeconds = 0.5f;
+    for (OrvanEngine::Enumerator step = lift->Execute(); step->MoveNext();)
+        ;
+    EXPECT_FALSE(overlay->get_OverlayShown()) << "lifted";
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
     Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, nullptr);
     EXPECT_FALSE(hud->SetScreenOverlay(true, nullptr, 0.5f));
     EXPECT_FALSE(overlay->get_OverlayShown()) << "no runner, no overlay";
