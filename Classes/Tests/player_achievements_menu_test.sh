@@ -4,7 +4,8 @@
 #   - a drag over the left half brings in the side menu, whose events button opens
 #     window 9 on content 24 (menu state: top 9 content 24), one row per
 #     achievement, the first claimable (level_2, the sixth row) centred;
-#   - tesseract reads the title and the claimable row's name; that row's
+#   - tesseract reads the title in window 9's header, and it alone over the whole panel
+#     (the content's own title label stays undrawn), and the claimable row's name; that row's
 #     frame is (98, 154, 19) and its stripe (53, 57, 98)/255 at alpha 0.2 over the
 #     window's panel, both worked out by hand;
 #   - a tap on the platform button while signed out asks the test game service to
@@ -50,13 +51,13 @@ panel = child(w9, "Panel")
 area = inside(anchors(panel), anchors(child(panel, "Content")))
 scroll = inside(area, anchors(child(c24, "Scroll")))
 platform = inside(area, anchors(child(c24, "Platform")))
-title = inside(area, anchors(child(c24, "Title")))
+title = inside(anchors(panel), anchors(child(panel, "Header")))
 # The side menu's drag over the left half of the play field.
 lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5]), "events": point(centre(events)),
          "platform": point(centre(platform))}
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
-json.dump({"scroll": scroll, "title": title}, open(work + "/rects.json", "w"))
+json.dump({"scroll": scroll, "title": title, "panel": anchors(panel)}, open(work + "/rects.json", "w"))
 PY
 read fx fy < "$work/edge_from"
 read tx ty < "$work/edge_to"
@@ -82,7 +83,7 @@ place
 run 2 -frames $((s - 5)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/achievements.png" -console "later $(at $((s - 10))) menu state"
 expect 2 "Side menu: opening content 24"
 # A fresh record has no floor reached: the first claimable is level_2 (level 5), the sixth row.
-expect 2 "Achievements: 15 rows, centred on level_2, position 0.796"
+expect 2 "Achievements: 15 rows, centred on level_2, position 0.821"
 grep -q "^Menus: top 9 content 24 " "$work/out2" || { grep "Menus:\|Side menu:" "$work/out2"; echo "run 2: the achievements are not on top"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/achievements.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1
@@ -143,11 +144,15 @@ if not near(got, stripe):
 # For OCR: the title, and the first row's name (left of its cell), three times larger.
 (tx0, ty0), (tx1, ty1) = rects["title"]
 crop("title.ppm", int(tx0 * W), int(tx1 * W), int((1 - ty1) * H), int((1 - ty0) * H))
+(px0, py0), (px1, py1) = rects["panel"]
+crop("panel.ppm", int(px0 * W), int(px1 * W), int((1 - py1) * H), int((1 - py0) * H))
 crop("name.ppm", xa, cx0 - 4, cy0, (cy0 + cy1) // 2, 3)
 print("frame box %d-%d x %d-%d, stripe %s" % (cx0, cx1, cy0, cy1, got))
 PY
 tesseract "$work/title.ppm" "$work/ocr-title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "ACHIEVEMENTS" "$work/ocr-title.txt" || { echo "OCR did not read the title:"; cat "$work/ocr-title.txt"; fail=1; }
+tesseract "$work/panel.ppm" "$work/ocr-panel" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+[ "$(grep -o "ACHIEVEMENTS" "$work/ocr-panel.txt" | wc -l)" -eq 1 ] || { echo "OCR of the panel does not read the title once:"; cat "$work/ocr-panel.txt"; fail=1; }
 tesseract "$work/name.ppm" "$work/ocr-name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qiF "level 2" "$work/ocr-name.txt" || { echo "OCR did not read the first row's name:"; cat "$work/ocr-name.txt"; fail=1; }
 [ -s "$work/claim" ] || exit 1
