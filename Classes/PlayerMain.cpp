@@ -115,7 +115,7 @@ namespace
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
         "  -audio-out FILE    write the whole audio mix to FILE (32-bit float stereo WAV)\n"
-        "  -social-fixture FILE  the social network stand-in's answers (JSON: appIds, initialises, session, login, refresh, graph)\n"
+        "  -social-fixture FILE  the social network stand-in's answers (JSON: appIds, initialises, session, login, refresh, graph, pictures)\n"
         "  -verbose           also print the graphics driver's extension list\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
         "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"

@@ -11,7 +11,7 @@
 # the built-in rivals by level, the stranger and Dora left out, Bodil under the graph answer's name,
 # Carmen with her picture fetched from the server, and the player's row as Ada at the device's level, highlighted.
 # Checked: the log lines, the fixture's record of the path and body, the menu state
-# and OCR of the rows' names in the frame.
+# and OCR of the rows' names in the frame. Run 5 takes Carmen's picture from the social kit's fixture file.
 #   player_friends_ranking_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -239,4 +239,63 @@ for colour in AVATAR_COLOURS:
 assert abs(pl - cl) <= 1 and abs(pr - cr) <= 1 and 0 <= ct - pb <= 2 and abs((pr - pl) - (cb - pt)) <= 2, boxes
 PY
 fi
+
+# Run 5, on a fresh home: the friends' pictures come from the social kit's own fixture (-social-fixture): its
+# "pictures" names Carmen's file beside it, a 64 x 64 PNG of four coloured quarters written here, and her graph
+# profile has no address, so nothing is downloaded. The list draws the picture in her row, the quarters in place.
+"$python" - "$work/carmen.png" <<'PY' || exit 2
+import struct, sys, zlib
+# Top left, top right, bottom left, bottom right.
+Q = [(230, 60, 40), (40, 200, 60), (40, 80, 220), (240, 220, 40)]
+rows = b""
+for y in range(64):
+    rows += b"\x00" + b"".join(bytes(Q[(2 if y >= 32 else 0) + (1 if x >= 32 else 0)]) for x in range(64))
+chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 64, 64, 8, 2, 0, 0, 0)) +
+                              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+cat > "$work/social.json" <<'JSON'
+{"graph": {"me": {"id": "kit-me", "name": "Ada Social"},
+           "me/friends": {"data": [{"id": "friend-1", "name": "Annika"}, {"id": "friend-2", "name": "Bodil"},
+                                   {"id": "friend-3", "name": "Carmen", "picture": {"data": {"is_silhouette": false}}}]}},
+ "pictures": {"friend-3": "carmen.png"}}
+JSON
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+served=$(wc -l < "$work/fixture.log")
+run_checked 5 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" -social-fixture "$work/social.json" \
+  -console "when Commands: the player is renamed then later 15 social connect" \
+  -console "when Rankings: the friends' ranking holds then later 20 social rankings 0" -screenshot "$work/kit-pictures.png"
+got=$(grep -o "^Social kit: graph friend.*\|^Social: [0-9]* pictures fetched.*\|^Rankings: tab 0 shows.*" "$work/out5" | sed 's/own row [0-9]*, position [0-9.]*/own row R/' | tr '\n' '|')
+# The list asks for the pictures as it is built; the kit answers the next frame.
+want="Social kit: graph friend-3/picture|Rankings: tab 0 shows 13 rows, own row R|Social: 1 pictures fetched, 0 failed|"
+[ "$got" = "$want" ] || { echo "run 5: $got"; echo "expected: $want"; fail=1; }
+tail -n +"$((served + 1))" "$work/fixture.log" | grep -q '"/avatars/' && { echo "run 5: a picture was downloaded"; fail=1; }
+"$python" - "$work" <<'PY' || { echo "run 5: Carmen's picture from the kit's fixture"; fail=1; }
+import os, sys
+work = sys.argv[1]
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+_, _, bpp, rows = pngframe.read_rows(work + "/kit-pictures.png", (W, H))
+Q = [(230, 60, 40), (40, 200, 60), (40, 80, 220), (240, 220, 40)]
+px = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+near = lambda p, c: all(abs(p[k] - c[k]) <= 8 for k in range(3))
+boxes = []
+for colour in Q:
+    pts = [(x, y) for y in range(H) for x in range(W) if near(px(x, y), colour)]
+    assert len(pts) >= 100, ("too few pixels of", colour, len(pts))
+    boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts), len(pts)))
+(tl, tr, bl, br) = boxes
+# Each quarter fills its box, all four the same size, in the picture's places (the frame's y grows downwards).
+for l, t, r, b, n in boxes:
+    assert n >= 0.9 * (r - l + 1) * (b - t + 1), ("a quarter is not filled", boxes)
+side = tl[2] - tl[0] + 1
+assert side >= 15 and all(abs((b[2] - b[0] + 1) - side) <= 1 and abs((b[3] - b[1] + 1) - side) <= 1 for b in boxes), ("not four equal squares", boxes)
+assert abs(tr[1] - tl[1]) <= 1 and 0 <= tr[0] - tl[2] <= 2, ("top right is not right of top left", boxes)
+assert abs(bl[0] - tl[0]) <= 1 and 0 <= bl[1] - tl[3] <= 2, ("bottom left is not below top left", boxes)
+assert abs(br[0] - tr[0]) <= 1 and abs(br[1] - bl[1]) <= 1, ("bottom right out of place", boxes)
+# By hand: the middle of the top-left quarter is the file's (230, 60, 40).
+x, y = (tl[0] + tl[2]) // 2, (tl[1] + tl[3]) // 2
+assert near(px(x, y), Q[0]), ("the top-left quarter's middle", x, y, px(x, y))
+print("kit picture %d px a quarter at %d,%d; (%d,%d) reads %s" % (side, tl[0], tl[1], x, y, px(x, y)))
+PY
 exit $fail

@@ -5,9 +5,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace pal
 {
@@ -63,6 +65,20 @@ SocialKit::GraphResult SocialKit::Graph(const std::string& path)
 void SocialKit::Graph(const std::string& path, std::function<void(const GraphResult&)> handler)
 {
     GraphResult result = Graph(path);
+    m_Pending.push_back([result = std::move(result), handler = std::move(handler)] {
+        if (handler)
+            handler(result);
+    });
+}
+
+void SocialKit::Picture(const std::string& id, std::function<void(const GraphResult&)> handler)
+{
+    Note("graph " + id + "/picture");
+    GraphResult result;
+    if (const auto found = m_Pictures.find(id); found != m_Pictures.end())
+        result.raw = found->second;
+    else
+        result.error = "no picture of " + id;
     m_Pending.push_back([result = std::move(result), handler = std::move(handler)] {
         if (handler)
             handler(result);
@@ -226,6 +242,47 @@ size_t Depth(const rapidjson::Value& root)
     return deepest;
 }
 
+constexpr size_t kMaxPictureNameLength = 128;
+
+// A file beside the fixture: letters, digits, '.', '_' and '-' only, not starting with '.', so no
+// path (no separator, no parent) can be named.
+bool IsPictureName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxPictureNameLength || name[0] == '.')
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+// The bytes of a picture file, read no further than the bound; an error text otherwise.
+std::optional<std::string> ReadPictureFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "cannot be read";
+    char chunk[4096];
+    while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0)
+    {
+        bytes.append(chunk, static_cast<size_t>(file.gcount()));
+        if (bytes.size() > SocialKit::kMaxPictureBytes)
+            return "is over " + std::to_string(SocialKit::kMaxPictureBytes) + " bytes";
+    }
+    // The header is read before anyone decodes it: a small file may declare a huge picture.
+    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (bytes.size() < 24 || !std::equal(std::begin(kPng), std::end(kPng), bytes.begin(), [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        return "is no PNG";
+    const auto be32 = [&](size_t at) { return (uint32_t{byte(at)} << 24) | (uint32_t{byte(at + 1)} << 16) | (uint32_t{byte(at + 2)} << 8) | byte(at + 3); };
+    const uint32_t width = be32(16), height = be32(20);
+    if (width == 0 || height == 0 || width > SocialKit::kMaxPictureSide || height > SocialKit::kMaxPictureSide)
+        return "declares " + std::to_string(width) + " x " + std::to_string(height) + " pixels: 1 to " + std::to_string(SocialKit::kMaxPictureSide) +
+               " a side are read";
+    return std::nullopt;
+}
+
 std::optional<SocialKit::Outcome> ReadOutcome(const rapidjson::Value& value)
 {
     if (!value.IsString())
@@ -270,6 +327,7 @@ std::optional<std::string> SocialKit::LoadFixtureText(const std::string& text, c
         return where + "not a JSON object";
     Script script;
     std::map<std::string, GraphResult> graph;
+    std::map<std::string, std::string> pictures;
     const rapidjson::Document& root = document;
     for (const auto& member : root.GetObject())
     {
@@ -321,12 +379,35 @@ std::optional<std::string> SocialKit::LoadFixtureText(const std::string& text, c
                 graph[path].raw = std::string(buffer.GetString(), buffer.GetSize());
             }
         }
+        else if (key == "pictures")
+        {
+            if (!value.IsObject() || value.MemberCount() > kMaxPictures)
+                return field + "needs an object of at most " + std::to_string(kMaxPictures) + " file names by profile id";
+            const size_t slash = name.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+            for (const auto& picture : value.GetObject())
+            {
+                const std::string id = picture.name.GetString();
+                const std::string at = where + "field \"pictures." + id + "\": ";
+                if (!IsAppId(id))
+                    return where + "field \"pictures\": a profile id is 1 to 64 letters, digits, '.', '_' or '-'";
+                if (!picture.value.IsString() || !IsPictureName(picture.value.GetString()))
+                    return at + "needs the name of a file beside the fixture: 1 to 128 letters, digits, '.', '_' or '-', not starting with '.'";
+                const std::string file = picture.value.GetString();
+                std::string bytes;
+                if (const std::optional<std::string> error = ReadPictureFile(folder + file, bytes))
+                    return at + "the file " + file + " " + *error;
+                pictures[id] = std::move(bytes);
+            }
+        }
         else
-            return where + "field \"" + key + "\" is not known (appIds, initialises, session, login, refresh, graph)";
+            return where + "field \"" + key + "\" is not known (appIds, initialises, session, login, refresh, graph, pictures)";
     }
     SetScript(std::move(script));
     for (auto& [path, result] : graph)
         m_Graph[path] = std::move(result);
+    for (auto& [id, bytes] : pictures)
+        m_Pictures[id] = std::move(bytes);
     Note("fixture " + name);
     return std::nullopt;
 }

@@ -51,6 +51,17 @@ public:
     // The same GET answered as the network does: the handler runs once, at the next delivery.
     void Graph(const std::string& path, std::function<void(const GraphResult&)> handler);
 
+    // Profile pictures, as the network's picture query answers them: a fixture's "pictures" names
+    // a PNG file beside it for a profile id (checked as it is read: at most kMaxPictures files of
+    // at most kMaxPictureBytes, each a PNG whose header declares 1 to kMaxPictureSide pixels a side).
+    static constexpr size_t kMaxPictures = 16;
+    static constexpr size_t kMaxPictureBytes = size_t{1} << 20;
+    static constexpr unsigned kMaxPictureSide = 1024;
+    bool HasPicture(const std::string& id) const { return m_Pictures.count(id) != 0; }
+    // The call "graph ID/picture"; the handler runs once, at the next delivery, with the PNG's
+    // bytes in `raw`, or an error when the kit holds no picture of that id.
+    void Picture(const std::string& id, std::function<void(const GraphResult&)> handler);
+
     // ---- Initialisation and the session ----
     using Result = GraphResult;
     using ResultHandler = std::function<void(const Result&)>;
@@ -73,8 +84,8 @@ public:
     };
     void SetScript(Script script);
     const Script& GetScript() const { return m_Script; }
-    // Reads a fixture file into the script and the graph answers; on a refused file (its
-    // message names the file and the field) nothing changes.
+    // Reads a fixture file into the script, the graph answers and the pictures (files named
+    // beside it); on a refused file (its message names the file and the field) nothing changes.
     std::optional<std::string> LoadFixture(const std::string& path);
     std::optional<std::string> LoadFixtureText(const std::string& text, const std::string& name);
 
@@ -106,6 +117,7 @@ public:
     {
         m_Calls.clear();
         m_Graph.clear();
+        m_Pictures.clear();
         m_Pending.clear();
         m_Script = Script();
         m_AppEntry = 0;
@@ -118,6 +130,7 @@ private:
     void Note(std::string call, const char* logged = nullptr);
     std::vector<std::string> m_Calls;
     std::map<std::string, GraphResult> m_Graph;
+    std::map<std::string, std::string> m_Pictures;
     std::vector<std::function<void()>> m_Pending;
     Script m_Script;
     size_t m_AppEntry = 0;

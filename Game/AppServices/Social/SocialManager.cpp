@@ -333,7 +333,7 @@ OrvanEngine::Enumerator SocialManager::SocialDataRoutine(std::weak_ptr<SocialMan
             if (self->m_Profiles->ProfileState)
             {
                 const App::SocialProfiles::ProfileRef& profile = self->m_Profiles->OwnProfile;
-                if (*self->m_Profiles->ProfileState && profile && !profile->Picture && !profile->PictureUrl.empty())
+                if (*self->m_Profiles->ProfileState && profile && !profile->Picture && (!profile->PictureUrl.empty() || Kit().HasPicture(profile->Id)))
                     own.push_back(profile);
                 break;
             }

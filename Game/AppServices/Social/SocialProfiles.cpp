@@ -382,7 +382,18 @@ OrvanEngine::Enumerator SocialProfiles::CreatePictureRoutine(std::vector<Profile
         ProfileRef profile = profiles[i];
         if (!profile)
             continue;
-        if (!profile->Picture && !profile->PictureUrl.empty() && IsFetchableUrl(profile->PictureUrl))
+        if (!profile->Picture && OrvanEngine::SocialKit::Shared().HasPicture(profile->Id))
+        {
+            // The network's own picture of the profile, answered between frames.
+            const auto answer = std::make_shared<std::optional<GraphResult>>();
+            OrvanEngine::SocialKit::Shared().Picture(profile->Id, [answer](const GraphResult& result) { *answer = result; });
+            while (!*answer)
+                co_yield nullptr;
+            if (!(*answer)->error)
+                profile->Picture = ReadPicture(std::vector<uint8_t>((*answer)->raw.begin(), (*answer)->raw.end()));
+            ++(profile->Picture ? fetched : failed);
+        }
+        else if (!profile->Picture && !profile->PictureUrl.empty() && IsFetchableUrl(profile->PictureUrl))
         {
             const std::shared_ptr<IServerServices> services = ServerServices::Current();
             if (!services)

@@ -88,8 +88,9 @@ public:
     static OrvanEngine::Ref<OrvanEngine::Texture2D> ReadPicture(const std::vector<uint8_t>& bytes);
     // The width and height a PNG's or JPEG's header declares; none for other or cut bytes.
     static std::optional<std::pair<int32_t, int32_t>> DeclaredSize(const std::vector<uint8_t>& bytes);
-    // Downloads the picture of each profile that has an address and no picture yet, one after the other,
-    // and calls `shown` (index, picture) for each profile that has one afterwards.
+    // Fetches the picture of each profile that has none yet, one after the other: the kit's own picture
+    // of the profile when it holds one, else a download of its address; then calls `shown` (index,
+    // picture) for each profile that has one afterwards.
     using PictureShown = std::function<void(size_t, const OrvanEngine::Ref<OrvanEngine::Texture2D>&)>;
     static OrvanEngine::Enumerator CreatePictureRoutine(std::vector<ProfileRef> profiles, PictureShown shown);
 };

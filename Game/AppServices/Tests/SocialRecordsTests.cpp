@@ -5,6 +5,9 @@
 // nothing else meanwhile).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -324,6 +327,42 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
         OrvanEngine::Object::DestroyImmediate(avatar->PictureImage->get_gameObject());
         OrvanEngine::Object::DestroyImmediate(avatar->get_gameObject());
     }
+}
+
+// A picture the kit holds for a profile (its fixture's file) comes before the profile's address and goes
+// through the same bounded read: a header that lies about its bytes gives no picture, and nothing is downloaded.
+TEST_F(SocialRecords, TheKitsOwnPictureComesBeforeTheAddressAndIsReadWithinTheSameBounds)
+{
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    const std::vector<uint8_t> png = Picture(64, 64);
+    std::vector<uint8_t> lying = png;
+    lying.resize(40);
+    const std::string folder = ::testing::TempDir() + "social-pictures-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "ann.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(folder + "bo.png", std::ios::binary).write(reinterpret_cast<const char*>(lying.data()), static_cast<std::streamsize>(lying.size()));
+    ASSERT_EQ(Kit::Shared().LoadFixtureText(R"({"pictures": {"f1": "ann.png", "f2": "bo.png"}})", folder + "social.json"), std::nullopt);
+    std::filesystem::remove_all(folder);
+    std::vector<Ref<Core::SocialProfile>> profiles;
+    for (const char* id : {"f1", "f2"})
+    {
+        profiles.push_back(OrvanEngine::New<Core::SocialProfile>());
+        profiles.back()->Id = id;
+        profiles.back()->PictureUrl = std::string("https://img.example/") + id + ".png";
+    }
+    std::vector<size_t> shown;
+    ScriptLogCapture log;
+    App::Registry::Coroutines()->RunCoroutine(SocialProfiles::CreatePictureRoutine(profiles, [&](size_t i, const Ref<OrvanEngine::Texture2D>&) { shown.push_back(i); }));
+    EXPECT_TRUE(shown.empty()) << "the kit answers between frames";
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_TRUE(server->requests.empty()) << "nothing is downloaded for a profile the kit has a picture of";
+    EXPECT_EQ(shown, std::vector<size_t>{0});
+    ASSERT_TRUE(profiles[0]->Picture);
+    EXPECT_EQ(profiles[0]->Picture->get_width(), 64);
+    EXPECT_FALSE(profiles[1]->Picture);
+    EXPECT_EQ(MessagesWith(log, "Social: 1 pictures fetched, 1 failed").size(), 1u);
+    OrvanEngine::Object::Destroy(profiles[0]->Picture);
 }
 } // namespace
 } // namespace Game::test

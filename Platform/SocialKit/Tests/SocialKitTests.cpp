@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -222,5 +224,103 @@ TEST_F(SocialKitFixture, ABrokenFieldIsRefusedByNameAndChangesNothing)
         EXPECT_FALSE(kit.IsLoggedIn());
         EXPECT_TRUE(kit.Calls().empty());
     }
+}
+
+// A PNG's first bytes: the signature and the header chunk declaring the size, then `extra` bytes.
+std::string PngHead(uint32_t width, uint32_t height, size_t extra = 0)
+{
+    std::string bytes = "\x89PNG\r\n\x1A\n";
+    bytes += std::string("\0\0\0\x0DIHDR", 8);
+    for (const uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((v >> shift) & 0xFF);
+    bytes += std::string(5 + extra, '\0');
+    return bytes;
+}
+
+struct FixtureFolder
+{
+    // One folder a case: the shards of the test run side by side.
+    std::string folder = ::testing::TempDir() + "social-kit-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::vector<std::string> made;
+    FixtureFolder() { std::filesystem::create_directories(folder); }
+    ~FixtureFolder()
+    {
+        for (const std::string& name : made)
+            std::remove((folder + name).c_str());
+        std::remove(folder.c_str());
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder + name, std::ios::binary) << bytes;
+        made.push_back(name);
+    }
+};
+
+TEST_F(SocialKitFixture, PicturesAreReadFromFilesBesideTheFixtureAndAnsweredAFrameLater)
+{
+    FixtureFolder files;
+    const std::string png = PngHead(64, 64, 40);
+    files.Write("carmen.png", png);
+    ASSERT_EQ(kit.LoadFixtureText(R"({"pictures": {"friend-3": "carmen.png"}})", files.folder + "social.json"), std::nullopt);
+    EXPECT_TRUE(kit.HasPicture("friend-3"));
+    EXPECT_FALSE(kit.HasPicture("friend-1"));
+    std::vector<SocialKit::GraphResult> answers;
+    kit.Picture("friend-3", [&](const SocialKit::GraphResult& r) { answers.push_back(r); });
+    kit.Picture("friend-1", [&](const SocialKit::GraphResult& r) { answers.push_back(r); });
+    EXPECT_TRUE(answers.empty());
+    kit.DeliverAnswers();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].raw, png);
+    EXPECT_FALSE(answers[0].error);
+    EXPECT_TRUE(answers[1].error);
+    EXPECT_EQ(std::vector<std::string>(kit.Calls().end() - 2, kit.Calls().end()),
+              (std::vector<std::string>{"graph friend-3/picture", "graph friend-1/picture"}));
+}
+
+TEST_F(SocialKitFixture, APictureFieldThatNamesNoUsableFileIsRefusedByNameAndKeepsNothing)
+{
+    FixtureFolder files;
+    files.Write("big.png", PngHead(64, 64, SocialKit::kMaxPictureBytes));
+    files.Write("huge.png", PngHead(100000, 100000));
+    files.Write("wide.png", PngHead(1025, 1));
+    files.Write("empty.png", PngHead(0, 64));
+    files.Write("text.png", "GIF89a, not a PNG at all.....");
+    files.Write("ok.png", PngHead(1024, 1024));
+    std::string many = R"({"pictures": {)";
+    for (int i = 0; i < 17; ++i)
+        many += (i ? "," : "") + std::string("\"p") + std::to_string(i) + "\": \"ok.png\"";
+    struct Case
+    {
+        std::string text, says;
+    };
+    const Case cases[] = {
+        {R"({"pictures": ["ok.png"]})", "field \"pictures\": needs an object"},
+        {many + "}}", "field \"pictures\": needs an object of at most 16"},
+        {R"({"pictures": {"a b": "ok.png"}})", "field \"pictures\": a profile id"},
+        {R"({"pictures": {"f1": 7}})", "field \"pictures.f1\": needs the name of a file"},
+        {R"({"pictures": {"f1": "../ok.png"}})", "field \"pictures.f1\": needs the name of a file"},
+        {R"({"pictures": {"f1": "/etc/passwd"}})", "field \"pictures.f1\": needs the name of a file"},
+        {R"({"pictures": {"f1": ".hidden"}})", "field \"pictures.f1\": needs the name of a file"},
+        {R"({"pictures": {"f1": "missing.png"}})", "the file missing.png cannot be read"},
+        {R"({"pictures": {"f1": "big.png"}})", "the file big.png is over 1048576 bytes"},
+        {R"({"pictures": {"f1": "huge.png"}})", "the file huge.png declares 100000 x 100000 pixels"},
+        {R"({"pictures": {"f1": "wide.png"}})", "the file wide.png declares 1025 x 1 pixels"},
+        {R"({"pictures": {"f1": "empty.png"}})", "the file empty.png declares 0 x 64 pixels"},
+        {R"({"pictures": {"f1": "text.png"}})", "the file text.png is no PNG"},
+        {R"({"pictures": {"f0": "ok.png", "f1": "text.png"}})", "field \"pictures.f1\""},
+    };
+    for (const Case& c : cases)
+    {
+        kit.Reset();
+        const std::string name = files.folder + "social.json";
+        const std::optional<std::string> refused = kit.LoadFixtureText(c.text, name);
+        ASSERT_TRUE(refused.has_value()) << c.text;
+        EXPECT_EQ(refused->rfind("social fixture " + name + ": ", 0), 0u) << *refused;
+        EXPECT_NE(refused->find(c.says), std::string::npos) << *refused;
+        EXPECT_FALSE(kit.HasPicture("f0")) << c.text << ": a refused file keeps none of its pictures";
+        EXPECT_FALSE(kit.HasPicture("f1"));
+    }
+    EXPECT_EQ(kit.LoadFixtureText(R"({"pictures": {"f1": "ok.png"}})", files.folder + "social.json"), std::nullopt) << "1024 a side is read";
 }
 } // namespace
