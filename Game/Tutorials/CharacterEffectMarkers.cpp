@@ -110,6 +110,8 @@ void CharacterEffectMarkers::Add(Character* character, int32_t kind)
     marker->get_gameObject()->SetActive(true);
     marker->Setup(target, kind, material->second);
     ActiveMarkers.push_back(marker);
+    // The mark of the fight stays after the marker goes (a fall takes the markers before the fall's other handlers run).
+    target->IsMarked = true;
     Log("Effect markers: a kind " + std::to_string(kind) + " marker on " + EffectMarkerName(character) + " at frame " +
         std::to_string(OrvanEngine::Time::get_frameCount()));
 }

@@ -4,6 +4,7 @@
 // (event 30) takes the user's markers of that kind away; a character's death takes all of its
 // own, the floor's exit every marker. Only the kinds with a material are marked (16 and 15);
 // any other kind is passed over, with one warning a kind. Markers come from the runner's pool.
+// A marked character keeps its mark of the fight (Character::IsMarked) until its fight state is reset.
 #include <cstdint>
 #include <map>
 #include <set>

@@ -41,6 +41,7 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Tutorials/EquipItemTask.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/MenuHudTasks.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/RoutineHelpers.h"
 #include "Game/Screens/Widgets/MaterialFader.h"

@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/MessageTypeTable.h"
+#include "Game/Menus/TutorialMessages/TutorialOps.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Tutorials/UiQueries.h"
@@ -137,6 +138,9 @@ bool FloorGradeRequirement::Compare(ComparisonKind comparison, int32_t present, 
 
 bool FloorGradeRequirement::IsMet()
 {
+    // Not while a step waits for the floor's boss: the grade is the placed boss's.
+    if (const Player* player = TutorialPlayerRecord(); player && TutorialOps::GetTutorialWait(*player))
+        return false;
     const std::optional<int32_t> present = UpgradeToTierTask::PresentTier();
     return present && Compare(Comparison, *present, GradeIndex);
 }

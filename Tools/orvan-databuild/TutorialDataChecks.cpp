@@ -764,6 +764,12 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
         if (!element || !element->IsString() || std::string(element->GetString()) == "None")
             return TutorialRefuse(reason, field + ".enums", "the requirement needs a screen element other than None");
     }
+    if (type == "Game.HudFullLayoutTask")
+    {
+        const rapidjson::Value* layout = TutorialEntry(p, "enums", "layout");
+        if (layout && (!layout->IsString() || std::string(layout->GetString()) != "Full"))
+            return TutorialRefuse(reason, field + ".enums", "the HUD has only its Full layout");
+    }
     if (type == "Game.PlayerMarkerRequirement")
     {
         const rapidjson::Value* marker = TutorialEntry(p, "strings", "marker");

@@ -38,6 +38,11 @@
     X(FloorLevelRequirement, "Game.FloorLevelRequirement")          \
     X(UiElementStateRequirement, "Game.UiElementStateRequirement")  \
     X(ButtonClickedRequirement, "Game.ButtonClickedRequirement")    \
+    X(BeginCombatTask, "Game.BeginCombatTask")                      \
+    X(HudHeaderTask, "Game.HudHeaderTask")                          \
+    X(HudFullLayoutTask, "Game.HudFullLayoutTask")                  \
+    X(WaitForBossPlacedTask, "Game.WaitForBossPlacedTask")          \
+    X(WaitForCharacterEventTask, "Game.WaitForCharacterEventTask")  \
     X(ButtonStepTask, "Game.ButtonStepTask")                        \
     X(HudVisibilityTask, "Game.HudVisibilityTask")                  \
     X(RefreshUnlocksTask, "Game.RefreshUnlocksTask")                \
@@ -144,6 +149,8 @@
 #define GAME_MESSAGE_TEXT_SOURCE(X) X(None, 0) X(RandomCatalogEntry, 1)
 // What a screen-overlay step does with the overlay before its wait: lift it, or leave it as it is.
 #define GAME_SCREEN_OVERLAY_MODE(X) X(Lift, 0) X(Keep, 1)
+// The HUD's layouts a lesson names; only the full one is served.
+#define GAME_HUD_LAYOUT(X) X(Full, 0) X(Reduced, 1)
 // Whether the game mode runs (1 is active).
 #define GAME_MODE_ACTIVITY(X) X(Inactive, 0) X(Active, 1)
 // The screen elements a tutorial points at or guides a tap to.
@@ -180,6 +187,7 @@
     X("Game.UiElementId", GAME_UI_ELEMENT_ID)                  \
     X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)    \
     X("Game.ModeActivity", GAME_MODE_ACTIVITY)               \
+    X("Game.HudLayout", GAME_HUD_LAYOUT)                     \
     X("Game.ScreenOverlayMode", GAME_SCREEN_OVERLAY_MODE)    \
     X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)    \
     X("Game.UnlockId", GAME_UNLOCK_ID)                       \

@@ -25,4 +25,19 @@ void TutorialOps::ForgetRoutine(Player& player, const std::string& name)
     std::vector<std::string>& list = player.completedRoutines;
     list.erase(std::remove(list.begin(), list.end(), name), list.end());
 }
+
+namespace
+{
+const Player* g_Waiting = nullptr;
+}
+
+void TutorialOps::SetTutorialWait(const Player& player, bool value)
+{
+    if (value)
+        g_Waiting = &player;
+    else if (g_Waiting == &player)
+        g_Waiting = nullptr;
+}
+
+bool TutorialOps::GetTutorialWait(const Player& player) { return g_Waiting == &player; }
 } // namespace Game

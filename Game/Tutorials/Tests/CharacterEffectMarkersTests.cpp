@@ -106,6 +106,7 @@ TEST_F(EffectMarkerWorld, AMarkedKindsUseMarksItsUserUntilItsEndAndOtherKindsAre
     ASSERT_EQ(Active(), (Pairs{{"hero_knight", 16}}));
     EXPECT_EQ(markers->ActiveMarkers[0]->get_transform()->get_parent(), markers->get_transform());
     Start(*imp, 15);
+    EXPECT_TRUE(hero->IsMarked);
     Start(*hero, 2);
     Start(*imp, 2);
     EXPECT_EQ(Active(), (Pairs{{"hero_knight", 16}, {"imp", 15}})) << "kind 2 has no material";
@@ -131,6 +132,7 @@ TEST_F(EffectMarkerWorld, AFallTakesTheCharactersMarkersAndTheFloorsExitEveryOne
     Start(*imp, 15);
     hub->RaiseCharacterDied(imp.get(), hero.get(), false, SkillKind::None);
     EXPECT_EQ(Active(), (Pairs{{"hero_knight", 16}}));
+    EXPECT_TRUE(imp->IsMarked) << "the mark of the fight stays after the fall took the markers";
     Start(*imp, 15);
     hub->RaiseFloorExited(model->currentFloor.get());
     EXPECT_TRUE(markers->ActiveMarkers.empty());

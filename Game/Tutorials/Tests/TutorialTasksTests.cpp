@@ -53,6 +53,8 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/LessonMessages.h"
+#include "Game/Tutorials/MenuHudTasks.h"
+#include "Game/Menus/TutorialMessages/TutorialOps.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/EquipItemTask.h"
@@ -181,6 +183,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<ButtonClickedRequirement*>(o);
              return m && m->Element == UiElementId::AbilityButtonZero && m->SuppressAction && !m->Clicked && !m->Button;
          }},
+        {Obj(New<BeginCombatTask>().Get()), [](auto* o) { return dynamic_cast<BeginCombatTask*>(o) != nullptr; }},
+        {Obj(New<HudHeaderTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<HudHeaderTask*>(o); return m && m->Show; }},
+        {Obj(New<HudFullLayoutTask>(HudLayout::Reduced).Get()), [](auto* o) { auto* m = dynamic_cast<HudFullLayoutTask*>(o); return m && m->Layout == HudLayout::Reduced; }},
+        {Obj(New<WaitForBossPlacedTask>().Get()), [](auto* o) { return dynamic_cast<WaitForBossPlacedTask*>(o) != nullptr; }},
+        {Obj(New<WaitForCharacterEventTask>().Get()), [](auto* o) { return dynamic_cast<WaitForCharacterEventTask*>(o) != nullptr; }},
         {Obj(New<ButtonStepTask>(UiElementId::PopupPanel, 2).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ButtonStepTask*>(o);
@@ -1756,6 +1763,148 @@ public:
     OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float delay) override { return RunDelayed(std::move(operation), delay); }
     void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
 };
+
+// The fight is asked for only off it; the header slides either way and waits its time; only the full
+// layout changes the HUD, another warns with its value.
+TEST_F(TutorialTasksWorld, TheFightIsAskedOnlyOffItTheHeaderWaitsItsTimeEitherWayAndOnlyTheFullLayoutChangesTheHud)
+{
+    ScriptLogCapture log;
+    const auto requests = std::make_shared<PhaseRequests>();
+    ServiceRegistry::set_Coroutines(requests);
+    const struct
+    {
+        FloorPhase phase;
+        size_t asked;
+    } phases[] = {{FloorPhase::Pause, 1}, {FloorPhase::Fight, 0}, {FloorPhase::Finish, 0}};
+    for (const auto& c : phases)
+    {
+        EnterLevel("floor_1", static_cast<int32_t>(c.phase));
+        requests->asked.clear();
+        EXPECT_EQ(StepsOf(OrvanEngine::New<BeginCombatTask>()->Execute()), 0) << EnumText(c.phase);
+        ASSERT_EQ(requests->asked.size(), c.asked) << EnumText(c.phase);
+        if (c.asked)
+            EXPECT_EQ(dynamic_cast<KindValueArgs&>(*requests->asked[0]).get_Phase(), FloorPhase::Fight);
+    }
+    model->currentFloor = nullptr;
+    EXPECT_EQ(StepsOf(OrvanEngine::New<BeginCombatTask>()->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: no floor in play; no fight to begin").size(), 1u);
+    ServiceRegistry::set_Coroutines(nullptr);
+
+    const TutorialRoutines::WaitFactory savedWait = TutorialRoutines::Wait();
+    std::vector<float> waits;
+    TutorialRoutines::Wait() = [&waits](float seconds) -> OrvanEngine::Enumerator {
+        waits.push_back(seconds);
+        co_yield nullptr;
+    };
+    for (const bool show : {false, true})
+        EXPECT_EQ(StepsOf(OrvanEngine::New<HudHeaderTask>(show)->Execute()), 1) << show;
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD's header slides out").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD's header slides in").size(), 1u);
+    // Without a HUD the slide goes, not the wait.
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, Ref<Hud::HudController>());
+    EXPECT_EQ(StepsOf(OrvanEngine::New<HudHeaderTask>(true)->Execute()), 1);
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+    TutorialRoutines::Wait() = savedWait;
+    EXPECT_EQ(waits, (std::vector<float>{0.21f, 0.21f, 0.21f}));
+
+    hud->Show(false, true);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<HudFullLayoutTask>(HudLayout::Reduced)->Execute()), 0);
+    EXPECT_FALSE(hud->get_IsShowingIn());
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD has no layout 1; nothing changes").size(), 1u);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<HudFullLayoutTask>(HudLayout::Full)->Execute()), 0);
+    EXPECT_TRUE(hud->get_IsShowingIn());
+    EXPECT_TRUE(hud->get_SideButtonsShown());
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD takes its full layout").size(), 1u);
+}
+
+// The boss wait flags the player every frame until event 125 and clears the flag then, or when its
+// run ends otherwise; the grade requirement is not met meanwhile.
+TEST_F(TutorialTasksWorld, TheBossWaitFlagsThePlayerEachFrameUntilEvent125AndNoFlagOutlivesItsRun)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    const Player& player = *model->player;
+    const Ref<WaitForBossPlacedTask> wait = OrvanEngine::New<WaitForBossPlacedTask>();
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        int32_t flagged = 0;
+        const int32_t steps = StepsOf(wait->Execute(), [&](int32_t step) {
+            flagged += TutorialOps::GetTutorialWait(player) ? 1 : 0;
+            if (step == 0)
+                EXPECT_FALSE(OrvanEngine::New<FloorGradeRequirement>(std::string("rating.easy"), ComparisonKind::AtLeast)->IsMet());
+            if (step == 2)
+            {
+                events.RaiseFloorRestarted();
+                EXPECT_FALSE(TutorialOps::GetTutorialWait(player)) << "the event clears the flag";
+            }
+        });
+        EXPECT_EQ(steps, 3) << "run " << run << ": a run waits afresh";
+        EXPECT_EQ(flagged, 3) << "run " << run << ": set on every frame it waited";
+        EXPECT_TRUE(wait->Done);
+        EXPECT_FALSE(TutorialOps::GetTutorialWait(player));
+    }
+    // A run stopped while it waits leaves no flag and no handler.
+    {
+        const OrvanEngine::Enumerator stopped = wait->Execute();
+        EXPECT_TRUE(stopped->MoveNext());
+        EXPECT_TRUE(TutorialOps::GetTutorialWait(player));
+    }
+    EXPECT_FALSE(TutorialOps::GetTutorialWait(player));
+    wait->Done = false;
+    events.RaiseFloorRestarted();
+    EXPECT_FALSE(wait->Done);
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+}
+
+// The character wait takes only a marked character's defeat by a standing foe; an effect marker marks
+// its character for the fight.
+TEST_F(TutorialTasksWorld, TheCharacterWaitEndsOnlyWhenAMarkedCharacterFallsToAStandingFoe)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    const auto make = [](bool enemy, bool marked, bool dead) {
+        auto c = std::make_shared<Character>();
+        c->IsEnemy = enemy;
+        c->IsMarked = marked;
+        c->IsDead = dead;
+        return c;
+    };
+    const auto hero = make(false, true, true), foe = make(true, false, false), fallenFoe = make(true, false, true), ally = make(false, false, false),
+               plainHero = make(false, false, true);
+    struct Case
+    {
+        const char* what;
+        Character *defeated, *by;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the marked hero to a standing foe", hero.get(), foe.get(), true},
+        {"an unmarked hero", plainHero.get(), foe.get(), false},
+        {"to a foe that fell", hero.get(), fallenFoe.get(), false},
+        {"to a character of its own side", hero.get(), ally.get(), false},
+        {"to nobody", hero.get(), nullptr, false},
+        {"nobody", nullptr, foe.get(), false},
+    };
+    EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
+    const Ref<WaitForCharacterEventTask> wait = OrvanEngine::New<WaitForCharacterEventTask>();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(WaitForCharacterEventTask::Accepts(c.defeated, c.by), c.accepted) << c.what;
+        const OrvanEngine::Enumerator run = wait->Execute();
+        EXPECT_TRUE(run->MoveNext());
+        events.RaiseCharacterDied(c.defeated, c.by, false, SkillKind{});
+        // A floor left meanwhile does not end the wait.
+        model->currentFloor = nullptr;
+        EXPECT_EQ(run->MoveNext(), !c.accepted) << c.what;
+        EXPECT_EQ(wait->Done, c.accepted) << c.what;
+        EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
+    }
+    // No handler outlives its run.
+    wait->Done = false;
+    events.RaiseCharacterDied(hero.get(), foe.get(), false, SkillKind{});
+    EXPECT_FALSE(wait->Done);
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+}
 
 TEST_F(TutorialTasksWorld, APhaseStepAsksOnceWaitsForThePhaseAndEndsWhenTheFloorEndsFirst)
 {

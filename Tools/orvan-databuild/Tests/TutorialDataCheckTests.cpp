@@ -872,7 +872,7 @@ TEST(TutorialDataChecks, AReplayedFloorRequirementBelowOneFloorIsRefused)
     }
 }
 
-TEST(TutorialDataChecks, AFollowUpIsCheckedAsATaskAndAClickRequirementStandsInTheRoutinesOwnListWithAnElement)
+TEST(TutorialDataChecks, AFollowUpIsCheckedAsATaskAClickRequirementStandsInTheRoutinesOwnListAndTheHudLayoutIsTheFullOne)
 {
     const std::string click = R"({"type": "Game.ButtonClickedRequirement", "enums": [{"key": "element", "enum": "Game.UiElementId", "value": "AbilityButtonZero"}]})";
     struct Case
@@ -885,6 +885,9 @@ TEST(TutorialDataChecks, AFollowUpIsCheckedAsATaskAndAClickRequirementStandsInTh
         {R"("followUps": [)" + click + "]", "field routines[0].followUps[0].type: Game.ButtonClickedRequirement is a requirement, not a task"},
         {R"("followUps": [{"type": "Game.NoSuchTask"}])", "field routines[0].followUps[0].type: no message class is named Game.NoSuchTask"},
         {R"("followUps": {})", "field routines[0].followUps: a list is needed"},
+        {R"("tasks": [{"type": "Game.HudFullLayoutTask", "enums": [{"key": "layout", "enum": "Game.HudLayout", "value": "Full"}]}])", ""},
+        {R"("tasks": [{"type": "Game.HudFullLayoutTask", "enums": [{"key": "layout", "enum": "Game.HudLayout", "value": "Reduced"}]}])",
+         "field routines[0].tasks[0].enums: the HUD has only its Full layout"},
         {R"("requirements": [{"type": "Game.ButtonClickedRequirement"}])", "field routines[0].requirements[0].enums: the requirement needs a screen element other than None"},
         {R"("requirements": [{"type": "Game.RequirementList", "nested": [{"key": "0", "value": )" + click + "}]}]",
          "field routines[0].requirements[0].nested[0].value.type: a click requirement must stand in the routine's own requirements"},
