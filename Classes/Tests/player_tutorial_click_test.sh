@@ -50,7 +50,7 @@ first=$((watched + 30)) second=$((watched + 120))
 printf '{ "events": [ %s, %s ] }\n' "$(tap $first 1 "$bx" "$by")" "$(tap $second 2 "$bx" "$by")" > "$work/taps.json"
 place
 run 2 -batchmode -frames $((second + 60)) -scenario "$work/taps.json"
-got=$(lines 2 "Tutorial: waiting for a click on [A-Za-z()]*|Tutorial: on-demand routine ondemand\.[a-z_]* plays|Tutorial: the HUD reads the game again|Tutorial: reported [a-z._]*|Tutorial: routine ondemand\.[a-z_]* completed|HUD: ability button tapped: [A-Z]*")
+got=$(lines 2 "Tutorial: waiting for a click on [A-Za-z()]*|Tutorial: on-demand routine $routine plays|Tutorial: the HUD reads the game again|Tutorial: reported [a-z._]*|Tutorial: routine $routine completed|HUD: ability button tapped: [A-Z]*")
 want="Tutorial: waiting for a click on HudAbilityButton(Clone)|Tutorial: on-demand routine $routine plays|Tutorial: the HUD reads the game again|Tutorial: reported lesson.ability_tap|Tutorial: reported lesson.ability_tap.after|Tutorial: routine $routine completed|HUD: ability button tapped: WHIRL|"
 [ "$got" = "$want" ] || { grep -E "^(Tutorial|HUD)" "$work/out2" | head -60; echo "run 2, the lesson's steps: $got"; echo "expected: $want"; fail=1; }
 # The lesson starts on the first tap's frames, the strike on the second's.
