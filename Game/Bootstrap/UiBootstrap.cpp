@@ -593,7 +593,7 @@ void UiBootstrap::JoinGameHub()
     // The started game's player goes to the screen-side support; on a new hub the binder lets the
     // earlier game's player go.
     if (!m_PlayerStart)
-        m_PlayerStart = std::make_shared<PlayerStartBinder>(Game::ServiceRegistry::get_Events(), get_gameObject());
+        m_PlayerStart = std::make_shared<PlayerStartBinder>(get_gameObject());
     else
         m_PlayerStart->Rejoin();
 }

@@ -136,27 +136,15 @@ void StartFlagWatcher::Bind(Player& player)
         Stop();
         return;
     }
-    if (m_Listening || !m_Events)
-        return;
-    m_Events->add_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
-    m_Generation = Game::ServiceRegistry::EventsGeneration();
-    m_Listening = true;
+    if (m_Hub.Join())
+        Game::ServiceRegistry::get_Events()->add_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
 }
 
 void StartFlagWatcher::Stop()
 {
-    if (!m_Listening)
-        return;
-    m_Listening = false;
     // A restart may have torn the hub down already: only the one still in the registry is told.
-    if (m_Events && m_Generation == Game::ServiceRegistry::EventsGeneration() && Game::ServiceRegistry::get_Events() == m_Events)
-        m_Events->remove_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
-}
-
-void StartFlagWatcher::Rehome(IGameEvents* events)
-{
-    m_Listening = false;
-    m_Events = events;
+    if (m_Hub.Leave())
+        Game::ServiceRegistry::get_Events()->remove_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
 }
 
 void StartFlagWatcher::OnFloorEntered(FloorState* floor)
@@ -172,49 +160,38 @@ void StartFlagWatcher::OnFloorEntered(FloorState* floor)
     Stop();
 }
 
-PlayerStartBinder::PlayerStartBinder(IGameEvents* events, OrvanEngine::Ref<OrvanEngine::GameObject> root) : m_Events(events)
+PlayerStartBinder::PlayerStartBinder(OrvanEngine::Ref<OrvanEngine::GameObject> root)
 {
     m_Support->root = root;
     m_Support->holder = m_Holder;
-    m_Watcher = std::make_unique<StartFlagWatcher>(m_Holder, events);
+    m_Watcher = std::make_unique<StartFlagWatcher>(m_Holder);
     m_Link = std::make_shared<PlayerStartLink>();
     m_Link->support = m_Support;
     m_Link->holder = m_Holder;
     Ui::ServiceRegistry::SetShared(Ui::UiService::PlayerStart, m_Link);
-    m_Generation = Game::ServiceRegistry::EventsGeneration();
-    if (m_Events)
-    {
-        m_Events->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
-        m_Listening = true;
-    }
+    m_Hub.Join();
+    if (m_Start.Join())
+        Game::ServiceRegistry::get_Events()->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
 }
 
 void PlayerStartBinder::StopListening()
 {
-    if (!m_Listening)
-        return;
-    m_Listening = false;
-    if (m_Events && m_Generation == Game::ServiceRegistry::EventsGeneration() && Game::ServiceRegistry::get_Events() == m_Events)
-        m_Events->remove_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
+    if (m_Start.Leave())
+        Game::ServiceRegistry::get_Events()->remove_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
 }
 
 bool PlayerStartBinder::Rejoin()
 {
-    if (m_Disposed || m_Generation == Game::ServiceRegistry::EventsGeneration())
+    // Still the hub it joined; or none now, and no player of a gone game to let go.
+    if (m_Disposed || m_Hub.On() || (!Game::ServiceRegistry::get_Events() && !m_Holder->player))
         return false;
-    // The old hub went with its handlers: nothing is taken off it.
-    m_Listening = false;
-    m_Events = Game::ServiceRegistry::get_Events();
-    m_Generation = Game::ServiceRegistry::EventsGeneration();
-    m_Watcher->Rehome(m_Events);
+    // The old hub went with its handlers (the watcher's too): nothing is taken off it.
+    m_Hub.Join();
     const bool held = m_Holder->player != nullptr;
     m_Holder->player = nullptr;
     m_Support->player = nullptr;
-    if (m_Events)
-    {
-        m_Events->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
-        m_Listening = true;
-    }
+    if (m_Start.Join())
+        Game::ServiceRegistry::get_Events()->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
     Log(std::string(StartFlagWatcher::kLogPrefix) + "a new game hub; " + (held ? "the earlier player is let go, " : "") + "the next game start hands one over");
     return true;
 }
@@ -223,6 +200,7 @@ void PlayerStartBinder::Dispose()
 {
     m_Disposed = true;
     StopListening();
+    m_Hub.Leave();
     // Only its own link leaves the registry: a later binder's stays.
     if (m_Link && Ui::ServiceRegistry::GetShared(Ui::UiService::PlayerStart) == m_Link)
         Ui::ServiceRegistry::SetShared(Ui::UiService::PlayerStart, nullptr);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "Game/Bootstrap/GameHubListening.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
@@ -119,23 +120,20 @@ class StartFlagWatcher
 {
 public:
     static constexpr const char* kLogPrefix = "Player start: ";
-    StartFlagWatcher(std::shared_ptr<PlayerHolder> holder, IGameEvents* events) : m_Holder(std::move(holder)), m_Events(events) {}
+    explicit StartFlagWatcher(std::shared_ptr<PlayerHolder> holder) : m_Holder(std::move(holder)) {}
     ~StartFlagWatcher() { Stop(); }
     StartFlagWatcher(const StartFlagWatcher&) = delete;
     StartFlagWatcher& operator=(const StartFlagWatcher&) = delete;
-    // Listens while the player's start flag is clear, not once it is set.
+    // Listens to the current game hub while the player's start flag is clear, not once it is set.
     void Bind(Player& player);
     void Stop();
-    // The hub it listened to was replaced (and went with its handlers): it listens to none.
-    void Rehome(IGameEvents* events);
-    bool get_IsListening() const { return m_Listening; }
+    // A replaced hub went with its handlers: the watcher then listens to none.
+    bool get_IsListening() const { return m_Hub.On(); }
     void OnFloorEntered(FloorState* floor);
 
 private:
     std::shared_ptr<PlayerHolder> m_Holder;
-    IGameEvents* m_Events = nullptr;
-    uint64_t m_Generation = 0;
-    bool m_Listening = false;
+    GameHubListening m_Hub;
 };
 
 // The registry's face of the start binder: the support state with the player holder.
@@ -150,7 +148,8 @@ struct PlayerStartLink
 class PlayerStartBinder
 {
 public:
-    PlayerStartBinder(IGameEvents* events, OrvanEngine::Ref<OrvanEngine::GameObject> root);
+    // Joins the current game hub.
+    explicit PlayerStartBinder(OrvanEngine::Ref<OrvanEngine::GameObject> root);
     ~PlayerStartBinder() { Dispose(); }
     PlayerStartBinder(const PlayerStartBinder&) = delete;
     PlayerStartBinder& operator=(const PlayerStartBinder&) = delete;
@@ -170,10 +169,8 @@ private:
     std::shared_ptr<ScreenSupportState> m_Support = std::make_shared<ScreenSupportState>();
     std::unique_ptr<StartFlagWatcher> m_Watcher;
     std::shared_ptr<PlayerStartLink> m_Link;
-    IGameEvents* m_Events = nullptr;
-    // The registry's count of hubs when it took m_Events: a new hub may sit at the old address.
-    uint64_t m_Generation = 0;
-    bool m_Listening = false;
+    // The hub whose game it serves, and its listening there for the game's start (left once the player is handed over).
+    GameHubListening m_Hub, m_Start;
     bool m_Disposed = false;
 };
 namespace Hud

@@ -65,7 +65,7 @@ struct PlayerStartWorld : GameWorld
 TEST_F(PlayerStartWorld, TheFirstGameStartHandsThePlayerOverAndItsFirstFloorSetsTheStartFlagOnce)
 {
     OrvanEngine::scripttest::ScriptLogCapture log;
-    PlayerStartBinder binder(hub.get(), root);
+    PlayerStartBinder binder(root);
     int32_t handed = 0;
     binder.get_Holder()->onSet = [&](Player* p) {
         EXPECT_EQ(p, model->player.get());
@@ -103,15 +103,15 @@ TEST_F(PlayerStartWorld, APlayerWhoStartedBeforeIsNotWatchedAndADisposedBinderHe
 {
     model->player->startFlag = true;
     {
-        PlayerStartBinder binder(hub.get(), root);
+        PlayerStartBinder binder(root);
         hub->RaiseGameReady();
         EXPECT_FALSE(binder.get_Watcher().get_IsListening());
     }
     EXPECT_FALSE(Ui::ServiceRegistry::IsSet(Ui::UiService::PlayerStart)) << "the binder's link leaves with it";
 
     model->player->startFlag = false;
-    PlayerStartBinder first(hub.get(), root);
-    PlayerStartBinder second(hub.get(), root);
+    PlayerStartBinder first(root);
+    PlayerStartBinder second(root);
     first.Dispose();
     EXPECT_TRUE(Ui::ServiceRegistry::IsSet(Ui::UiService::PlayerStart)) << "a later binder's link stays";
     hub->RaiseGameReady();
@@ -124,7 +124,7 @@ TEST_F(PlayerStartWorld, APlayerWhoStartedBeforeIsNotWatchedAndADisposedBinderHe
 
 TEST_F(PlayerStartWorld, ANewGameHubLetsTheEarlierPlayerGoAndTheNextStartOnItHandsTheNewOneOver)
 {
-    PlayerStartBinder binder(hub.get(), root);
+    PlayerStartBinder binder(root);
     std::vector<Player*> handed;
     binder.get_Holder()->onSet = [&](Player* p) { handed.push_back(p); };
     hub->RaiseGameReady();
@@ -160,6 +160,12 @@ TEST_F(PlayerStartWorld, ANewGameHubLetsTheEarlierPlayerGoAndTheNextStartOnItHan
     EXPECT_TRUE(log.ExpectMessages({"Player start: a new game hub; the earlier player is let go, the next game start hands one over",
                                     "Player start: the player is handed to the screens; its first floor entry sets the start flag",
                                     "Player start: floor 1 is the player's first; the start flag is set"}));
+
+    // The hub torn down with no new one yet: the gone game's player is let go all the same.
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+    EXPECT_TRUE(binder.Rejoin());
+    EXPECT_EQ(binder.get_Holder()->player, nullptr);
+    EXPECT_FALSE(binder.Rejoin()) << "still none: nothing more to let go";
 
     binder.Dispose();
     EXPECT_EQ(binder.get_Holder()->player, nullptr) << "disposed: the holder keeps no player";
