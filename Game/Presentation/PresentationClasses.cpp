@@ -83,6 +83,7 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("effect", &EffectOnState::effect)
         .Field("offset", &EffectOnState::offset)
         .Field("attach", &EffectOnState::attach)
+        .Field("popup", &EffectOnState::popup)
         .Method("OnStateEnter", &EffectOnState::OnStateEnter);
     img.Class<SampleImpactBehaviour>("Game", "SampleImpactBehaviour")
         .Base<GameStateBehaviour>()

@@ -1767,6 +1767,39 @@ bool CheckEffectPrefab(const std::string& relative, const std::string& bytes, st
     return true;
 }
 
+// A scene popup prefab: its ScenePopup on the root and a particle system to show; a timed one
+// lives a finite time above 0 (else it would never finish, or finish at once, every frame).
+bool CheckPopupPrefab(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true; // the JSON check names that
+    const rapidjson::Value* popup = nullptr;
+    if (doc.HasMember("components") && doc["components"].IsArray())
+        for (const rapidjson::Value& c : doc["components"].GetArray())
+            if (c.IsObject() && c.HasMember("script") && c["script"].IsString() && std::strcmp(c["script"].GetString(), "Game.ScenePopup") == 0)
+                popup = &c;
+    if (!popup)
+    {
+        reason = "components: a scene popup's root carries its Game.ScenePopup";
+        return false;
+    }
+    if (!PrefabHas(doc, "ParticleSystem", nullptr, true))
+    {
+        reason = "components: the popup has no ParticleSystem";
+        return false;
+    }
+    const rapidjson::Value* flag = popup->HasMember("hasLifetime") ? &(*popup)["hasLifetime"] : nullptr;
+    const bool timed = flag && (flag->IsBool() ? flag->GetBool() : flag->IsInt() && flag->GetInt() != 0);
+    if (popup->HasMember("lifetime") && (!(*popup)["lifetime"].IsNumber() || !std::isfinite((*popup)["lifetime"].GetDouble()) || (timed && !((*popup)["lifetime"].GetDouble() > 0))))
+    {
+        reason = "components.Game.ScenePopup.lifetime: a finite number of seconds, above 0 for a timed popup";
+        return false;
+    }
+    return true;
+}
+
 // The pools made before the effects play: each row a kind by name with its prefab, once,
 // and a first batch of 1 to 64.
 bool CheckEffectPools(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
@@ -2008,6 +2041,41 @@ bool CheckActionEffects(const std::string& bytes, const std::string& resourcesRo
 
 // The effects' palette: seven colours, each of four channels from 0 to 1; a missing one would
 // leave the game's white in its place.
+// The views' shared settings: the five numbers, each there and usable as the game reads them.
+bool CheckSharedViewSettings(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+    {
+        reason = "the shared view settings: an object of five numbers is expected";
+        return false;
+    }
+    Game::SharedViewSettings settings;
+    const std::pair<const char*, float*> fields[] = {{"hitFlashPeak", &settings.hitFlashPeak},
+                                                     {"hitFlashRise", &settings.hitFlashRise},
+                                                     {"hitFlashFall", &settings.hitFlashFall},
+                                                     {"growFrom", &settings.growFrom},
+                                                     {"growSeconds", &settings.growSeconds}};
+    for (const auto& m : doc.GetObject())
+        if (std::none_of(std::begin(fields), std::end(fields), [&m](const auto& f) { return std::strcmp(f.first, m.name.GetString()) == 0; }))
+        {
+            reason = std::string(m.name.GetString()) + ": no such setting";
+            return false;
+        }
+    for (const auto& [name, value] : fields)
+    {
+        if (!doc.HasMember(name) || !doc[name].IsNumber() || !std::isfinite(doc[name].GetDouble()))
+        {
+            reason = std::string(name) + ": a number is expected";
+            return false;
+        }
+        *value = static_cast<float>(doc[name].GetDouble());
+    }
+    reason = Game::SharedViewSettings::Refusal(settings);
+    return reason.empty();
+}
+
 bool CheckEffectPalette(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
@@ -3731,6 +3799,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
 {
     if (StartsWith(relative, "Effects/Kinds/") && EndsWith(relative, ".prefab.json") && !CheckEffectPrefab(relative, bytes, reason))
         return false;
+    if (StartsWith(relative, "Effects/Popups/") && EndsWith(relative, ".prefab.json") && !CheckPopupPrefab(bytes, reason))
+        return false;
     if (relative == "Effects/EffectPools.json")
         return CheckEffectPools(bytes, resourcesRoot, reason);
     if (relative == "Effects/BuffEffects.json")
@@ -3741,6 +3811,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckPlayedEffects(bytes, resourcesRoot, reason);
     if (relative == "Effects/EffectPalette.json")
         return CheckEffectPalette(bytes, reason);
+    if (relative == "Effects/SharedViewSettings.json")
+        return CheckSharedViewSettings(bytes, reason);
     if (relative == "Effects/EffectConfig.json")
         return CheckEffectConfig(bytes, resourcesRoot, reason);
     if (relative == "Config/BonusGroups.json")
@@ -3846,5 +3918,28 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckStartSettings(bytes, resourcesRoot, reason);
     if (relative == "Config/ModeIntro.json")
         return CheckModeIntro(bytes, resourcesRoot, reason);
+    return true;
+}
+
+bool CheckEffectStateBehaviour(const std::string& className, const std::string& fields, const std::string& resourcesRoot, std::string& reason)
+{
+    if (className != "Game.EffectOnState")
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(fields.c_str(), fields.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("popup"))
+        return true;
+    if (!doc["popup"].IsString() || doc["popup"].GetStringLength() == 0)
+    {
+        reason = "field popup: a popup prefab's resource path";
+        return false;
+    }
+    const std::string path = doc["popup"].GetString();
+    if (!StartsWith(path, "Effects/Popups/") || path.find("..") != std::string::npos ||
+        (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/" + path + ".prefab.json")))
+    {
+        reason = "field popup: " + path + " is no prefab under Effects/Popups/";
+        return false;
+    }
     return true;
 }

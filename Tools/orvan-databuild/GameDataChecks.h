@@ -40,3 +40,5 @@
 // True when `relative` (the path under Resources/) passes or is no game data file.
 // `resourcesRoot` (the Resources folder) lets a file be checked against the files it names.
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot = std::string());
+// An animator state's effect behaviour that names a popup names a prefab under Effects/Popups/.
+bool CheckEffectStateBehaviour(const std::string& className, const std::string& fields, const std::string& resourcesRoot, std::string& reason);

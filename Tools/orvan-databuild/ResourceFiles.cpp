@@ -413,6 +413,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 const ControllerBehaviourMaker makeBehaviour = [&](const std::string& className, const std::string& fields, InstanceID& id,
                                                                    std::string& why) {
                     return CheckStateBehaviourLayer(className, fields, context.tags, why) && CheckScreenStateBehaviour(className, fields, why) &&
+                           CheckEffectStateBehaviour(className, fields, assetsFolder + "/Resources", why) &&
                            MakeStateMachineBehaviourAsset(*m_Resources, local, className, fields, globals, id, why);
                 };
                 asset = read ? BuildAnimatorControllerFromDescription(*m_Resources, local++, base, bytes, findClip, makeBehaviour, reason) : nullptr;

@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/ParticleEffect.h"
@@ -183,6 +184,17 @@ void EffectOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animato
     if (!effects || !at)
         return WarnOnce(m_Warned, "Animation: no effects manager; the state's effect is dropped");
     const OrvanEngine::Vector3 p = attach ? at->get_position() : at->get_position() + offset;
+    if (popup && popup->Length() > 0)
+    {
+        if (!m_PopupPrefab)
+            m_PopupPrefab = ResourceUtil::LoadRaw<OrvanEngine::GameObject>(popup->ToUTF8());
+        if (!m_PopupPrefab)
+            return WarnOnce(m_Warned, "Animation: no popup prefab at " + popup->ToUTF8() + "; the state's popup is dropped");
+        const OrvanEngine::Ref<ScenePopup> shown = attach ? effects->PlayPopupOn(at, m_PopupPrefab) : effects->PlayPopupAt(m_PopupPrefab, p.x, p.y, p.z);
+        if (shown)
+            Log("Animation: popup " + popup->ToUTF8() + (attach ? " on " : " at ") + BehaviourNumber(p.x) + " " + BehaviourNumber(p.y) + " " + BehaviourNumber(p.z));
+        return;
+    }
     const OrvanEngine::Ref<ParticleEffect> played =
         attach ? effects->PlayOn(at, effect, nullptr, 0, -1.0f, 1.0f, 1.0f) : effects->PlayAt(effect, 0, nullptr, p.x, p.y, p.z);
     if (played)

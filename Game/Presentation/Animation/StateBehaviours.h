@@ -124,17 +124,21 @@ private:
 bool InputLockAppliesTo(OrvanEngine::GameObject* look);
 
 // On entering its state: the effect kind plays following the animated object, or at its
-// place plus the offset.
+// place plus the offset. With a popup (a prefab's resource path) the scene popup of that
+// prefab plays the same way instead, from the effects manager's popup pool.
 class EffectOnState : public GameStateBehaviour
 {
 public:
     int32_t effect = 0;
     OrvanEngine::Vector3 offset{};
     bool attach = false;
+    OrvanEngine::Ref<OrvanEngine::String> popup;
     void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
 
 private:
     bool m_Warned = false;
+    // The popup's prefab, loaded at the first play.
+    OrvanEngine::Ref<OrvanEngine::GameObject> m_PopupPrefab;
 };
 
 // On entering its state: the animator's integer parameter takes the next of 32 values in

@@ -1,5 +1,7 @@
 #include "Game/Presentation/Effects/EffectPalette.h"
 
+#include <cstdio>
+
 #include <cmath>
 #include <exception>
 #include <map>
@@ -72,6 +74,63 @@ EffectColorPalette EffectColorPalette::Load()
         LogError(std::string(kLogPrefix) + "the palette does not read: " + e.what());
     }
     return EffectColorPalette();
+}
+
+std::string SharedViewSettings::Refusal(const SharedViewSettings& v)
+{
+    if (!(v.hitFlashPeak > 0.0f && v.hitFlashPeak <= 1.0f))
+        return "hitFlashPeak: a strength above 0 and at most 1 is expected";
+    const std::pair<const char*, float> times[] = {{"hitFlashRise", v.hitFlashRise}, {"hitFlashFall", v.hitFlashFall}};
+    for (const auto& [name, seconds] : times)
+        if (!(seconds > 0.0f && seconds <= 5.0f))
+            return std::string(name) + ": seconds above 0 and at most 5 are expected";
+    if (!(v.growFrom > 0.0f && v.growFrom <= 1.0f))
+        return "growFrom: a size above 0 and at most 1 is expected";
+    if (!(v.growSeconds >= 0.0f && v.growSeconds <= 10.0f))
+        return "growSeconds: seconds from 0 to 10 are expected";
+    return std::string();
+}
+
+SharedViewSettings SharedViewSettings::Load()
+{
+    const std::string text = ReadText(kResourcePath);
+    if (text.empty())
+    {
+        LogWarning(std::string(kLogPrefix) + "no shared view settings at " + kResourcePath + ": the views keep their defaults");
+        return SharedViewSettings();
+    }
+    try
+    {
+        const SharedViewSettings settings = JsonRead<SharedViewSettings>(text);
+        const std::string why = Refusal(settings);
+        if (why.empty())
+            return settings;
+        LogError(std::string(kLogPrefix) + "the shared view settings are refused: " + why);
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string(kLogPrefix) + "the shared view settings do not read: " + e.what());
+    }
+    return SharedViewSettings();
+}
+
+float SharedViewSettings::HitFlashAlpha(float t) const
+{
+    if (!(t >= 0))
+        return -1;
+    if (t < hitFlashRise)
+        return hitFlashPeak * t / hitFlashRise;
+    if (t < hitFlashRise + hitFlashFall)
+        return hitFlashPeak * (1 - (t - hitFlashRise) / hitFlashFall);
+    return -1;
+}
+
+std::string SharedViewSettings::Describe() const
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "flash %.4g over %.4g s and back over %.4g s, views grow from %.4g over %.4g s", static_cast<double>(hitFlashPeak),
+                  static_cast<double>(hitFlashRise), static_cast<double>(hitFlashFall), static_cast<double>(growFrom), static_cast<double>(growSeconds));
+    return text;
 }
 
 std::string EffectConfig::Refusal(const EffectConfig& config)

@@ -34,6 +34,32 @@ struct EffectColorPalette
     static EffectColorPalette Load();
 };
 
+// What the scene's views share (Effects/SharedViewSettings): the hit flash's peak, its rise
+// and fall in seconds of flash time, and the size a view that is not shown at once starts
+// from and the seconds it grows over. The data builder refuses what Refusal refuses.
+struct SharedViewSettings
+{
+    static constexpr const char* kResourcePath = "Effects/SharedViewSettings";
+    float hitFlashPeak = 0.6f;
+    float hitFlashRise = 0.075f;
+    float hitFlashFall = 0.075f;
+    float growFrom = 0.5f;
+    float growSeconds = 0.5f;
+    static void Describe(JsonFields<SharedViewSettings>& f)
+    {
+        f("hitFlashPeak", &SharedViewSettings::hitFlashPeak)("hitFlashRise", &SharedViewSettings::hitFlashRise)("hitFlashFall", &SharedViewSettings::hitFlashFall)(
+            "growFrom", &SharedViewSettings::growFrom)("growSeconds", &SharedViewSettings::growSeconds);
+    }
+    // The field and the fault of the first value the views cannot use; empty when none.
+    static std::string Refusal(const SharedViewSettings& settings);
+    // The asset's settings; the defaults above, warned, where it is missing or refused.
+    static SharedViewSettings Load();
+    // The flash's strength after t seconds: up to the peak over the rise, back to 0 over the fall; below 0 once over.
+    float HitFlashAlpha(float t) const;
+    // "flash P over R s and back over F s, views grow from G over S s"
+    std::string Describe() const;
+};
+
 // The two effect kinds whose live instance on a character flashes its view in the palette's
 // second and third status colours (Effects/EffectConfig: kind names, checked by the builder).
 struct EffectConfig

@@ -162,6 +162,13 @@ OrvanEngine::Ref<EffectsManager> EffectsManager::Create(const OrvanEngine::Ref<O
     return manager;
 }
 
+const SharedViewSettings& EffectsManager::CurrentViewSettings()
+{
+    static const SharedViewSettings kDefaults;
+    const EffectsManager* manager = Current();
+    return manager ? manager->m_ViewSettings : kDefaults;
+}
+
 EffectsManager* EffectsManager::Current() { return dynamic_cast<EffectsManager*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Effects).Get()); }
 
 void EffectsManager::Awake()
@@ -175,6 +182,8 @@ void EffectsManager::Awake()
     m_EffectTable = EffectTable(this, EffectTable::Load());
     m_ActionEffects.Load();
     m_Palette = EffectColorPalette::Load();
+    m_ViewSettings = SharedViewSettings::Load();
+    Log(std::string(kLogPrefix) + "shared view settings: " + m_ViewSettings.Describe());
     m_StatusKinds = EffectConfig::Load();
     BonusGroups::Load();
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
@@ -208,68 +217,76 @@ void EffectsManager::Awake()
 
 void EffectsManager::OnEnable()
 {
-    IGameEvents* events = ServiceRegistry::get_Events();
-    if (!events)
-        return;
     const OrvanEngine::Ref<EffectsManager> self(this);
-    events->add_FloorEntered(GameEvent001Handler::Bind<&EffectsManager::LoadOnFloorEvent>(self));
-    events->add_FloorExited(GameEvent004Handler::Bind<&EffectsManager::UnloadOnFloorEvent>(self));
-    events->add_AttackResolved(GameEvent020Handler::Bind<&EffectsManager::PlayStrikeEffect>(self));
-    events->add_ProjectileLaunched(GameEvent054Handler::Bind<&EffectsManager::PlayProjectileTrail>(self));
-    events->add_ProjectileHit(GameEvent055Handler::Bind<&EffectsManager::PlayProjectileImpact>(self));
-    events->add_CharacterSpawned(GameEvent010Handler::Bind<&EffectsManager::PlayReadyEffects>(self));
-    events->add_CharacterDied(GameEvent013Handler::Bind<&EffectsManager::OnCharacterDefeated>(self));
-    events->add_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
-    events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
-    events->add_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
-    events->add_ItemEquipped(GameEvent041Handler::Bind<&EffectsManager::RefreshIndicatorsOf>(self));
-    events->add_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
-    events->add_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
-    events->add_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
-    events->add_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
-    events->add_StatusEffectExpired(GameEvent028Handler::Bind<&EffectsManager::PlayKindEffect>(self));
-    events->add_EffectTriggered(GameEvent029Handler::Bind<&EffectsManager::PlayActionKindEffect>(self));
-    events->add_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
-    events->add_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
-    events->add_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
-    events->add_StatusEffectStarted(GameEvent027Handler::Bind<&EffectsManager::PlayActionStartEffect>(self));
-    events->add_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
-    events->add_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
+    // The menu side's events are heard even where the game's hub is missing.
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->add_FloorEntered(GameEvent001Handler::Bind<&EffectsManager::LoadOnFloorEvent>(self));
+        events->add_FloorExited(GameEvent004Handler::Bind<&EffectsManager::UnloadOnFloorEvent>(self));
+        events->add_AttackResolved(GameEvent020Handler::Bind<&EffectsManager::PlayStrikeEffect>(self));
+        events->add_ProjectileLaunched(GameEvent054Handler::Bind<&EffectsManager::PlayProjectileTrail>(self));
+        events->add_ProjectileHit(GameEvent055Handler::Bind<&EffectsManager::PlayProjectileImpact>(self));
+        events->add_CharacterSpawned(GameEvent010Handler::Bind<&EffectsManager::PlayReadyEffects>(self));
+        events->add_CharacterDied(GameEvent013Handler::Bind<&EffectsManager::OnCharacterDefeated>(self));
+        events->add_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
+        events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+        events->add_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+        events->add_ItemEquipped(GameEvent041Handler::Bind<&EffectsManager::RefreshIndicatorsOf>(self));
+        events->add_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
+        events->add_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
+        events->add_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
+        events->add_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
+        events->add_StatusEffectExpired(GameEvent028Handler::Bind<&EffectsManager::PlayKindEffect>(self));
+        events->add_EffectTriggered(GameEvent029Handler::Bind<&EffectsManager::PlayActionKindEffect>(self));
+        events->add_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
+        events->add_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
+        events->add_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
+        events->add_StatusEffectStarted(GameEvent027Handler::Bind<&EffectsManager::PlayActionStartEffect>(self));
+        events->add_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
+        events->add_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
+    }
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+    {
         ui->add_FloatingLabelShown(UiEvent008Handler::Bind<&EffectsManager::PlayScreenPointEffect>(self));
+        ui->add_SceneEffectSignalled(UiEvent027Handler::Bind<&EffectsManager::ReleasePopup>(self));
+    }
 }
 
 void EffectsManager::OnDisable()
 {
-    IGameEvents* events = ServiceRegistry::get_Events();
-    if (!events)
-        return;
     const OrvanEngine::Ref<EffectsManager> self(this);
-    events->remove_FloorEntered(GameEvent001Handler::Bind<&EffectsManager::LoadOnFloorEvent>(self));
-    events->remove_FloorExited(GameEvent004Handler::Bind<&EffectsManager::UnloadOnFloorEvent>(self));
-    events->remove_AttackResolved(GameEvent020Handler::Bind<&EffectsManager::PlayStrikeEffect>(self));
-    events->remove_ProjectileLaunched(GameEvent054Handler::Bind<&EffectsManager::PlayProjectileTrail>(self));
-    events->remove_ProjectileHit(GameEvent055Handler::Bind<&EffectsManager::PlayProjectileImpact>(self));
-    events->remove_CharacterSpawned(GameEvent010Handler::Bind<&EffectsManager::PlayReadyEffects>(self));
-    events->remove_CharacterDied(GameEvent013Handler::Bind<&EffectsManager::OnCharacterDefeated>(self));
-    events->remove_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
-    events->remove_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
-    events->remove_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
-    events->remove_ItemEquipped(GameEvent041Handler::Bind<&EffectsManager::RefreshIndicatorsOf>(self));
-    events->remove_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
-    events->remove_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
-    events->remove_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
-    events->remove_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
-    events->remove_StatusEffectExpired(GameEvent028Handler::Bind<&EffectsManager::PlayKindEffect>(self));
-    events->remove_EffectTriggered(GameEvent029Handler::Bind<&EffectsManager::PlayActionKindEffect>(self));
-    events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
-    events->remove_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
-    events->remove_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
-    events->remove_StatusEffectStarted(GameEvent027Handler::Bind<&EffectsManager::PlayActionStartEffect>(self));
-    events->remove_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
-    events->remove_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
+    // The menu side's events are heard even where the game's hub is missing.
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->remove_FloorEntered(GameEvent001Handler::Bind<&EffectsManager::LoadOnFloorEvent>(self));
+        events->remove_FloorExited(GameEvent004Handler::Bind<&EffectsManager::UnloadOnFloorEvent>(self));
+        events->remove_AttackResolved(GameEvent020Handler::Bind<&EffectsManager::PlayStrikeEffect>(self));
+        events->remove_ProjectileLaunched(GameEvent054Handler::Bind<&EffectsManager::PlayProjectileTrail>(self));
+        events->remove_ProjectileHit(GameEvent055Handler::Bind<&EffectsManager::PlayProjectileImpact>(self));
+        events->remove_CharacterSpawned(GameEvent010Handler::Bind<&EffectsManager::PlayReadyEffects>(self));
+        events->remove_CharacterDied(GameEvent013Handler::Bind<&EffectsManager::OnCharacterDefeated>(self));
+        events->remove_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
+        events->remove_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+        events->remove_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+        events->remove_ItemEquipped(GameEvent041Handler::Bind<&EffectsManager::RefreshIndicatorsOf>(self));
+        events->remove_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
+        events->remove_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
+        events->remove_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
+        events->remove_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
+        events->remove_StatusEffectExpired(GameEvent028Handler::Bind<&EffectsManager::PlayKindEffect>(self));
+        events->remove_EffectTriggered(GameEvent029Handler::Bind<&EffectsManager::PlayActionKindEffect>(self));
+        events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
+        events->remove_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
+        events->remove_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
+        events->remove_StatusEffectStarted(GameEvent027Handler::Bind<&EffectsManager::PlayActionStartEffect>(self));
+        events->remove_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
+        events->remove_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
+    }
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+    {
         ui->remove_FloatingLabelShown(UiEvent008Handler::Bind<&EffectsManager::PlayScreenPointEffect>(self));
+        ui->remove_SceneEffectSignalled(UiEvent027Handler::Bind<&EffectsManager::ReleasePopup>(self));
+    }
 }
 
 void EffectsManager::LateUpdate()
@@ -285,6 +302,12 @@ void EffectsManager::OnDestroy()
     if (!m_Tracker)
         return;
     m_Tracker->ReleaseAll();
+    if (m_Popups)
+    {
+        m_Popups->ReleaseAll();
+        m_Popups->Dispose();
+        m_Popups.reset();
+    }
     // The menu side's pool keeps its instances for the next run; the manager's own goes with it.
     if (m_OwnsSharedPool)
         m_Tracker->get_SharedPool().Dispose();
@@ -407,6 +430,13 @@ void EffectsManager::LoadFloorEffects()
     // return, or an exit that skipped the unload): a second pool would be an error.
     if (m_Tracker && !m_Tracker->get_HasOwnPool())
         m_Tracker->CreateOwnPool();
+    if (!m_Popups)
+    {
+        OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
+        if (!root)
+            root = get_transform();
+        m_Popups = std::make_shared<ScenePopupPool>(std::make_shared<ScenePopupFactory>(root), 1, nullptr, PoolGrowth::AddOne, false);
+    }
     IGameModel* game = ServiceRegistry::get_Game();
     if (game && game->get_CurrentFloor() && game->get_Player() && IFloorStateFacts::Current())
         if (Character* active = FloorState::GetActiveCharacter())
@@ -420,6 +450,79 @@ void EffectsManager::UnloadFloorEffects()
     // The floor's own kinds go with its pool; the shared ones play out.
     if (m_Tracker)
         m_Tracker->ReleaseOwn();
+    // Popups still out are given back first, so the pool goes without leaving any behind.
+    if (m_Popups)
+    {
+        m_Popups->ReleaseAll();
+        m_Popups->Dispose();
+        m_Popups.reset();
+    }
+}
+
+OrvanEngine::Ref<ScenePopup> EffectsManager::TakePopup(const OrvanEngine::Ref<OrvanEngine::GameObject>& key)
+{
+    if (!key)
+    {
+        LogWarning(std::string(kLogPrefix) + "a scene popup without a prefab plays nothing");
+        return nullptr;
+    }
+    if (!m_Popups)
+    {
+        LogWarning(std::string(kLogPrefix) + "no floor's popups are loaded: " + key->get_name()->ToUTF8() + " plays nothing");
+        return nullptr;
+    }
+    const OrvanEngine::Ref<ScenePopup> popup = m_Popups->Get(key);
+    if (popup)
+        ++m_PopupsPlayed;
+    return popup;
+}
+
+OrvanEngine::Ref<ScenePopup> EffectsManager::PlayPopupAt(const OrvanEngine::Ref<OrvanEngine::GameObject>& key, float x, float y, float z)
+{
+    const OrvanEngine::Ref<ScenePopup> popup = TakePopup(key);
+    if (!popup)
+        return nullptr;
+    popup->SetTarget(nullptr);
+    popup->get_transform()->set_position(OrvanEngine::Vector3(x, y, z));
+    popup->Play();
+    return popup;
+}
+
+OrvanEngine::Ref<ScenePopup> EffectsManager::PlayPopupOn(const OrvanEngine::Ref<OrvanEngine::Transform>& target, const OrvanEngine::Ref<OrvanEngine::GameObject>& key)
+{
+    const OrvanEngine::Ref<ScenePopup> popup = TakePopup(key);
+    if (!popup)
+        return nullptr;
+    popup->SetTarget(target);
+    if (target)
+        popup->get_transform()->set_position(target->get_position());
+    popup->Play();
+    return popup;
+}
+
+void EffectsManager::ReleasePopup(AnyObject object)
+{
+    auto* popup = dynamic_cast<ScenePopup*>(object);
+    if (!popup)
+    {
+        LogWarning(std::string(kLogPrefix) + "a finished scene effect that is no popup is left alone");
+        return;
+    }
+    const OrvanEngine::Ref<ScenePopup> ref(popup);
+    if (!m_Popups)
+    {
+        // Its pool went with the floor: nothing can take it back, so it stops saying it is over.
+        LogWarning(std::string(kLogPrefix) + "popup " + popup->get_gameObject()->get_name()->ToUTF8() + " has no pool to go back to; it is switched off");
+        popup->Recycle();
+        return;
+    }
+    char text[200];
+    const OrvanEngine::Vector3 at = popup->get_transform()->get_position();
+    std::snprintf(text, sizeof(text), " back at (%.4f, %.4f, %.4f), played at frame %d, back at frame %d after saying it was over %d times", static_cast<double>(at.x),
+                  static_cast<double>(at.y), static_cast<double>(at.z), popup->get_PlayedFrame(), OrvanEngine::Time::get_frameCount(), popup->get_Announcements());
+    Log(std::string(kLogPrefix) + "popup " + popup->get_Key()->get_name()->ToUTF8() + " as " + popup->get_gameObject()->get_name()->ToUTF8() + text);
+    m_Popups->Release(ref, popup->get_Key());
+    ++m_PopupsReleased;
 }
 
 void EffectsManager::LoadOnFloorEvent(FloorState* floor)
@@ -1005,6 +1108,9 @@ void EffectsManager::StopAmbientEffect()
 
 void EffectsManager::LogEffects() const
 {
+    if (m_PopupsPlayed > 0)
+        Log(std::string(SceneViewManager::kLogPrefix) + "popups played " + std::to_string(m_PopupsPlayed) + ", given back " + std::to_string(m_PopupsReleased) +
+            (m_Popups ? "" : ", no pool"));
     if (!m_Tracker)
         return;
     const SceneViewManager* views = SceneViewManager::Current();
@@ -1213,6 +1319,7 @@ void EffectsManager::PlayAreaObjectEffect(AreaEffect* area)
 void RegisterEffectsManagerClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     RegisterParticleEffectClasses(img);
+    RegisterScenePopupClasses(img);
     RegisterRewardIndicatorClasses(img);
     img.Class<EffectsManager>("Game", "EffectsManager")
         .Base<OrvanEngine::MonoBehaviour>()

@@ -19,6 +19,7 @@
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTable.h"
 #include "Game/Presentation/Effects/EffectInstanceTracker.h"
+#include "Game/Presentation/Effects/ScenePopup.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
@@ -97,6 +98,18 @@ public:
     void SetCharacterEffectsVisible(const Character* character, bool visible);
     void LoadFloorEffects();
     void UnloadFloorEffects();
+
+    // A scene popup of the prefab from the popup pool, at a place or following a target; none
+    // (with a warning) while no floor's effects are loaded or without a prefab.
+    OrvanEngine::Ref<ScenePopup> PlayPopupAt(const OrvanEngine::Ref<OrvanEngine::GameObject>& key, float x, float y, float z);
+    OrvanEngine::Ref<ScenePopup> PlayPopupOn(const OrvanEngine::Ref<OrvanEngine::Transform>& target, const OrvanEngine::Ref<OrvanEngine::GameObject>& key);
+    // A finished popup (menu event 27) goes back to the pool under its key; anything else, or
+    // a popup with no pool to go to, is left alone with a warning.
+    void ReleasePopup(AnyObject popup);
+    ScenePopupPool* get_PopupPool() const { return m_Popups.get(); }
+    // Popups played and given back since the manager woke, for the "views" lines.
+    int32_t get_PopupsPlayed() const { return m_PopupsPlayed; }
+    int32_t get_PopupsReleased() const { return m_PopupsReleased; }
 
     // Event handlers.
     void LoadOnFloorEvent(FloorState* floor);
@@ -183,6 +196,10 @@ public:
     OrvanEngine::Ref<ParticleEffect> get_Ambient() const;
     BuffVisuals& get_BuffVisuals() { return m_BuffVisuals; }
     const EffectColorPalette& get_Palette() const { return m_Palette; }
+    const SharedViewSettings& get_ViewSettings() const { return m_ViewSettings; }
+    void set_ViewSettings(const SharedViewSettings& settings) { m_ViewSettings = settings; }
+    // The manager's settings, or the defaults without a manager.
+    static const SharedViewSettings& CurrentViewSettings();
     void set_Palette(const EffectColorPalette& palette) { m_Palette = palette; }
     // The kinds whose live instance flashes the view it follows in the second and third status colour.
     const EffectConfig::Kinds& get_StatusKinds() const { return m_StatusKinds; }
@@ -220,6 +237,7 @@ private:
     EffectTable m_EffectTable;
     ActionEffectTable m_ActionEffects;
     EffectColorPalette m_Palette;
+    SharedViewSettings m_ViewSettings;
     EffectConfig::Kinds m_StatusKinds;
     int32_t m_AmbientKind = 0;
     // Each preset's ambient kind, read once.
@@ -244,6 +262,10 @@ private:
     std::vector<PlayedById> m_PlayedById;
     // What the last SpawnAt or SpawnAttached played (none when it played nothing).
     OrvanEngine::Ref<ParticleEffect> m_LastSpawned;
+
+    OrvanEngine::Ref<ScenePopup> TakePopup(const OrvanEngine::Ref<OrvanEngine::GameObject>& key);
+    std::shared_ptr<ScenePopupPool> m_Popups;
+    int32_t m_PopupsPlayed = 0, m_PopupsReleased = 0;
 
     std::unique_ptr<EffectInstanceTracker> m_Tracker;
     // The shared kinds' pool is the menu side's (its particle pool); only one made here, without it, goes with the manager.

@@ -498,7 +498,7 @@ void CharacterView::RefreshFlash(float delta, float timeScale)
     {
         // Flash time runs by the frame's (scaled) time once more scaled: a slowed fight flashes longer.
         m_FlashTime += std::max(0.0f, delta) * std::max(0.0f, timeScale);
-        alpha = HitFlashAlpha(m_FlashTime);
+        alpha = EffectsManager::CurrentViewSettings().HitFlashAlpha(m_FlashTime);
         if (alpha < 0)
             m_FlashTime = -1;
     }

@@ -342,10 +342,12 @@ void SceneViewManager::ShowCharacter(Character* character)
     const OrvanEngine::Ref<OrvanEngine::Transform> body = character->Mover->get_Transform();
     view->get_transform()->set_position(body->get_position());
     view->get_transform()->set_rotation(body->get_rotation());
-    view->get_transform()->set_localScale(OrvanEngine::Vector3(kSpawnScale, kSpawnScale, kSpawnScale));
+    // The party is on the floor from its first frame; everyone else grows in, as the shared view settings say, to the size its buffs give it.
+    const SharedViewSettings& shared = EffectsManager::CurrentViewSettings();
+    const float from = shared.growFrom;
+    view->get_transform()->set_localScale(OrvanEngine::Vector3(from, from, from));
     view->SetVisible(true);
-    // The party is on the floor from its first frame; everyone else grows in, to the size its buffs give it.
-    view->ScaleTo(CharacterView::BuffSize(*character), character->IsHero ? 0.0f : kGrowSeconds);
+    view->ScaleTo(CharacterView::BuffSize(*character), character->IsHero ? 0.0f : shared.growSeconds);
     view->Follow(0);
     if (const OrvanEngine::Ref<SceneLightingController> lighting = GetComponent<SceneLightingController>())
         lighting->Add(view->get_BlobShadow());

@@ -24,6 +24,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
@@ -344,6 +345,32 @@ TEST_F(SceneViewWorld, AClickOnTheGroundOrdersTheWalkToItsRaycastPointAndWithout
     mover->OnPointerClick(click);
     EXPECT_EQ(hero.TargetPoint, Vector3(1, 0, 2));
     EXPECT_EQ(hero.Target, nullptr);
+}
+
+// The effects manager's shared view settings: a view that is not shown at once starts at their
+// size and grows over their time; the hero stays at its size at once.
+TEST_F(SceneViewWorld, ViewsGrowInFromTheSizeAndOverTheTimeTheSharedViewSettingsGive)
+{
+    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    const Ref<EffectsManager> effects = EffectsManager::Create(nullptr);
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, effects);
+    SharedViewSettings settings;
+    settings.growFrom = 0.25f;
+    settings.growSeconds = 1.5f;
+    effects->set_ViewSettings(settings);
+    Character& hero = Make("Hero 0", Vector3(1, 0, 2), true);
+    Character& rat = Make("Unit 1", Vector3(3, 0, 4), false);
+    manager->ShowCharacter(&hero);
+    manager->ShowCharacter(&rat);
+    const Ref<CharacterView> heroView = manager->GetCharacterView(&hero), ratView = manager->GetCharacterView(&rat);
+    ASSERT_TRUE(heroView && ratView);
+    ExpectViewNear(heroView->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    ExpectViewNear(ratView->get_transform()->get_localScale(), Vector3(0.25f, 0.25f, 0.25f));
+    // Half its time: half way from 0.25 to 1.
+    ratView->Follow(0.75f);
+    ExpectViewNear(ratView->get_transform()->get_localScale(), Vector3(0.625f, 0.625f, 0.625f));
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, nullptr);
+    OrvanEngine::Object::DestroyImmediate(effects->get_gameObject());
 }
 
 TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAndAMissingViewOnlyWarns)

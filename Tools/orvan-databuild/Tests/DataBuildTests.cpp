@@ -2874,3 +2874,87 @@ TEST(DataBuild, KillSplashSettingsNeedChancesOfZeroToOneWholeKindsAndADuration)
                               sample))
         << reason;
 }
+
+// Scene popups as they enter the bundle: the prefab carries its popup and something to show,
+// a timed one a lifetime above 0; a state behaviour names a popup prefab that is there.
+TEST(DataBuild, APopupPrefabCarriesItsPopupAndSystemsAndAStatesPopupIsAPrefabThatIsThere)
+{
+    const auto prefab = [](const std::string& popup, bool system) {
+        return R"({"components": [{"class": "Transform"})" + (popup.empty() ? std::string() : R"(, {"class": "MonoBehaviour", "script": "Game.ScenePopup")" + popup + "}") +
+               R"(], "children": [{"m_Name": "S", "components": [{"class": "Transform"})" + (system ? R"(, {"class": "ParticleSystem"})" : "") + "]}]}";
+    };
+    struct Case
+    {
+        std::string json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {prefab(R"(, "hasLifetime": 1, "lifetime": 0.6)", true), ""},
+        // Untimed: it ends with its particles; a lifetime of 0 is never read.
+        {prefab(R"(, "hasLifetime": 0, "lifetime": 0)", true), ""},
+        {prefab("", true), "components: a scene popup's root carries its Game.ScenePopup"},
+        {prefab(R"(, "hasLifetime": 1)", false), "components: the popup has no ParticleSystem"},
+        {prefab(R"(, "hasLifetime": 1, "lifetime": 0)", true), "components.Game.ScenePopup.lifetime: a finite number of seconds, above 0 for a timed popup"},
+        {prefab(R"(, "hasLifetime": true, "lifetime": -1)", true), "components.Game.ScenePopup.lifetime: a finite number of seconds, above 0 for a timed popup"},
+        {prefab(R"(, "lifetime": "long")", true), "components.Game.ScenePopup.lifetime: a finite number of seconds, above 0 for a timed popup"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/Popups/Wisp.prefab.json", c.json, reason), *c.reason == 0) << c.json;
+        EXPECT_EQ(reason, c.reason) << c.json;
+    }
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    struct Field
+    {
+        const char* fields;
+        const char* reason;
+    };
+    const Field states[] = {
+        {R"({"popup": "Effects/Popups/SoulWisp", "offset": [0, 2, 0]})", ""},
+        {R"({"effect": 77})", ""},
+        {R"({"popup": "Effects/Popups/Nothing"})", "field popup: Effects/Popups/Nothing is no prefab under Effects/Popups/"},
+        {R"({"popup": "Effects/Popups/../Kinds/Arrival"})", "field popup: Effects/Popups/../Kinds/Arrival is no prefab under Effects/Popups/"},
+        {R"({"popup": "Effects/Kinds/Arrival"})", "field popup: Effects/Kinds/Arrival is no prefab under Effects/Popups/"},
+        {R"({"popup": ""})", "field popup: a popup prefab's resource path"},
+        {R"({"popup": 3})", "field popup: a popup prefab's resource path"},
+    };
+    for (const Field& f : states)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckEffectStateBehaviour("Game.EffectOnState", f.fields, sample, reason), *f.reason == 0) << f.fields;
+        EXPECT_EQ(reason, f.reason) << f.fields;
+    }
+    std::string reason;
+    EXPECT_TRUE(CheckEffectStateBehaviour("Game.SoundOnStateEnter", R"({"popup": 3})", sample, reason)) << "another behaviour's fields are its own";
+}
+
+// The shared view settings as they enter: five numbers, each named when missing or refused.
+TEST(DataBuild, SharedViewSettingsAreFiveNumbersTheViewsCanUse)
+{
+    struct Case
+    {
+        const char* json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"hitFlashPeak": 0.6, "hitFlashRise": 0.075, "hitFlashFall": 0.075, "growFrom": 0.5, "growSeconds": 0.5})", ""},
+        {R"({"hitFlashPeak": 0.6, "hitFlashRise": 0.075, "hitFlashFall": 0.075, "growFrom": 0.5})", "growSeconds: a number is expected"},
+        {R"({"hitFlashPeak": "0.6", "hitFlashRise": 0.075, "hitFlashFall": 0.075, "growFrom": 0.5, "growSeconds": 0.5})", "hitFlashPeak: a number is expected"},
+        {R"({"hitFlashPeak": 0.6, "hitFlashRise": 0, "hitFlashFall": 0.075, "growFrom": 0.5, "growSeconds": 0.5})",
+         "hitFlashRise: seconds above 0 and at most 5 are expected"},
+        {R"({"hitFlashPeak": 0.6, "hitFlashRise": 0.075, "hitFlashFall": 0.075, "growFrom": 0.5, "growSeconds": 0.5, "glow": 1})", "glow: no such setting"},
+        {R"([0.6])", "the shared view settings: an object of five numbers is expected"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/SharedViewSettings.json", c.json, reason), *c.reason == 0) << c.json;
+        EXPECT_EQ(reason, c.reason) << c.json;
+    }
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    std::ifstream in(sample + "/Effects/SharedViewSettings.json", std::ios::binary);
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Effects/SharedViewSettings.json", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), reason, sample))
+        << reason;
+}
