@@ -8,7 +8,7 @@
 # find the catalogue's spelling: "vendor bonus.might" twice owns it once, "pet
 # WOLF" adds to the template's wolf card, "item sword_iron 3" grants the item.
 # "spawn rat 200" moves the places past the floor's edge onto ground. The words that act on
-# the floor in play (phase, leave, temp2, bossend, enter again, damage) are refused in the
+# the floor in play (phase, leave, temp2, bossend, enter again, damage, defeatall) are refused in the
 # hub with one message, not the null-reference error. Words typed without their arguments
 # (tug, startmission, completemission, aug) or with one that does not read ("tug x") print
 # their usage, not the index or format error.
@@ -21,7 +21,7 @@ timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 -console "fig
   -console "timescale custom -2" -console "vendor nosuchproduct" -console "vendor bonus.might" -console "vendor bonus.might" \
   -console "item nosuch" -console "pet nosuch" -console "consumebundleoffer" -console "endbundleoffer" \
   -console "pet WOLF" -console "item sword_iron 3" -console "afk -100000000" -console "afk nan" \
-  -console "phase Fight" -console "leave" -console "temp2" -console "bossend 0" -console "enter again" -console "damage 5" \
+  -console "phase Fight" -console "leave" -console "temp2" -console "bossend 0" -console "enter again" -console "damage 5" -console "defeatall" \
   -console "tug" -console "tug x" -console "startmission" -console "completemission" -console "aug" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
@@ -38,7 +38,7 @@ expect "Console: consumebundleoffer was refused: consumebundleoffer: the player 
 expect "Console: endbundleoffer was refused: endbundleoffer: the player has no usable slot"
 expect "Console: afk -100000000 was refused: usage: afk MINUTES, a whole number of minutes from 0"
 expect "Console: afk nan was refused: usage: afk MINUTES, a whole number of minutes from 0"
-for line in "phase Fight" "leave" "temp2" "bossend 0" "enter again" "damage 5"; do
+for line in "phase Fight" "leave" "temp2" "bossend 0" "enter again" "damage 5" "defeatall"; do
   expect "Console: $line was refused: no floor is in play"
 done
 goal="usage: tug N, or tug first|second N"
@@ -47,7 +47,7 @@ expect "Console: tug x was refused: $goal"
 expect "Console: startmission was refused: usage: startmission N, a whole number"
 expect "Console: completemission was refused: usage: completemission N, or completemission unlocks|features N"
 expect "Console: aug was refused: usage: aug MODIFIER"
-[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 21 ] || { echo "not exactly the twenty-one bad words refused"; fail=1; }
+[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 22 ] || { echo "not exactly the twenty-two bad words refused"; fail=1; }
 if grep -qE "Exception|Index was outside|correct format|Fight: event 71" "$work/out"; then
   grep -E "Exception|Index was outside|correct format|Fight: event 71" "$work/out" | head; echo "a bare error or an announced scale"; fail=1
 fi

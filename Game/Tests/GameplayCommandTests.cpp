@@ -274,7 +274,8 @@ TEST_F(GameplayCommandTest, FloorWordsWithNoFloorInPlayAreRefusedWithAMessageNot
 {
     FloorCommands::RegisterAll();
     GameplayCommands::RegisterAll();
-    const std::vector<std::string> lines{"phase Fight", "Phase Finish", "leave", "temp2", "bossend 0", "enter again", "damage 5"};
+    ModeCommands::RegisterAll();
+    const std::vector<std::string> lines{"phase Fight", "Phase Finish", "leave", "temp2", "bossend 0", "enter again", "damage 5", "defeatall"};
     for (const bool floorWithoutField : {false, true})
     {
         if (floorWithoutField)
@@ -290,6 +291,7 @@ TEST_F(GameplayCommandTest, FloorWordsWithNoFloorInPlayAreRefusedWithAMessageNot
     model->currentFloor->battlefield = std::make_shared<Battlefield>();
     EXPECT_NO_THROW(ConsoleCommands::Select("phase Fight")->Command->Create({"Fight"}));
     EXPECT_NO_THROW(ConsoleCommands::Select("bossend 1")->Command->Create({"1"}));
+    EXPECT_NO_THROW(ConsoleCommands::Select("defeatall")->Command->Create({}));
     EXPECT_THROW(ConsoleCommands::Select("phase fight")->Command->Create({"fight"}), OrvanEngine::ArgumentException);
     model->currentFloor.reset();
 }

@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Combat/ShotAbilities.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
@@ -45,7 +46,8 @@ private:
 class DefeatAllOperation final : public IGameOperation
 {
 public:
-    explicit DefeatAllOperation(const std::vector<std::string>&) {}
+    // Refused in the hub, before anything runs: there are no opponents to find.
+    explicit DefeatAllOperation(const std::vector<std::string>&) { FloorCommands::InPlay(); }
     OrvanEngine::Enumerator Run() override
     {
         Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
