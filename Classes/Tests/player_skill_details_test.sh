@@ -8,7 +8,8 @@
 # cleave's runestone (event 84, saved). The panel's backdrop, the chosen frost
 # cell's frame (full opacity) and the basic cell's frame (half opacity over the
 # backdrop) are the colours worked out by hand from the prefabs and the sheet, and
-# tesseract reads the frost cell's title. A second tap on the cleave closes the panel.
+# tesseract reads the frost cell's title; window 9's back button (the list lies over the hero screen)
+# has its own face, not the close button's. A second tap on the cleave closes the panel.
 # On the same save again, the panel's more button pushes the cleave's own screen
 # (content 56): its runestones without a basic one, the frost chosen there by a tap
 # (event 84 redraws it at once with the frost's cooldown perk, saved), tesseract reads
@@ -191,6 +192,32 @@ sys.exit(1 if bad else 0)
 PY
 tesseract "$work/title.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "FROST" "$work/ocr.txt" || { echo "OCR did not read the frost cell's title:"; cat "$work/ocr.txt"; fail=1; }
+# The skill list lies over the hero screen in window 9: its back button shows, in its own face (the
+# sheet's back colour times its tint), not a second close button.
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+panel = child(json.load(open(assets + "/Resources/Menus/Window9.prefab.json")), "Panel")
+faces = {}
+for name in ("Back", "Close"):
+    node = child(panel, name)
+    (mn, mx) = inside(anchors(panel), anchors(node))
+    image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    sprite = sheet[image["m_Sprite"].split("/")[-1]]
+    want = [round(255 * sprite[k] * image["m_Color"][c]) for k, c in enumerate("rgb")]
+    x, y = int(mn[0] * W) + 6, int((1 - (mn[1] + mx[1]) / 2) * H)
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    faces[name] = want
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        sys.exit("%s's face at (%d, %d): %s, worked out %s" % (name, x, y, got, want))
+if faces["Back"] == faces["Close"]:
+    sys.exit("the back button wears the close button's face %s" % faces["Close"])
+PY
 
 # A second tap on the cleave closes the panel.
 printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },

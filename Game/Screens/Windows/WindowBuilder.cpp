@@ -28,6 +28,8 @@ using OrvanEngine::Vector2;
 // The panel's flat colour and the dim's.
 constexpr OrvanEngine::Color kPanelColour{0.23f, 0.27f, 0.36f, 1.0f};
 constexpr OrvanEngine::Color kCloseColour{0.8f, 0.2f, 0.2f, 1.0f};
+// Back is not a second close: its own face.
+constexpr OrvanEngine::Color kBackColour{0.3f, 0.5f, 0.8f, 1.0f};
 
 Ref<OrvanEngine::RectTransform> Part(const Ref<OrvanEngine::Transform>& parent, const char* name, Vector2 min, Vector2 max)
 {
@@ -157,7 +159,7 @@ Ref<CanvasMenuBase> BuildFramed(int32_t id)
         // The host's awakening clones container A: the host is added while the window is inactive.
         host->ContainerA = T(Part(T(parts.contentRoot), "Container", {0, 0}, {1, 1}));
         Ref<OrvanEngine::RectTransform> back = Part(panel, "Back", {0.02f, 0.88f}, {0.15f, 0.98f});
-        back->get_gameObject()->AddComponent<OrvanEngine::UI::Image>()->set_color(kCloseColour);
+        back->get_gameObject()->AddComponent<OrvanEngine::UI::Image>()->set_color(kBackColour);
         back->get_gameObject()->AddComponent<OrvanEngine::UI::Button>()->get_onClick()->AddListener(
             OrvanEngine::ScriptAction<>(w, &StackedContentWindow::GoBack));
         back->get_gameObject()->SetActive(false);
