@@ -104,6 +104,44 @@ void GrantModifier(Character& character, const IdValuePair& pair, const std::str
         character.Health = std::clamp(share, 0.0, 1.0) * after;
     Log(prefix + "modifier " + std::to_string(pair.id) + " at " + std::to_string(pair.value) + " given to " + character.PrototypeName);
 }
+
+// The stored pair, else the modifier at its configured value (kept from then on).
+const IdValuePair& PairOrConfigured(std::optional<IdValuePair>& pair, int32_t modifier)
+{
+    if (!pair)
+        pair = IdValuePair{modifier, ConfigTables::GetFloatSetting(modifier)};
+    return *pair;
+}
+
+// The modifier once on its target: none there (who is missing), or one that holds the id already, gets nothing.
+void GrantOnce(Character* target, const IdValuePair& pair, const std::string& prefix, const std::string& missing, const std::string& holder)
+{
+    if (!target)
+    {
+        LogWarning(prefix + missing + "; modifier " + std::to_string(pair.id) + " not given");
+        return;
+    }
+    if (target->GrantedModifiers.CountById(pair.id) > 0)
+    {
+        Log(prefix + (holder.empty() ? target->PrototypeName : holder) + " holds modifier " + std::to_string(pair.id) + " already");
+        return;
+    }
+    GrantModifier(*target, pair, prefix);
+}
+
+// A stored pair whose value is a finite number; none (the configured value stands in) otherwise, with a warning.
+std::optional<IdValuePair> StoredPair(const MessagePayload& payload, const char* valueKey, int32_t id, const std::string& prefix)
+{
+    if (!payload.HasFloat(valueKey))
+        return std::nullopt;
+    const float value = payload.GetFloat(valueKey);
+    if (!std::isfinite(value))
+    {
+        LogWarning(prefix + "a stored value that is no finite number; the configured one stands in");
+        return std::nullopt;
+    }
+    return IdValuePair{id, value};
+}
 } // namespace tutorial_tasks_detail
 
 // ---- Requirements ------------------------------------------------------------
@@ -974,30 +1012,19 @@ std::shared_ptr<MessagePayload> WaitForMenusIdleTask::ToPayload() const { return
 
 OrvanEngine::Enumerator ModifierGrantMessage::Execute()
 {
-    if (!Pair)
-        Pair = IdValuePair{Modifier, ConfigTables::GetFloatSetting(Modifier)};
+    using namespace tutorial_tasks_detail;
+    const IdValuePair pair = PairOrConfigured(Pair, Modifier);
     // The menus settle first: a grant never lands while a window is still moving.
     const OrvanEngine::Ref<WaitForMenusIdleTask> first = OrvanEngine::New<WaitForMenusIdleTask>();
     GAME_RUN_TO_END(first->Execute());
     IGameModel* model = ServiceRegistry::get_Game();
-    Character* hero = model && model->get_CurrentFloor() ? FloorFight::ActiveHero() : nullptr;
-    if (!hero)
-    {
-        LogWarning(std::string(kLogPrefix) + "no hero in play; modifier " + std::to_string(Pair->id) + " not given");
-        co_return;
-    }
-    if (hero->GrantedModifiers.CountById(Pair->id) > 0)
-    {
-        Log(std::string(kLogPrefix) + "the hero holds modifier " + std::to_string(Pair->id) + " already");
-        co_return;
-    }
-    tutorial_tasks_detail::GrantModifier(*hero, *Pair, kLogPrefix);
+    GrantOnce(model && model->get_CurrentFloor() ? FloorFight::ActiveHero() : nullptr, pair, kLogPrefix, "no hero in play", "the hero");
 }
 
 OrvanEngine::Enumerator BattlefieldModifierTask::Execute()
 {
-    if (!Pair)
-        Pair = IdValuePair{Modifier, ConfigTables::GetFloatSetting(Modifier)};
+    using namespace tutorial_tasks_detail;
+    const IdValuePair pair = PairOrConfigured(Pair, Modifier);
     const OrvanEngine::Ref<WaitForActiveCharacterTask> first = OrvanEngine::New<WaitForActiveCharacterTask>();
     GAME_RUN_TO_END(first->Execute());
     IGameModel* model = ServiceRegistry::get_Game();
@@ -1011,17 +1038,7 @@ OrvanEngine::Enumerator BattlefieldModifierTask::Execute()
                 break;
             }
     // The wait ends once a foe stands; one may fall within that frame.
-    if (!foe)
-    {
-        LogWarning(std::string(kLogPrefix) + "no foe stands; modifier " + std::to_string(Pair->id) + " not given");
-        co_return;
-    }
-    if (foe->GrantedModifiers.CountById(Pair->id) > 0)
-    {
-        Log(std::string(kLogPrefix) + foe->PrototypeName + " holds modifier " + std::to_string(Pair->id) + " already");
-        co_return;
-    }
-    tutorial_tasks_detail::GrantModifier(*foe, *Pair, kLogPrefix);
+    GrantOnce(foe, pair, kLogPrefix, "no foe stands", "");
 }
 
 std::shared_ptr<MessagePayload> BattlefieldModifierTask::ToPayload() const
@@ -1036,16 +1053,7 @@ std::shared_ptr<MessagePayload> BattlefieldModifierTask::ToPayload() const
 void BattlefieldModifierTask::FromPayload(const MessagePayload& payload)
 {
     Modifier = payload.GetInt(kModifierKey);
-    Pair.reset();
-    if (!payload.HasFloat(kPairValueKey))
-        return;
-    const float value = payload.GetFloat(kPairValueKey);
-    if (!std::isfinite(value))
-    {
-        LogWarning(std::string(kLogPrefix) + "a stored value that is no finite number; the configured one stands in");
-        return;
-    }
-    Pair = IdValuePair{Modifier, value};
+    Pair = tutorial_tasks_detail::StoredPair(payload, kPairValueKey, Modifier, kLogPrefix);
 }
 
 std::shared_ptr<MessagePayload> ModifierGrantMessage::ToPayload() const
@@ -1060,16 +1068,7 @@ std::shared_ptr<MessagePayload> ModifierGrantMessage::ToPayload() const
 void ModifierGrantMessage::FromPayload(const MessagePayload& payload)
 {
     Modifier = payload.GetInt(kModifierKey);
-    Pair.reset();
-    if (!payload.HasFloat(kPairValueKey))
-        return;
-    const float value = payload.GetFloat(kPairValueKey);
-    if (!std::isfinite(value))
-    {
-        LogWarning(std::string(kLogPrefix) + "a stored value that is no finite number; the configured one stands in");
-        return;
-    }
-    Pair = IdValuePair{payload.HasInt(kPairIdKey) ? payload.GetInt(kPairIdKey) : Modifier, value};
+    Pair = tutorial_tasks_detail::StoredPair(payload, kPairValueKey, payload.HasInt(kPairIdKey) ? payload.GetInt(kPairIdKey) : Modifier, kLogPrefix);
 }
 
 bool WaitForTargetInRangeTask::TargetWithin(const Character& hero, float threshold)
