@@ -151,7 +151,8 @@ print('ok' if v > 0 and (shown == p or str(paid) == p) else 'no')" "$pending" $(
 grep -qE "^Mode end: the run is over; [1-9][0-9]* queued rewards to grant$" "$work/out" || { echo "no reward was queued"; fail=1; }
 if grep -q "^Mode rewards: no reward definition named" "$work/out"; then echo "a stage names a reward without a definition"; fail=1; fi
 # The screens of the run, in the order they came.
-expect "^Mode feature panel: content 79 bound over 6 stages$"
+expect "^Mode feature panel: bound to content 79$"
+expect "^Mode feature panel: \"LEVEL 1\", 0 features; slots "
 expect "^Messages: toast \"A new stage\": Stage 1$"
 expect "^Messages: toast \"Section cleared\": Section 1 cleared$"
 expect "^Menus: menu 27 opened with content 82$"
@@ -164,7 +165,7 @@ after=$(sed -n 's/^Mode announcement: stage 1 announced, floor phase \([0-9]*\)$
 echo "announcement phases: $from, $during, $after"
 if [ "$from" = 4 ]; then [ "$during" = 3 ] && [ "$after" = 4 ]; else [ -n "$from" ] && [ "$during" = "$from" ] && [ "$after" = "$from" ]; fi ||
   { echo "the announcement's phases: from $from, $during while shown, $after after"; fail=1; }
-order "^Mode feature panel: content 79 bound" "^Messages: toast \"A new stage\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" \
+order "^Mode feature panel: bound to content 79" "^Messages: toast \"A new stage\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" \
   "^Mode announcement: stage 1 announced" "^Mode run: completed entry 1, section 0, .* and its section$" "^Messages: toast \"Section cleared\"" \
   "^Mode run: failed$" "^Mode end: the run is over" "^Mode end: [0-9]+ granted$" "^Mode: leaving the survival mode$" \
   "^Mode hero: the player's own hero hero_knight is active again" "^Mode HUD: standard widgets shown" "^Mode end: the results open$" \

@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Hud/MainScreen/ModeFeaturePanel.h"
 #include "Game/Presentation/Effects/TargetPosition.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -27,21 +28,6 @@ namespace
 {
 void Append(std::string& line, const std::string& part) { line += (line.empty() ? "" : ", ") + part; }
 
-class LoggedFeaturePanelBinder final : public IModeFeaturePanelBinder
-{
-public:
-    LoggedFeaturePanelBinder(std::shared_ptr<ModeStageTable> table, int32_t contentId) : m_Table(std::move(table)), m_ContentId(contentId) {}
-    void Start() override
-    {
-        Log(std::string(LoggedFeaturePanels::kLogPrefix) + "content " + std::to_string(m_ContentId) + " bound over " +
-            std::to_string(m_Table ? m_Table->Count() : 0) + " stages");
-    }
-    void Stop() override { Log(std::string(LoggedFeaturePanels::kLogPrefix) + "content " + std::to_string(m_ContentId) + " unbound"); }
-
-private:
-    std::shared_ptr<ModeStageTable> m_Table;
-    int32_t m_ContentId;
-};
 std::string FixedDigits(float value, int digits)
 {
     char text[32];
@@ -301,12 +287,6 @@ void SceneRewardIndicators::Spawn(const Reward& reward, const Reward& part, cons
     views->SpawnIndicator(std::make_shared<Reward>(part), 1, landing, false, nullptr, from.x, from.y, from.z);
 }
 
-std::shared_ptr<IModeFeaturePanelBinder> LoggedFeaturePanels::MakeBinder(Player*, std::shared_ptr<ModeRun>, std::shared_ptr<ModeStageTable> table,
-                                                                         int32_t contentId)
-{
-    return std::make_shared<LoggedFeaturePanelBinder>(std::move(table), contentId);
-}
-
 LoggedMenu80Presenter::LoggedMenu80Presenter() { Log(std::string(kLogPrefix) + "made"); }
 
 void LoggedMenu80Presenter::Dispose()
@@ -334,7 +314,7 @@ void UiModePorts::Publish(ModePorts& ports)
     if (!ports.pendingRewards)
         ports.pendingRewards = std::make_shared<LoggedPendingRewards>();
     if (!ports.featurePanels)
-        ports.featurePanels = std::make_shared<LoggedFeaturePanels>();
+        ports.featurePanels = std::make_shared<ModeFeaturePanels>();
     if (!ports.menu80Presenter)
         ports.menu80Presenter = [] { return std::make_shared<LoggedMenu80Presenter>(); };
     if (!ports.rewardIndicators)

@@ -3,11 +3,11 @@
 // framework of its own: a content window (menu 27) that shows the results
 // (content 81) and the stage banner (82) in place, a message queue for the
 // mode's toasts and texts, the base screen's panel of the run's pending
-// rewards, the feature panel's binding (content 79), the HUD with its mode
-// widget (the run's title, next sections and section bar), the view presets
-// and the views a floor's intro plays on. Each tells what it shows as log
-// lines, so a run's screens can be followed in the program's log. The menu
-// side's set-up publishes them where no other subsystem has published its own.
+// rewards, the HUD with its mode widget (the run's title, next sections and
+// section bar), the view presets and the views a floor's intro plays on. Each
+// tells what it shows as log lines, so a run's screens can be followed in the
+// program's log. The menu side's set-up publishes them, with the feature panel's
+// binder (content 79), where no other subsystem has published its own.
 #include <any>
 #include <cstdint>
 #include <map>
@@ -111,14 +111,6 @@ public:
     // The HUD ids the indicators fly to; the first is used (0: plain rewards' landing).
     static constexpr int32_t kTargetIds[] = {0};
     void Spawn(const Reward& reward, const Reward& part, const OrvanEngine::Vector3& from) override;
-};
-
-class LoggedFeaturePanels final : public IModeFeaturePanels
-{
-public:
-    static constexpr const char* kLogPrefix = "Mode feature panel: ";
-    std::shared_ptr<IModeFeaturePanelBinder> MakeBinder(Player* player, std::shared_ptr<ModeRun> run, std::shared_ptr<ModeStageTable> table,
-                                                        int32_t contentId) override;
 };
 
 // The presenter of menu 80: its making and disposal, one line each.

@@ -3,6 +3,7 @@
 #include "Game/Hud/FloorMap/DungeonLevelCellList.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/StatCellPanel.h"
+#include "Game/Hud/MainScreen/ModeFeaturePanel.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/FloorActionContent.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
@@ -101,6 +102,23 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Icon", &ModeStatCell::Icon)
         .Field("NameText", &ModeStatCell::NameText)
         .Field("ValueText", &ModeStatCell::ValueText);
+    img.Class<ModeFeatureOptionView>("Game", "ModeFeatureOptionView")
+        .Base<MonoBehaviour>()
+        .Field("Label", &ModeFeatureOptionView::Label)
+        .Field("Value", &ModeFeatureOptionView::Value)
+        .Field("Button", &ModeFeatureOptionView::Button);
+    img.Class<ModeAbilitySlotView>("Game", "ModeAbilitySlotView")
+        .Base<MonoBehaviour>()
+        .Field("NameText", &ModeAbilitySlotView::NameText)
+        .Field("Icon", &ModeAbilitySlotView::Icon)
+        .Field("SubtitleText", &ModeAbilitySlotView::SubtitleText)
+        .Field("Button", &ModeAbilitySlotView::Button);
+    img.Class<ModeFeaturePanelView>("Game", "ModeFeaturePanelView")
+        .Base<ListChoiceMenu>()
+        .Field("EntryHolder", &ModeFeaturePanelView::EntryHolder)
+        .Field("Slot0", &ModeFeaturePanelView::Slot0)
+        .Field("Slot1", &ModeFeaturePanelView::Slot1)
+        .Field("Slot2", &ModeFeaturePanelView::Slot2);
     img.Class<StatCellPanel>("Game", "StatCellPanel").Base<MonoBehaviour>().Method("Awake", &StatCellPanel::Awake);
     img.Class<FloorMapScroller>("Game", "FloorMapScroller")
         .Base<MonoBehaviour>()

@@ -1,0 +1,87 @@
+#!/bin/sh
+# The mode's feature panel (content 79 in window 27) through the real program: with
+# the mode on and its floor in play, the mode's feature-panel binder is bound at the
+# run's start and fills the panel from the run (its level title, the features of the
+# level's characters, the active hero's ability slots). Opened, the panel shows them:
+# menu state reads top 27 content 79, tesseract reads the title and the hero's ability
+# where the prefab puts them, and a slot's face is its colour worked out from the
+# sheet and the prefab. A tap on its close button (C) closes it.
+#   player_mode_features_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+sample_case tesseract
+W=$SCREEN_W H=$SCREEN_H
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 2
+import json, sys
+assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+from prefabanchors import anchors, child, inside
+panel = child(json.load(open(assets + "/Resources/Menus/Window27.prefab.json")), "Panel")
+content = inside(anchors(panel), anchors(child(panel, "Content")))
+dialog = json.load(open(assets + "/Resources/Menus/Content79.prefab.json"))
+slots = child(dialog, "Slots")
+slot2 = inside(inside(content, anchors(slots)), anchors(child(slots, "Slot2")))
+rects = {"title": inside(content, anchors(child(dialog, "Message"))), "slot2": slot2,
+         "slot2name": inside(slot2, anchors(child(child(slots, "Slot2"), "Name")))}
+json.dump({k: [r[0][0], r[0][1], r[1][0], r[1][1]] for k, r in rects.items()}, open(work + "/rects.json", "w"))
+close = inside(content, anchors(child(dialog, "C")))
+x, y = (close[0][0] + close[1][0]) / 2 * W / 2, (1 - (close[0][1] + close[1][1]) / 2) * H / 2
+after = "Menus: top 27 content 79"
+json.dump({"events": [{"after": after, "frame": 10, "do": "touchBegan", "id": 1, "x": x, "y": y},
+                      {"after": after, "frame": 12, "do": "touchEnded", "id": 1, "x": x, "y": y}]}, open(work + "/close.json", "w"))
+PY
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 -console "later 5 mode on" -console "later 20 enter 1" \
+  -console "later 90 phase Fight" -console "later 150 menu open 27 79" -console "later 230 menu state" "$@"; }
+
+# Run 1: the panel opened and left on screen.
+run 1 -frames 320 -screenshot "$work/panel.png"
+expect 1 "Mode feature panel: bound to content 79"
+# Filled again as it opens: the mode's hero is the active one by then, its runestones in its slots.
+line=$(grep -E '^Mode feature panel: "' "$work/out1" | tail -n 1)
+[ "$line" = 'Mode feature panel: "LEVEL 1", 0 features; slots none "CLEAVE" with "EMBER" "WHIRL" with "GALE"' ] ||
+  { grep "^Mode feature panel" "$work/out1"; echo "run 1: the panel does not show the run's level and the mode hero's slots"; fail=1; }
+[ "$(count 1 'Mode feature panel: "LEVEL 1"')" -eq 2 ] || { echo "run 1: the panel was not filled at the run's start and again as it opened"; fail=1; }
+grep -q "^Menus: top 27 content 79 " "$work/out1" || { grep "^Menus:" "$work/out1"; echo "run 1: the panel is not on top"; fail=1; }
+grep -qF "orvan-player: last frame (${W}x${H}) written to $work/panel.png" "$work/out1" || { echo "run 1: no frame written"; exit 1; }
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+import json, subprocess, sys
+assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(work + "/panel.png", (W, H))
+rects = json.load(open(work + "/rects.json"))
+def box(name):
+    x0, y0, x1, y1 = rects[name]
+    return int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
+bad = 0
+for name, want in (("title", "LEVEL 1"), ("slot2name", "WHIRL")):
+    x0, x1, y0, y1 = box(name)
+    with open("%s/%s.ppm" % (work, name), "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+    subprocess.run(["tesseract", "%s/%s.ppm" % (work, name), "%s/%s" % (work, name), "--psm", "7"], capture_output=True)
+    got = open("%s/%s.txt" % (work, name)).read().strip()
+    if want not in got:
+        print("%s reads %r, not %r" % (name, got, want)); bad = 1
+# The slot's face beside its icon: the panel sprite's colour times the slot's tint.
+dialog = json.load(open(assets + "/Resources/Menus/Content79.prefab.json"))
+slot = next(c for c in next(c for c in dialog["children"] if c["m_Name"] == "Slots")["children"] if c["m_Name"] == "Slot2")
+image = next(c for c in slot["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+sprite = sheet[image["m_Sprite"].split("/")[-1]]
+expect = [round(255 * sprite[k] * image["m_Color"][c]) for k, c in enumerate("rgb")]
+x0, x1, y0, y1 = box("slot2")
+x, y = x0 + (x1 - x0) // 10, y0 + (y1 - y0) * 3 // 10
+got = list(rows[y][x * bpp:x * bpp + 3])
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("slot 2's face at %d,%d: %s, worked out %s" % (x, y, got, expect)); bad = 1
+sys.exit(bad)
+PY
+
+# Run 2: its close button closes it.
+run 2 -frames 420 -scenario "$work/close.json" -console "later 320 menu state"
+tops=$(grep -oE "^Menus: top [0-9]+ content [0-9]+" "$work/out2" | tr '\n' '|')
+[ "$tops" = "Menus: top 27 content 79|Menus: top 0 content 0|" ] || { echo "run 2: $tops"; echo "run 2: the close button did not take the panel away"; fail=1; }
+expect 2 "Mode feature panel: content 79 closes"
+exit $fail
