@@ -295,12 +295,13 @@ void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
                           : static_cast<int32_t>(property) >= static_cast<int32_t>(UiService::SkillCellPool) && property != UiService::SoundPool
                               ? Core::Layers::Layer12
                               : Core::Layers::Layer00;
-    // The particle effects shared by the whole run, keyed by effect kind: the effects manager plays its
-    // shared kinds from here. A restart keeps them (the manager gives back every instance as it goes).
+    // The particle effects shared by the whole run, keyed by effect kind and made ahead to the pool table's
+    // sizes: the effects manager plays its shared kinds from here. A restart keeps them (the manager gives
+    // back every instance as it goes).
     if (property == UiService::ParticlePool)
     {
-        auto pool = std::make_shared<EffectInstanceTracker::Pool>(std::make_shared<ParticleObjectFactory>(Core::ServiceRegistry::get_PersistentRoot()), size,
-                                                                  nullptr, PoolGrowth::AddOne, prewarm);
+        auto pool = EffectInstanceTracker::MakePool(std::make_shared<ParticleObjectFactory>(Core::ServiceRegistry::get_PersistentRoot()),
+                                                    EffectsManager::SharedPoolSizes());
         ServiceRegistry::SetShared(property, pool);
         Registrations.push_back(std::make_shared<KeptPoolRegistration>());
         return;

@@ -87,24 +87,6 @@ std::shared_ptr<EffectInstanceTracker::Pool> EffectInstanceTracker::MakePool(con
     return std::make_shared<Pool>(factory, 1, kept, PoolGrowth::AddOne, true);
 }
 
-void EffectInstanceTracker::Fill(Pool& pool, const KeySizes& sizes)
-{
-    auto* factory = dynamic_cast<ParticleObjectFactory*>(pool.get_Factory().get());
-    if (!factory || !sizes)
-        return;
-    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> taken;
-    for (const auto& [kind, size] : *sizes)
-    {
-        if (size <= 0 || !factory->HasPrefab(kind))
-            continue;
-        taken.clear();
-        for (int32_t made = pool.CountCreated(kind); made < size; made = pool.CountCreated(kind))
-            taken.push_back(pool.Get(kind));
-        for (const OrvanEngine::Ref<OrvanEngine::GameObject>& go : taken)
-            pool.Release(go, kind);
-    }
-}
-
 EffectInstanceTracker::EffectInstanceTracker(std::shared_ptr<ParticleObjectFactory> factory, std::unordered_set<int32_t> sharedKinds, std::shared_ptr<Pool> sharedPool,
                                              KeySizes ownSizes)
     : m_Factory(std::move(factory)), m_SharedKinds(std::move(sharedKinds)), m_SharedPool(std::move(sharedPool)), m_OwnSizes(std::move(ownSizes))

@@ -107,8 +107,6 @@ public:
     ~EffectInstanceTracker();
     // A keyed pool over the factory, prewarmed to the sizes given (kinds without a prefab left out).
     static std::shared_ptr<Pool> MakePool(const std::shared_ptr<ParticleObjectFactory>& factory, const KeySizes& sizes);
-    // Makes instances in a pool over a particle factory until each kind given (with a prefab) has its size.
-    static void Fill(Pool& pool, const KeySizes& sizes);
 
     // A second own pool while one exists is the invalid-operation error.
     void CreateOwnPool();

@@ -137,6 +137,14 @@ std::string VectorText(const OrvanEngine::Vector3& v)
 }
 } // namespace
 
+EffectInstanceTracker::KeySizes EffectsManager::SharedPoolSizes()
+{
+    auto shared = std::make_shared<OrderedDict<int32_t, int32_t>>();
+    OrderedDict<int32_t, int32_t> local;
+    ReadPoolTable(*shared, local);
+    return shared;
+}
+
 int32_t EffectKinds::SharedPoolSize(int32_t kind)
 {
     for (const SharedRow& row : kSharedKinds)
@@ -189,15 +197,13 @@ void EffectsManager::Awake()
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
     if (!root)
         root = get_transform();
-    // The shared kinds come from the menu side's particle pool, made now up to their sizes, before any floor;
-    // the floor's own kinds from the tracker's pool at its entry. Without the menu side (a scene of its own) the
-    // manager makes the shared pool itself.
+    // The shared kinds come from the menu side's particle pool, made ahead to their sizes where it was made,
+    // before any floor; the floor's own kinds from the tracker's pool at its entry. Without the menu side (a scene
+    // of its own) the manager makes the shared pool itself.
     std::shared_ptr<EffectInstanceTracker::Pool> sharedPool = Ui::ServiceRegistry::Get<EffectInstanceTracker::Pool>(Ui::UiService::ParticlePool);
     std::shared_ptr<ParticleObjectFactory> factory = sharedPool ? std::dynamic_pointer_cast<ParticleObjectFactory>(sharedPool->get_Factory()) : nullptr;
     m_OwnsSharedPool = !factory;
-    if (factory)
-        EffectInstanceTracker::Fill(*sharedPool, shared);
-    else
+    if (!factory)
     {
         factory = std::make_shared<ParticleObjectFactory>(root);
         sharedPool = EffectInstanceTracker::MakePool(factory, shared);

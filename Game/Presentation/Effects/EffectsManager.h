@@ -94,6 +94,8 @@ public:
     void StopOn(const Character* character, int32_t kind);
     void StopEffect(const OrvanEngine::Ref<ParticleEffect>& effect);
     static bool IsSharedKind(int32_t kind) { return EffectKinds::IsShared(kind); }
+    // The pool table's sizes of the shared kinds: what the menu side's particle pool makes ahead.
+    static EffectInstanceTracker::KeySizes SharedPoolSizes();
     // Effects following the character go to the hidden layer or back to their own.
     void SetCharacterEffectsVisible(const Character* character, bool visible);
     void LoadFloorEffects();

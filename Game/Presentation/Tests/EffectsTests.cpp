@@ -34,6 +34,7 @@
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Tests/ParticleFacingBindings.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
 {
@@ -504,6 +505,27 @@ TEST_F(EffectsWorld, TheSpeedFactorRunsTheEffectsTimeFasterAndABadFactorOrSpeedC
     }
     tracker->ReleaseAll();
     tracker->get_SharedPool().Dispose();
+}
+
+// What the menu side's particle pool is made ahead with: the pool table's rows of shared kinds (a floor's
+// own kind and a row the builder would refuse left out), each made to its size as the pool is made.
+TEST_F(EffectsWorld, TheMenuSidesPoolIsMadeAheadToThePoolTablesSharedSizes)
+{
+    OrvanEngine::scripttest::TestResourceFile data{"effects-pools.assets"};
+    data.AddText(1, "EffectPools", R"({"pools": [{"kind": "Strike", "size": 3}, {"kind": "HeroStrikeA", "size": 2}, {"kind": "Arrival", "size": 0}]})");
+    data.AddPath("effects/effectpools", 1);
+    ASSERT_TRUE(data.Open("effects-pools"));
+    const EffectInstanceTracker::KeySizes sizes = EffectsManager::SharedPoolSizes();
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->size(), 1u);
+    EXPECT_EQ(sizes->Get(kShared), 3);
+    auto factory = std::make_shared<ParticleObjectFactory>(nullptr);
+    factory->SetPrefab(kShared, MakePrefab("Strike"));
+    const std::shared_ptr<EffectInstanceTracker::Pool> pool = EffectInstanceTracker::MakePool(factory, sizes);
+    EXPECT_EQ(pool->CountCreated(kShared), 3);
+    EXPECT_EQ(pool->CountFree(kShared), 3);
+    pool->Dispose();
+    data.Close();
 }
 
 // The shared kinds come from the menu side's particle pool when it is there, made ahead to their sizes;
