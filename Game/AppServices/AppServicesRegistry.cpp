@@ -23,6 +23,7 @@ struct AppRegistryEntries
     OrvanEngine::Ref<App::BackendSession> session;
     std::shared_ptr<App::TriggerDirectory> triggerDirectory;
     std::shared_ptr<Game::SocialManager> social;
+    OrvanEngine::Ref<Core::CoroutineRunnerComponent> firstChild, spareChild, reportChild;
     OrvanEngine::Ref<App::PlayerSync> playerSync;
     OrvanEngine::Ref<App::LogCapture> lateChild;
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
@@ -56,6 +57,9 @@ OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::Coroutines() { retur
 OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntries().session; }
 std::shared_ptr<App::TriggerDirectory>& Registry::TriggerDirectory() { return RegistryEntries().triggerDirectory; }
 std::shared_ptr<Game::SocialManager>& Registry::Social() { return RegistryEntries().social; }
+OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::FirstChild() { return RegistryEntries().firstChild; }
+OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::SpareChild() { return RegistryEntries().spareChild; }
+OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::ReportChild() { return RegistryEntries().reportChild; }
 OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
 OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }

@@ -59,6 +59,11 @@ struct Registry
     static OrvanEngine::Ref<App::NotificationBridge>& NotificationBridge();
     // Wraps the menus' right-to-left texts: made when the menus start in a right-to-left language.
     static OrvanEngine::Ref<App::TextFitApplier>& TextFitApplier();
+    // Children of the bootstrap that nothing reads: the first one made, a spare, and the one the
+    // set-up makes for the screens' reports (plain routine hosts; no routine runs on them).
+    static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& FirstChild();
+    static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& SpareChild();
+    static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& ReportChild();
     // One run's record: the fields in the order they were made, and the teardown's
     // steps in the order they ran.
     static std::vector<std::string>& MadeRecord();

@@ -1,5 +1,6 @@
 #include "Game/CoreServices/StartupHosts.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,21 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
     if (ServiceRegistry::get_Bootstrap().Get() != this)
     {
+        // The registry's own: the clock, the log sink and the notices are there from the start; the promotions are made with them.
+        if (Registry::MadeRecord().empty())
+        {
+            Registry::NoteMade("ServerClock");
+            Registry::NoteMade("Log");
+            OnlineContent::MakePromotions();
+            Registry::NoteMade("Promotions");
+            Notices();
+            Registry::NoteMade("Notices");
+        }
+        if (Registry::FirstChild() == nullptr)
+        {
+            Registry::FirstChild() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
+            Registry::NoteMade("FirstChild");
+        }
         ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
         Registry::NoteMade("Bootstrap");
     }
@@ -159,10 +175,18 @@ void ServicesBootstrap::MakeBackendServices()
     }
     if (!ServerServices::Current())
         ServerServices::Current() = std::make_shared<AppServerServices>();
+    if (OnlineContent::MakeCommands())
+        Registry::NoteMade("Commands");
     if (!Registry::Analytics())
     {
         Registry::Analytics() = std::make_shared<AnalyticsDispatcher>();
         Registry::NoteMade("Analytics");
+    }
+    // The analytics tracker polls the online operations; its loop starts at the first set-up.
+    if (Online::OnlineRegistry::Tracker() == nullptr)
+    {
+        Online::OnlineRegistry::Tracker() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsTracker>(get_CachedTransform());
+        Registry::NoteMade("OnlinePoller");
     }
     if (Registry::Session() == nullptr)
     {
@@ -182,6 +206,24 @@ void ServicesBootstrap::MakeBackendServices()
         Registry::Social()->Awake();
         Registry::NoteMade("Social");
     }
+    if (Registry::SpareChild() == nullptr)
+    {
+        Registry::SpareChild() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
+        Registry::NoteMade("SpareChild");
+    }
+    if (!RankingService::Current())
+    {
+        RankingService::Current() = std::make_shared<RankingService>();
+        Registry::NoteMade("Rankings");
+    }
+    if (OnlineContent::MakeFeed())
+        Registry::NoteMade("PromotionFeed");
+    // The word filter is one instance for the run; its list is read at the set-up.
+    if (std::find(Registry::MadeRecord().begin(), Registry::MadeRecord().end(), "WordFilter") == Registry::MadeRecord().end())
+    {
+        Words();
+        Registry::NoteMade("WordFilter");
+    }
 }
 
 void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& startupPlayer)
@@ -193,6 +235,17 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
     if (session == nullptr)
         return;
     session->Subscribe();
+    // The online operations' controller, first: what the set-up starts may report through it.
+    if (Online::OnlineRegistry::Controller() == nullptr)
+    {
+        Online::OnlineRegistry::Controller() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsController>(get_CachedTransform());
+        if (const std::shared_ptr<OnlineController>& online = ServiceRegistry::Online())
+            online->TimingSink = [](const std::string& label, int64_t ms) {
+                if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
+                    analytics->TrackStartupTiming(label, ms);
+            };
+        Registry::NoteMade("OnlineOperations");
+    }
     // Events reported before this reach no tracker; a restart keeps the ones added.
     if (const std::shared_ptr<AnalyticsDispatcher>& analytics = Registry::Analytics(); analytics && analytics->Trackers().empty())
         analytics->AddTrackers(AnalyticsSettings::FromBuild());
@@ -202,19 +255,18 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         Registry::PlayerSync() = GameObjectUtil::CreatePersistentChild<PlayerSync>(get_CachedTransform());
         Registry::NoteMade("PlayerSync");
         PlayerSync::StartLoop(Registry::PlayerSync());
-        session->StartLoop();
+        // The tracker loads its queue at its start message; its loop starts once per run.
+        if (const OrvanEngine::Ref<Online::AnalyticsTracker>& tracker = Online::OnlineRegistry::Tracker())
+            tracker->Initialize();
+        Registry::ReportChild() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
+        Registry::NoteMade("ReportChild");
         // Not waited for: it waits for the player and the kit itself.
         if (Registry::Social() && Registry::Coroutines())
             Registry::Coroutines()->RunCoroutine(Registry::Social()->CreateStartRoutine());
+        session->StartLoop();
     }
     if (const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory())
         triggers->Start();
-    // Listens from its enable message on; made once, a restart keeps it.
-    if (Registry::NotificationBridge() == nullptr)
-    {
-        Registry::NotificationBridge() = GameObjectUtil::CreatePersistentChild<NotificationBridge>(get_CachedTransform());
-        Registry::NoteMade("NotificationBridge");
-    }
     try
     {
         Words().Initialize();
@@ -224,18 +276,6 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         LogError(std::string("App services: ") + e.what());
     }
     Notices().Subscribe();
-    if (Online::OnlineRegistry::Tracker() == nullptr)
-    {
-        // The tracker loads its queue at its start message; its loop starts once per run.
-        Online::OnlineRegistry::Tracker() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsTracker>(get_CachedTransform());
-        Online::OnlineRegistry::Tracker()->Initialize();
-        Online::OnlineRegistry::Controller() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsController>(get_CachedTransform());
-        if (const std::shared_ptr<OnlineController>& online = ServiceRegistry::Online())
-            online->TimingSink = [](const std::string& label, int64_t ms) {
-                if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
-                    analytics->TrackStartupTiming(label, ms);
-            };
-    }
     // The rewarded-video service and the object its service's events come to.
     Online::RewardedVideoService::get_Instance();
     if (!Online::IPurchaseService::Current())
@@ -249,7 +289,16 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
     if (!PromotionOfferSync::Current())
         PromotionOfferSync::Current() = std::make_shared<PromotionOfferSync>();
     PromotionOfferSync::Current()->Subscribe();
+    const bool catalog = !CompetitionCatalog::Current();
     CompetitionCatalog::Setup();
+    if (catalog)
+        Registry::NoteMade("ContentCatalog");
+    // Listens from its enable message on; made once, a restart keeps it.
+    if (Registry::NotificationBridge() == nullptr)
+    {
+        Registry::NotificationBridge() = GameObjectUtil::CreatePersistentChild<NotificationBridge>(get_CachedTransform());
+        Registry::NoteMade("NotificationBridge");
+    }
     RankingService::Setup();
     if (Registry::LateChild() == nullptr)
     {

@@ -18,6 +18,8 @@
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Social/RankingService.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -185,6 +187,10 @@ struct GameStartup : GameWorld
             img.Class<RecordingHost>("Test", "RecordingHost").Base<Core::CoroutineHost>();
         }
         CoreTestDevice::Reset();
+        // Nor with the online services an earlier start left: each start makes and records its own.
+        App::OnlineContent::ClearAll();
+        App::RankingService::ClearAll();
+        App::CompetitionCatalog::ClearAll();
         time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>();
         AppFolderStandIns::Install();
         // A folder of this case's own: CI runs the shards of this program side by side.
@@ -476,24 +482,17 @@ TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrde
     Ref<Core::AppBootstrap> app = StartApp();
     RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
-    // The creation's order of the registry's fields: its creation routine's, then its set-up's.
-    const std::vector<std::string> order = {"FirstChild", "Bootstrap", "Environment", "Coroutines", "Events", "ApiContext", "Config",
-                                            "Commands", "Analytics", "OnlinePoller", "Session", "TriggerDirectory", "Social", "SpareChild",
-                                            "Rankings", "PromotionFeed", "Achievements", "RecordStore", "WordFilter", "GameServer",
-                                            "SessionInfo", "OnlineOperations", "PlayerSync", "ReportChild", "ContentCatalog",
+    // The registry's fields as they were made: its own (there from the start), the creation routine's, then the
+    // first set-up's, each once. The static services of the achievements, the game server's calls and the link
+    // tracking have no instance to make, the record store is the content catalog's, and the transient and spare
+    // fields are placed by no code.
+    const std::vector<std::string> order = {"ServerClock", "Log", "Promotions", "Notices", "FirstChild", "Bootstrap", "Environment",
+                                            "Coroutines", "Events", "ApiContext", "Config", "Commands", "Analytics", "OnlinePoller",
+                                            "Session", "TriggerDirectory", "Social", "SpareChild", "Rankings", "PromotionFeed",
+                                            "WordFilter", "OnlineOperations", "PlayerSync", "ReportChild", "ContentCatalog",
                                             "NotificationBridge", "LateChild"};
-    const std::vector<std::string> made = App::Registry::MadeRecord();
-    ASSERT_GE(made.size(), 9u) << ::testing::PrintToString(made);
-    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 9),
-              (std::vector<std::string>{"Bootstrap", "Environment", "Coroutines", "Events", "ApiContext", "Config", "Analytics", "Session",
-                                        "TriggerDirectory"}));
-    size_t at = 0;
-    for (const std::string& field : made)
-    {
-        const auto found = std::find(order.begin() + static_cast<std::ptrdiff_t>(at), order.end(), field);
-        ASSERT_NE(found, order.end()) << field << " made out of order: " << ::testing::PrintToString(made);
-        at = static_cast<size_t>(found - order.begin()) + 1;
-    }
+    EXPECT_EQ(App::Registry::MadeRecord(), order);
+    EXPECT_EQ(MessagesWith(log, "App services: made ").size(), 1u);
     // The bootstrap going away stops the routines and takes the listeners off, in order and once.
     const Ref<App::ServicesBootstrap> services = app->CreatedHosts[1].As<App::ServicesBootstrap>();
     ASSERT_TRUE(services);

@@ -37,29 +37,46 @@ std::shared_ptr<Commands::CommandDispatcher>& OnlineContent::Commands()
     return commands;
 }
 
+bool OnlineContent::MakePromotions()
+{
+    if (Promotions())
+        return false;
+    Promotions() = std::make_shared<PromotionService>();
+    // The feed is looked up at each use: the service may be made before it.
+    Promotions()->List = []() -> std::vector<PromotionRef>* {
+        const std::shared_ptr<PromotionFeed>& f = Feed();
+        return f ? &f->Promotions : nullptr;
+    };
+    return true;
+}
+
+bool OnlineContent::MakeCommands()
+{
+    if (Commands())
+        return false;
+    Commands() = std::make_shared<Commands::CommandDispatcher>();
+    Commands()->RegisterCommands();
+    return true;
+}
+
+bool OnlineContent::MakeFeed()
+{
+    if (Feed())
+        return false;
+    Feed() = std::make_shared<PromotionFeed>();
+    return true;
+}
+
 void OnlineContent::Setup()
 {
-    if (!Feed())
-        Feed() = std::make_shared<PromotionFeed>();
+    MakeFeed();
     Feed()->Subscribe();
-    if (!Promotions())
-    {
-        Promotions() = std::make_shared<PromotionService>();
-        const std::weak_ptr<PromotionFeed> feed = Feed();
-        Promotions()->List = [feed]() -> std::vector<PromotionRef>* {
-            const std::shared_ptr<PromotionFeed> f = feed.lock();
-            return f ? &f->Promotions : nullptr;
-        };
-    }
+    MakePromotions();
     Promotions()->Subscribe();
     if (!Reporter())
         Reporter() = std::make_shared<PromotionReporter>();
     Reporter()->Subscribe();
-    if (!Commands())
-    {
-        Commands() = std::make_shared<Commands::CommandDispatcher>();
-        Commands()->RegisterCommands();
-    }
+    MakeCommands();
     Commands()->OnEnable();
     if (!ServerMessageQueue::Current())
         ServerMessageQueue::Current() = std::make_shared<ServerMessageQueue>();

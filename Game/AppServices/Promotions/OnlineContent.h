@@ -23,6 +23,10 @@ struct OnlineContent
     static std::shared_ptr<PromotionService>& Promotions();
     static std::shared_ptr<PromotionReporter>& Reporter();
     static std::shared_ptr<Commands::CommandDispatcher>& Commands();
+    // Each makes its service when missing (true when it did); the services' creation routine calls them in its order.
+    static bool MakePromotions();
+    static bool MakeCommands();
+    static bool MakeFeed();
     // Makes and subscribes what is missing; a second call changes nothing.
     static void Setup();
     // The link-tracking totals every report carries.
