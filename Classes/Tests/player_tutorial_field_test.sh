@@ -29,8 +29,11 @@ passed='{"key":"entry.first","flag":true,"value":1}'
 
 # Run 1: the lesson's steps in order, the field cleared by the player's side before the report.
 place 0 "$passed"
+# The game clock is moved 3000 s past the wall clock ("shop clock") before the floor: a stamp read from
+# the wall clock would fall before it.
 started=$(date +%s)
-run 1 -batchmode -frames 1500
+clock=$((started + 3000))
+run 1 -batchmode -frames 1500 -console "shop clock $clock"
 ended=$(date +%s)
 # The foe given the modifier: the first standing when the step ran, as the log names it.
 foe=$(sed -n 's/^Tutorial: field modifier: modifier 1 at 0.050000 given to //p' "$work/out1" | head -n 1)
@@ -44,10 +47,12 @@ case "$before" in "Character removal: Unit "*" fell at"*) ;; *) echo "run 1: the
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"'"$routine"'","ondemand.hard_floor"]' ] ||
   { echo "run 1 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 [ "$(saved '"reportedIds":\[[^]]*\]')" = '"reportedIds":["lesson.field_record","lesson.hard_floor"]' ] || { echo "run 1 saved: $(saved '"reportedIds":[^]]*')"; fail=1; }
-# The stamp is the game clock's time while the run played (the sample applies no server offset). A
+# The stamp is the moved game clock's time while the run played (the sample applies no server offset). A
 # headless run's clock may run ahead of the wall clock by up to its 1500 frames' 25 s.
+grep -qE "^Shop: the clock reads ($clock|$((clock + 1))), shifted by " "$work/out1" || { grep "^Shop: the clock" "$work/out1"; echo "run 1: the game clock was not moved to $clock"; fail=1; }
 stamp=$(saved '"stampTime":[0-9]*' | sed 's/.*://')
-[ -n "$stamp" ] && [ "$stamp" -ge "$started" ] && [ "$stamp" -le "$((ended + 26))" ] || { echo "run 1 saved the stamp '$stamp', not a time from $started to $ended"; fail=1; }
+[ -n "$stamp" ] && [ "$stamp" -ge "$clock" ] && [ "$stamp" -le "$((clock + ended - started + 26))" ] ||
+  { echo "run 1 saved the stamp '$stamp', not the moved clock's time from $clock to $((clock + ended - started))"; fail=1; }
 # The placed record stood at floor index 2; the lesson's progress floor 2 is index 1.
 [ "$(saved '"floorIndex":[0-9]*')" = '"floorIndex":1' ] || { echo "run 1 saved: $(saved '"floorIndex":[0-9]*')"; fail=1; }
 

@@ -66,6 +66,7 @@
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Tutorials/UiQueries.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/NativeClock.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::test
@@ -2102,11 +2103,18 @@ TEST_F(TutorialTasksWorld, TheFieldModifierGoesOnceToTheFirstStandingFoeAndTheRe
     EXPECT_EQ(StepsOf(OrvanEngine::New<RefreshHudTask>()->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "Tutorial: no HUD to refresh; the step is skipped").size(), 1u);
 
+    // The stamp is the game clock's: the device's time with the clock's shift, which the wall clock is not.
     Player& player = *model->player;
-    const int64_t before = App::ServiceRegistry::Clock().GetUnixTime();
+    App::ServerClock& clock = App::ServiceRegistry::Clock();
+    const int64_t shift = clock.Offset;
+    OrvanEngine::NativeClock::Sources device;
+    device.now = [] { return int64_t{1'700'000'000}; };
+    OrvanEngine::NativeClock::Shared().SetSources(device);
+    clock.Offset = 86'400;
     EXPECT_EQ(StepsOf(OrvanEngine::New<StampServerTimeTask>()->Execute()), 0);
-    EXPECT_GE(player.stampTime, before);
-    EXPECT_LE(player.stampTime, App::ServiceRegistry::Clock().GetUnixTime());
+    clock.Offset = shift;
+    OrvanEngine::NativeClock::Shared().SetSources({});
+    EXPECT_EQ(player.stampTime, 1'700'086'400);
     Player loaded;
     PlayerJson::Read(PlayerJson::Write(player), loaded);
     EXPECT_EQ(loaded.stampTime, player.stampTime) << "kept by the save";
