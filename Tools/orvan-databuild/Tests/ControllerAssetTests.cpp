@@ -627,7 +627,14 @@ TEST(ControllerAssets, TheFightersControllerSeedsTheLoadFuzzTarget)
     AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Fighter", json, anyClip, anyBehaviour, error);
     ASSERT_NE(c, nullptr) << error;
     ASSERT_NE(c->GetControllerConstant(), nullptr);
-    EXPECT_GE(c->GetControllerConstant()->m_StateMachineCount, 1u);
+    // The whole machine: one layer over one state machine holding Idle, Move, Hit, Death and the attack
+    // machine's Attack, its two any-state transitions and the attack machine's selectors.
+    const auto& constant = *c->GetControllerConstant();
+    EXPECT_EQ(constant.m_LayerCount, 1u);
+    ASSERT_EQ(constant.m_StateMachineCount, 1u);
+    EXPECT_EQ(constant.m_StateMachineArray[0]->m_StateConstantCount, 5u);
+    EXPECT_EQ(constant.m_StateMachineArray[0]->m_AnyStateTransitionConstantCount, 2u);
+    EXPECT_EQ(constant.m_StateMachineArray[0]->m_SelectorStateConstantCount, 4u);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToVector(*c, bytes);
     const uint32_t size = c->GetControllerSize();
