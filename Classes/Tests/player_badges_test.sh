@@ -130,10 +130,12 @@ run_on_placed_save 6 $screen_args -bundle "$work/bundle" -batchmode -frames 600 
 grep -E "^Skill list: |^Skill details: |^Menus: top" "$work/out6"
 grep -qF "Menus: top 9 content 25 busy false" "$work/out6" || { echo "run 6: the skill list was not pushed"; fail=1; }
 grep -qF "Skill details: CLEAVE: BASIC (in use, chosen) | " "$work/out6" || { echo "run 6: the skill list does not show the unlocked cleave in use"; fail=1; }
-# Run 7: the same taps on the save before the unlock find the cleave's first cell locked.
+# Run 7: the same taps on the save before the unlock find the cleave's first cell locked: "LOCKED",
+# as no level opens it (a badge does), and its runestones, not owned, under their own names.
 place
 run_on_placed_save 7 $screen_args -bundle "$work/bundle" -batchmode -frames 600 -scenario "$work/taps6.json" -console "later 60 heroes open" -console "later 500 menu state"
-grep -qE "^Skill details: CLEAVE: [^|]*locked\) \| " "$work/out7" || { grep "^Skill details: " "$work/out7"; echo "run 7: the cleave is not locked before its unlock"; fail=1; }
+grep -qE "^Skill details: CLEAVE: LOCKED \(chosen, locked\) \| EMBER \(locked\) \| FROST \(locked\); " "$work/out7" ||
+  { grep "^Skill details: " "$work/out7"; echo "run 7: the cleave is not shown locked, with its runestones' names, before its unlock"; fail=1; }
 
 # Run 5: the same taps in a window under Xvfb (-window, fixed steps) log the same claim, ceremony
 # and unlock, and its flight lands the chest's coins on the counter as run 1's did. No pixel of it

@@ -353,9 +353,7 @@ std::vector<RunestoneCellData> SkillListMenu::DetailCells(const Player& player, 
     const bool usesBasic = stones.HasNoOwnSocket(ability);
     RunestoneCellData basic;
     basic.AbilityId = ability;
-    const SkillDefinition* definition = SkillListDefinition(ability);
-    basic.Title = unlocked ? TextUtils::ToUpper(LocalizedText::Get(kBasicTitleKey))
-                           : SkillListWithLevel(kUnlockLevelKey, definition ? definition->UnlockThreshold : 0);
+    basic.Title = unlocked ? TextUtils::ToUpper(LocalizedText::Get(kBasicTitleKey)) : LockedBasicTitle(ability);
     basic.Icon = SkillListBasicIcon(ability);
     basic.ActiveMarker = unlocked && usesBasic;
     basic.Highlight = usesBasic;
@@ -369,7 +367,7 @@ std::vector<RunestoneCellData> SkillListMenu::DetailCells(const Player& player, 
         RunestoneCellData data;
         data.RunestoneKey = key;
         data.AbilityId = ability;
-        data.Title = TextUtils::ToUpper(owned ? LocalizedText::Get("runestone." + key + ".name") : LocalizedText::Get(kNotFoundKey));
+        data.Title = RunestoneTitle(key);
         data.Icon = stone.Icon;
         data.ActiveMarker = stones.IsSocketed(key);
         data.Highlight = stones.IsSocketedAs(key, kOwnSocket);
@@ -379,6 +377,15 @@ std::vector<RunestoneCellData> SkillListMenu::DetailCells(const Player& player, 
     }
     return cells;
 }
+
+std::string SkillListMenu::LockedBasicTitle(int32_t ability)
+{
+    const SkillDefinition* definition = SkillListDefinition(ability);
+    const int32_t level = definition ? definition->UnlockThreshold : 0;
+    return level > 0 ? SkillListWithLevel(kUnlockLevelKey, level) : TextUtils::ToUpper(LocalizedText::Get(kLockedKey));
+}
+
+std::string SkillListMenu::RunestoneTitle(const std::string& key) { return TextUtils::ToUpper(LocalizedText::Get("runestone." + key + ".name")); }
 
 int32_t SkillListMenu::TapRunestone(Player& player, const RunestoneCellData& data)
 {

@@ -59,7 +59,7 @@ public:
     static constexpr const char* kDetailsTitleKey = "skills.details.title";
     static constexpr const char* kBasicTitleKey = "skills.runestone.basic";
     static constexpr const char* kUnlockLevelKey = "skills.runestone.unlockLevel";
-    static constexpr const char* kNotFoundKey = "skills.runestone.notFound";
+    static constexpr const char* kLockedKey = "skills.runestone.locked";
     static constexpr const char* kMoreKey = "skills.details.more";
     static constexpr int32_t kSelectSound = 38, kBasicSound = 26, kFirstSeenSound = 19;
     // The socket kind a player's own choice fills.
@@ -103,6 +103,10 @@ public:
     // The detail panel's cells of the ability: its basic runestone, then every
     // runestone of the catalogue that serves it, in catalogue order.
     static std::vector<RunestoneCellData> DetailCells(const Player& player, int32_t ability);
+    // A locked ability's basic runestone: the level it opens at, or "LOCKED" when no level opens it
+    // (an unlock a badge or a reward grants); a runestone not owned yet keeps its name.
+    static std::string LockedBasicTitle(int32_t ability);
+    static std::string RunestoneTitle(const std::string& key);
     // A tap on a runestone cell: an owned runestone of an unlocked ability is
     // marked seen on its first tap and becomes the one in use; the basic one
     // clears the choice. The sound to play.

@@ -101,7 +101,7 @@ std::vector<RunestoneCellData> SkillMenu::Cells(const Player& player, int32_t ab
         RunestoneCellData data;
         data.RunestoneKey = key;
         data.AbilityId = ability;
-        data.Title = TextUtils::ToUpper(LocalizedText::Get(owned ? "runestone." + key + ".name" : std::string(SkillListMenu::kNotFoundKey)));
+        data.Title = SkillListMenu::RunestoneTitle(key);
         data.Icon = stone.Icon;
         data.ActiveMarker = data.Highlight = stones.IsSocketed(key);
         data.Interactable = owned != nullptr;

@@ -9,6 +9,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -19,6 +20,7 @@
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Heroes/SkillMenu.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -288,6 +290,54 @@ TEST_F(DetailsWorld, TheCellsAreTheBasicRunestoneThenTheAbilitysOwnInCatalogueOr
     }
     // An ability without runestones has only its basic one.
     EXPECT_EQ(SkillListMenu::DetailCells(player, static_cast<int32_t>(UnlockId::Pets)).size(), 1u);
+}
+
+// The cells' titles: a locked ability's basic runestone names the level that opens it, or "LOCKED"
+// where no level does (the cleave opens by a badge, at level 0); a runestone not owned yet keeps its
+// name in the disabled look, in the list's panel and on the skill's own screen alike.
+TEST_F(DetailsWorld, ALockedAbilityNamesItsLevelOrLockedAndAnUnownedRunestoneKeepsItsName)
+{
+    SavedTextTable keptTexts;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(SkillListMenu::kBasicTitleKey, "Basic");
+    texts->Add(SkillListMenu::kUnlockLevelKey, "Level $level$");
+    texts->Add(SkillListMenu::kLockedKey, "Locked");
+    texts->Add("runestone.Ember.name", "Ember");
+    texts->Add("runestone.Frost.name", "Frost");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    const std::shared_ptr<SkillTable> keptSkills = TuningConfig::Definitions();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(
+        "Cleave\t0\t4\t0\t0\t0\t0\tfalse\tfalse\tfalse\t2\tt\tt\tt\tt\t\nTotem\t3\t12\t0\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n", "skills"));
+    Own("Frost", true);
+    const int32_t blade = static_cast<int32_t>(UnlockId::Blade);
+    struct Case
+    {
+        const char* name;
+        int32_t ability;
+        bool unlocked;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"the cleave locked", blade, false, {"LOCKED", "EMBER", "FROST"}},
+        {"the cleave unlocked", blade, true, {"BASIC", "EMBER", "FROST"}},
+        {"the totem locked", static_cast<int32_t>(SkillKind::Totem), false, {"Level 3"}},
+        {"an ability the table lacks", 9, false, {"LOCKED"}},
+    };
+    for (const Case& c : cases)
+    {
+        player.unlockIds.clear();
+        if (c.unlocked)
+            player.unlockIds.push_back(c.ability);
+        std::vector<std::string> got;
+        for (const RunestoneCellData& d : SkillListMenu::DetailCells(player, c.ability))
+            got.push_back(d.Title);
+        EXPECT_EQ(got, c.titles) << c.name;
+    }
+    std::vector<std::string> own;
+    for (const RunestoneCellData& d : SkillMenu::Cells(player, blade))
+        own.push_back(d.Title + (d.DisabledLook ? " (disabled)" : ""));
+    EXPECT_EQ(own, (std::vector<std::string>{"EMBER (disabled)", "FROST"}));
+    TuningConfig::Definitions() = keptSkills;
 }
 
 TEST_F(DetailsWorld, ATapChoosesAnOwnedRunestoneOfAnUnlockedAbilityAndTheBasicOneClearsTheChoice)
