@@ -4,7 +4,8 @@
 #   - run 1: the panel binds floor 1 and offers the option, off in a new record;
 #   - run 2: a tap on the option's toggle sets it on, once; the save written at the
 #     end holds it (openssl), and in the last frame the toggle's check is drawn in its
-#     sprite's colour (from the sheet and the prefab's tint) over the toggle's centre;
+#     sprite's colour (from the sheet and the prefab's tint) over the toggle's centre, and the
+#     row stands on its own backdrop (its sprite's colour over most of its box);
 #   - run 3, on run 2's save: the panel reads the option on when it binds the floor;
 #     a tap on the row's caption flips it off: the save holds it off and the frame
 #     shows the toggle's own colour where the check was.
@@ -44,7 +45,8 @@ def colour(node):
 toggleNode = child(row, "Toggle")
 open(work + "/Toggle", "w").write(point(centre(toggle)) + "\n")
 open(work + "/Caption", "w").write(point(centre(caption)) + "\n")
-json.dump({"centre": pixel(centre(toggle)), "on": colour(child(toggleNode, "Check")), "off": colour(toggleNode)}, open(work + "/derived.json", "w"))
+json.dump({"centre": pixel(centre(toggle)), "on": colour(child(toggleNode, "Check")), "off": colour(toggleNode), "row": [pixel(rrow[0]), pixel(rrow[1])],
+           "backdrop": colour(row)}, open(work + "/derived.json", "w"))
 PY
 tap() { # frame id point-file
   read px py < "$work/$3"
@@ -95,6 +97,23 @@ run 2 -frames $((s + 60)) -draw-last 10 -scenario "$work/toggle.json" -screensho
 expect 2 "HUD: the floor option is set on on floor 1"
 [ "$(stored)" = "true" ] || { echo "run 2: the save holds the option as $(stored)"; fail=1; }
 centre_is 2 "$work/on.png" on || fail=1
+# The row stands on a backdrop of its own, not on the play field: most of its box, where no label's ink
+# or the toggle lies, is the backdrop's sprite colour times its tint.
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, sys
+sys.path.insert(0, sys.argv[2])
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+d = json.load(open(work + "/derived.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/on.png", (W, H))
+(x0, y1), (x1, y0) = d["row"]
+want = d["backdrop"]
+box = [(x, y) for y in range(y0 + 1, y1 - 1) for x in range(x0 + 1, x1 - 1)]
+hit = sum(1 for x, y in box if all(abs(rows[y][x * bpp + k] - want[k]) <= 3 for k in range(3)))
+if hit < 0.2 * len(box):
+    sys.exit("run 2: %d of the option row's %d pixels are its backdrop %s" % (hit, len(box), want))
+PY
 
 # Run 3 on run 2's save: the option reads on, a tap on the caption flips it off.
 printf '{ "events": [ %s ] }\n' "$(tap $s 1 Caption)" > "$work/caption.json"
