@@ -246,6 +246,38 @@ bool CheckLegacyCombatView(const rapidjson::Value& object, const rapidjson::Valu
     return !c.HasMember("dive") || CheckDive(c, at, reason);
 }
 
+// The hero animator: its loops and one-shots name clips of its model's Animation component; a
+// one-shot's blend is 0 or more seconds and its release a share of its duration.
+bool CheckHeroCombatAnimator(const rapidjson::Value& object, const rapidjson::Value& c, const std::string& at, std::string& reason)
+{
+    bool hasAnimation = false;
+    const std::set<std::string> clips = LegacyClipNames(object, hasAnimation);
+    if (!hasAnimation)
+    {
+        reason = at + "script: a hero animator needs an Animation component on its object";
+        return false;
+    }
+    if (!CheckClipList(c, "locomotion", clips, at, reason) || !CheckClipList(c, "oneShots", clips, at, reason))
+        return false;
+    if (c.HasMember("oneShots"))
+        for (rapidjson::SizeType i = 0; i < c["oneShots"].Size(); ++i)
+        {
+            const std::string here = at + "oneShots[" + std::to_string(i) + "].";
+            double blend = 0.1, release = 0.8;
+            if (!FloatField(c["oneShots"][i], "blendTime", 0.1, blend) || !(blend >= 0))
+            {
+                reason = here + "blendTime: a finite number of seconds, 0 or more";
+                return false;
+            }
+            if (!FloatField(c["oneShots"][i], "releaseFraction", 0.8, release) || !(release >= 0 && release <= 1))
+            {
+                reason = here + "releaseFraction: a share of the duration from 0 to 1";
+                return false;
+            }
+        }
+    return true;
+}
+
 bool CheckObject(const rapidjson::Value& object, const std::string& where, std::string& reason)
 {
     if (object.HasMember("components") && object["components"].IsArray())
@@ -259,6 +291,8 @@ bool CheckObject(const rapidjson::Value& object, const std::string& where, std::
                 return false;
             if (script == "Game.LegacyCombatView" && !CheckLegacyCombatView(object, c, at, reason))
                 return false;
+            if (script == "Game.Hud.HeroCombatAnimator" && !CheckHeroCombatAnimator(object, c, at, reason))
+                return false;
         }
     if (object.HasMember("children") && object["children"].IsArray())
         for (const rapidjson::Value& child : object["children"].GetArray())
@@ -270,7 +304,8 @@ bool CheckObject(const rapidjson::Value& object, const std::string& where, std::
 
 bool CheckPrefabCombatViews(const std::string& bytes, std::string& reason)
 {
-    if (bytes.find("Game.SceneShaderGlobals") == std::string::npos && bytes.find("Game.LegacyCombatView") == std::string::npos)
+    if (bytes.find("Game.SceneShaderGlobals") == std::string::npos && bytes.find("Game.LegacyCombatView") == std::string::npos &&
+        bytes.find("Game.Hud.HeroCombatAnimator") == std::string::npos)
         return true;
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());

@@ -1,4 +1,5 @@
 #include "Game/Hud/CharacterViews/CharacterModel.h"
+#include "Game/Hud/CharacterViews/HeroCombatAnimator.h"
 
 #include <algorithm>
 #include <string>
@@ -26,6 +27,21 @@ std::vector<std::string> PlayedClipNames(const OrvanEngine::Ref<OrvanEngine::Gam
                     for (int32_t j = 0; j < entry->clips->Length(); ++j)
                         if ((*entry->clips)[j])
                             names.push_back((*entry->clips)[j]->ToUTF8());
+    for (const OrvanEngine::Ref<HeroCombatAnimator>& hero : go->GetComponentsInChildren<HeroCombatAnimator>(true))
+    {
+        if (hero->locomotion)
+            for (const OrvanEngine::Ref<LocomotionClipEntry>& entry : *hero->locomotion)
+                if (entry && entry->clips)
+                    for (const OrvanEngine::Ref<OrvanEngine::String>& clip : *entry->clips)
+                        if (clip)
+                            names.push_back(clip->ToUTF8());
+        if (hero->oneShots)
+            for (const OrvanEngine::Ref<OneShotClipEntry>& entry : *hero->oneShots)
+                if (entry && entry->clips)
+                    for (const OrvanEngine::Ref<OrvanEngine::String>& clip : *entry->clips)
+                        if (clip)
+                            names.push_back(clip->ToUTF8());
+    }
     if (go->GetComponentInChildren<LegacyHitReactionView>(true))
         for (const char* name : {LegacyHitReactionView::kStandClip, LegacyHitReactionView::kMoveClip, LegacyHitReactionView::kHitClip})
             names.emplace_back(name);

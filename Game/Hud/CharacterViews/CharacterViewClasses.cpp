@@ -10,6 +10,7 @@
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Hud/CharacterViews/GameSoundMapper.h"
+#include "Game/Hud/CharacterViews/HeroCombatAnimator.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 #include "Game/Hud/CharacterViews/OccluderFader.h"
 #include "Game/Hud/CharacterViews/ParallaxBackground.h"
@@ -142,5 +143,6 @@ void RegisterLegacyCombatViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("defaultKnockback", &LegacyCombatView::defaultKnockback)
         .Field("dive", &LegacyCombatView::dive);
     img.Class<LegacyHitReactionView>("Game", "LegacyHitReactionView").Base<AnimationPlayer>();
+    RegisterHeroCombatAnimatorClasses(img);
 }
 } // namespace Game::Hud

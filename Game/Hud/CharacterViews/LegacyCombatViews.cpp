@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Hud/CharacterViews/HeroCombatAnimator.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -99,6 +100,8 @@ OrvanEngine::Ref<AnimationPlayer> FindLegacyView(const OrvanEngine::Ref<OrvanEng
         return OrvanEngine::Ref<AnimationPlayer>(combat.Get());
     if (OrvanEngine::Ref<LegacyHitReactionView> hit = model->GetComponent<LegacyHitReactionView>())
         return OrvanEngine::Ref<AnimationPlayer>(hit.Get());
+    if (OrvanEngine::Ref<HeroCombatAnimator> hero = model->GetComponent<HeroCombatAnimator>())
+        return OrvanEngine::Ref<AnimationPlayer>(hero.Get());
     return nullptr;
 }
 

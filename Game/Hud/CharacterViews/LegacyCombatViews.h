@@ -152,6 +152,6 @@ private:
     bool m_Subscribed = false;
 };
 
-// The legacy view on a model, if it has one (the combat view first).
+// The legacy view on a model, if it has one (the combat view first, the hero animator last).
 OrvanEngine::Ref<AnimationPlayer> FindLegacyView(const OrvanEngine::Ref<OrvanEngine::GameObject>& model);
 } // namespace Game::Hud

@@ -11,7 +11,7 @@
 
 TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShippedOnesPass)
 {
-    for (const char* relative : {"Characters/swarm.prefab.json", "Prefabs/SceneCamera.prefab.json"})
+    for (const char* relative : {"Characters/swarm.prefab.json", "Characters/knight.prefab.json", "Prefabs/SceneCamera.prefab.json"})
     {
         std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
         const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -28,7 +28,12 @@ TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShipp
         return "{\"children\": [{\"components\": [" + (withAnimation ? animation + ", " : std::string()) +
                R"({"class": "MonoBehaviour", "script": "Game.LegacyCombatView")" + fields + "}]}]}";
     };
-    const std::string g = "components (Game.SceneShaderGlobals).", l = "children.components (Game.LegacyCombatView).";
+    const auto hero = [&](const std::string& fields, bool withAnimation = true) {
+        return "{\"components\": [" + (withAnimation ? animation + ", " : std::string()) + R"({"class": "MonoBehaviour", "script": "Game.Hud.HeroCombatAnimator")" +
+               fields + "}]}";
+    };
+    const std::string g = "components (Game.SceneShaderGlobals).", l = "children.components (Game.LegacyCombatView).",
+                      h = "components (Game.Hud.HeroCombatAnimator).";
     struct Case
     {
         std::string bytes;
@@ -65,6 +70,12 @@ TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShipp
         {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}], "dive": {"diveClipKind": 2, "impactClipKind": 2,
                   "impactScaleCurve": {"m_Curve": [{"time": -1, "value": 0}]}})"), l + "dive.impactScaleCurve: keys of finite times (0 or more) and values"},
         {legacy(R"(, "dive": [])"), l + "dive: an object of dive settings"},
+        {hero(R"(, "locomotion": [{"kind": 1, "clips": ["Idle"], "speed": 1}], "oneShots": [{"kind": 5, "clips": ["Hit"], "blendTime": 0, "releaseFraction": 1}])"), ""},
+        {hero(R"(, "oneShots": [{"kind": 5, "clips": ["Charge"]}])"), h + "oneShots[0].clips: Charge is not a clip of the model's Animation component"},
+        {hero(R"(, "locomotion": [{"kind": 3, "clips": ["Idle"], "speed": -1}])"), h + "locomotion[0].speed: a finite number above 0"},
+        {hero(R"(, "oneShots": [{"kind": 5, "clips": ["Hit"], "blendTime": -0.1}])"), h + "oneShots[0].blendTime: a finite number of seconds, 0 or more"},
+        {hero(R"(, "oneShots": [{"kind": 5, "clips": ["Hit"], "releaseFraction": 1.5}])"), h + "oneShots[0].releaseFraction: a share of the duration from 0 to 1"},
+        {hero("", false), h + "script: a hero animator needs an Animation component on its object"},
     };
     for (const Case& c : cases)
     {
