@@ -369,6 +369,29 @@ build_game_server_bundle() {
   build_work_assets
 }
 
+# The start of a case against the stand-in game server that reads frames: the data builder, tesseract,
+# the cipher and python3 (else the case is skipped), a fresh home, the server (its record in
+# $work/fixture.log, up SECONDS, its other options after) and $work/bundle on it; fail=0. With
+# --no-promotions first the server serves none (their windows would take the main screen).
+game_server_case() { # [--no-promotions] SECONDS OPTION...
+  promotions=
+  if [ "${1:-}" = --no-promotions ]; then
+    shift
+    echo '[]' > "$work/promotions.json"
+    promotions="--promotions $work/promotions.json"
+  fi
+  seconds=$1; shift
+  need_data_builder
+  need_tesseract
+  need_cipher
+  need_python3
+  fresh_home
+  # shellcheck disable=SC2086 # the promotions' option and its file are two words
+  start_game_server "$work/fixture.log" --seconds "$seconds" "$@" $promotions
+  build_game_server_bundle
+  fail=0
+}
+
 # For the floor transition's cases: starts the stand-in game server (its record in
 # $work/fixture.log, the rest as its options) and builds into $work/bundle the sample assets
 # on it with floor 2 moved to the Caverns, so floor 1 goes on to another area through the

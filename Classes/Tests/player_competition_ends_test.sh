@@ -14,16 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
-need_data_builder
-need_tesseract
-need_cipher
-need_python3
-fresh_home
-# No promotions: their windows would take the main screen.
-echo '[]' > "$work/promotions.json"
-start_game_server "$work/fixture.log" --seconds 280 --competitions --promotions "$work/promotions.json"
-build_game_server_bundle
-fail=0
+game_server_case --no-promotions 280 --competitions
 
 # The fixture's cup-spring: started an hour before the server's time, for 1440 minutes.
 read end t1 t2 want name <<EOF2

@@ -14,14 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
-need_data_builder
-need_tesseract
-need_cipher
-need_python3
-fresh_home
-start_game_server "$work/fixture.log" --seconds 900 --competitions --competitions-fail-at 3
-build_game_server_bundle
-fail=0
+game_server_case 900 --competitions --competitions-fail-at 3
 
 # The detail's title and name lines, in pixels, from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1

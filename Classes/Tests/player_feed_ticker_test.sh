@@ -14,15 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
-need_data_builder
-need_tesseract
-need_cipher
-need_python3
-fresh_home
-echo '[]' > "$work/promotions.json"
-start_game_server "$work/fixture.log" --seconds 280 --competitions --competitions-feed-grows --promotions "$work/promotions.json"
-build_game_server_bundle
-fail=0
+game_server_case --no-promotions 280 --competitions --competitions-feed-grows
 
 run_checked 1 -batchmode -bundle "$work/bundle" -frames 30
 find_save_folder

@@ -18,16 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
-need_data_builder
-need_python3
-need_tesseract
-need_cipher
-fresh_home
-# No promotions: their windows would take the main screen.
-echo '[]' > "$work/promotions.json"
-start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotions.json"
-build_game_server_bundle
-fail=0
+game_server_case --no-promotions 280
 
 # The run ends once Carmen's picture came (a download on the wall clock, after the list asked for it in the frame
 # it logged tab 0), 80 frames on: past the menu state and the save, and the picture drawn in the last frames.
@@ -106,12 +97,7 @@ panel = child(load("Window9"), "Panel")
 (x0, y0), (x1, y1) = inside(inside(anchors(panel), anchors(child(panel, "Content"))), anchors(child(load("Content29"), "Scroll")))
 xa, ya = int(x0 * W), int((1 - y1) * H)
 _, _, bpp, rows = pngframe.read_rows(work + "/friends.png", (W, H))
-near = lambda p, c: all(abs(p[k] - c[k]) <= 8 for k in range(3))
-boxes = []
-for colour in AVATAR_COLOURS:
-    pts = [(x, y) for y in range(H) for x in range(W) if near(rows[y][x * bpp:x * bpp + 3], colour)]
-    assert len(pts) >= 300, ("too few pixels of", colour, len(pts))
-    boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts), len(pts)))
+boxes = pngframe.colour_boxes(rows, bpp, (W, H), AVATAR_COLOURS, 300)
 (pl, pt, pr, pb, pn), (cl, ct, cr, cb, cn) = boxes
 # Each half fills its box, the pink one right above the cyan one, together a square.
 for l, t, r, b, n in boxes:
@@ -229,13 +215,7 @@ import pngframe
 from game_server_fixture import AVATAR_COLOURS
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 _, _, bpp, rows = pngframe.read_rows(work + "/connected.png", (W, H))
-near = lambda p, c: all(abs(p[k] - c[k]) <= 8 for k in range(3))
-boxes = []
-for colour in AVATAR_COLOURS:
-    pts = [(x, y) for y in range(H) for x in range(W) if near(rows[y][x * bpp:x * bpp + 3], colour)]
-    assert len(pts) >= 300, ("too few pixels of", colour, len(pts))
-    boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts)))
-(pl, pt, pr, pb), (cl, ct, cr, cb) = boxes
+(pl, pt, pr, pb, _), (cl, ct, cr, cb, _) = boxes = pngframe.colour_boxes(rows, bpp, (W, H), AVATAR_COLOURS, 300)
 assert abs(pl - cl) <= 1 and abs(pr - cr) <= 1 and 0 <= ct - pb <= 2 and abs((pr - pl) - (cb - pt)) <= 2, boxes
 PY
 fi
@@ -279,12 +259,7 @@ _, _, bpp, rows = pngframe.read_rows(work + "/kit-pictures.png", (W, H))
 Q = [(230, 60, 40), (40, 200, 60), (40, 80, 220), (240, 220, 40)]
 px = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 near = lambda p, c: all(abs(p[k] - c[k]) <= 8 for k in range(3))
-boxes = []
-for colour in Q:
-    pts = [(x, y) for y in range(H) for x in range(W) if near(px(x, y), colour)]
-    assert len(pts) >= 100, ("too few pixels of", colour, len(pts))
-    boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts), len(pts)))
-(tl, tr, bl, br) = boxes
+(tl, tr, bl, br) = boxes = pngframe.colour_boxes(rows, bpp, (W, H), Q, 100)
 # Each quarter fills its box, all four the same size, in the picture's places (the frame's y grows downwards).
 for l, t, r, b, n in boxes:
     assert n >= 0.9 * (r - l + 1) * (b - t + 1), ("a quarter is not filled", boxes)

@@ -103,40 +103,5 @@ printf '{ "events": [ { "after": "Menus: top 27 content 62", "frame": 20, "do": 
 run_checked 2 -bundle "$work/bundle" $screen_args -frames 3100 -draw-last 5 -scenario "$work/end2.json" \
   -console "$arrived later 60 promotions show promo-link" -console "$arrived later 80 menu state" -screenshot "$work/link.png"
 grep -qF "Menus: top 27 content 62 busy false" "$work/out2" || { echo "run 2: window 62 is not on top"; fail=1; }
-python3 - "$work" "$here" <<'PY' || fail=1
-import os, sys
-work, here = sys.argv[1], sys.argv[2]
-sys.path.insert(0, here)
-import pngframe
-from game_server_fixture import BANNER_BLOCKS, BANNER_SIZE
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/link.png", (W, H))
-px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
-near = lambda p, c, tol=6: all(abs(p[k] - c[k]) <= tol for k in range(3))
-found = []
-for colour in BANNER_BLOCKS:
-    pts = [(x, y) for y in range(H) for x in range(W) if near(px(x, y), colour)]
-    if len(pts) < 200:
-        sys.exit("run 2: no block of %s in the frame (%d pixels)" % (list(colour), len(pts)))
-    found.append(pts)
-left, right = min(x for x, _ in found[0]), max(x for x, _ in found[3])
-top, bottom = min(y for _, y in found[0]), max(y for _, y in found[0])
-width, height = right - left + 1, bottom - top + 1
-# The raw image fills the content, which the picture's aspect sizes: drawn at the served 2:1 (within a pixel
-# each way), each block a quarter of it.
-if width < 200 or height < 40:
-    sys.exit("run 2: the picture is %d x %d pixels" % (width, height))
-aspect = BANNER_SIZE[0] / BANNER_SIZE[1]
-if abs(width - aspect * height) > aspect + 1:
-    sys.exit("run 2: the picture is drawn %d x %d, not at the served %d:%d" % (width, height, BANNER_SIZE[0], BANNER_SIZE[1]))
-# Its borders keep their own block's colour: no bleed of the far edge's (the texture is clamped).
-for y in (top + 2, top + height // 2, bottom - 2):
-    if not near(px(left, y), BANNER_BLOCKS[0], 12) or not near(px(right, y), BANNER_BLOCKS[3], 12):
-        sys.exit("run 2: the border columns at row %d are %s and %s" % (y, px(left, y), px(right, y)))
-for k, colour in enumerate(BANNER_BLOCKS):
-    x, y = left + int((k + 0.5) * width / 4), top + height // 2
-    if not near(px(x, y), colour):
-        sys.exit("run 2: block %d's centre at %d,%d is %s, not %s" % (k, x, y, px(x, y), list(colour)))
-print("picture %d x %d at %d,%d" % (width, height, left, top))
-PY
+python3 "$here/banner_frame.py" "$work/link.png" --min-height 40 --borders --prefix "run 2: " || fail=1
 exit $fail

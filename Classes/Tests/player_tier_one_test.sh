@@ -57,33 +57,6 @@ for p in ("/v1/player", "/v1/promotions", "/promo/en/banner.png"):
 PY
 # Window 62 over the floor: the four served blocks found by colour, drawn at the picture's 2:1, each
 # block's centre its colour (the 14 x 7 copy is filtered between the blocks, so only the centres count).
-python3 - "$work" "$here" <<'PY' || fail=1
-import os, sys
-work, here = sys.argv[1], sys.argv[2]
-sys.path.insert(0, here)
-import pngframe
-from game_server_fixture import BANNER_BLOCKS, BANNER_SIZE
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/tier1.png", (W, H))
-px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
-near = lambda p, c, tol=6: all(abs(p[k] - c[k]) <= tol for k in range(3))
-found = []
-for colour in BANNER_BLOCKS:
-    pts = [(x, y) for y in range(H) for x in range(W) if near(px(x, y), colour)]
-    if len(pts) < 200:
-        sys.exit("no block of %s in the frame (%d pixels)" % (list(colour), len(pts)))
-    found.append(pts)
-left, right = min(x for x, _ in found[0]), max(x for x, _ in found[3])
-top, bottom = min(y for _, y in found[0]), max(y for _, y in found[0])
-width, height = right - left + 1, bottom - top + 1
-aspect = BANNER_SIZE[0] / BANNER_SIZE[1]
-if width < 200 or abs(width - aspect * height) > aspect + 1:
-    sys.exit("the picture is drawn %d x %d, not at the served %d:%d" % (width, height, BANNER_SIZE[0], BANNER_SIZE[1]))
-for k, colour in enumerate(BANNER_BLOCKS):
-    x, y = left + int((k + 0.5) * width / 4), top + height // 2
-    if not near(px(x, y), colour):
-        sys.exit("block %d's centre at %d,%d is %s, not %s" % (k, x, y, px(x, y), list(colour)))
-print("picture %d x %d at %d,%d" % (width, height, left, top))
-PY
+python3 "$here/banner_frame.py" "$work/tier1.png" || fail=1
 [ "$fail" -eq 0 ] || grep -E "^(Settings|Console|Services|Promotions|Menus|Player save)" "$out" | tail -30
 exit $fail

@@ -154,3 +154,16 @@ def ortho_pixel(width, height, size, centre=(0.0, 0.0)):
     height / (2 size) pixels a unit about the screen's middle."""
     scale = height / (2.0 * size)
     return lambda x, y: (int(width / 2 + scale * (x - centre[0])), int(height / 2 + scale * (y - centre[1])))
+
+
+def colour_boxes(rows, bpp, size, colours, minimum, tolerance=8):
+    """For each colour, the box (left, top, right, bottom, count) of the frame's pixels within `tolerance`
+    of it on every channel; fails when fewer than `minimum` pixels have it."""
+    width, height = size
+    boxes = []
+    for colour in colours:
+        pts = [(x, y) for y in range(height) for x in range(width)
+               if all(abs(rows[y][x * bpp + k] - colour[k]) <= tolerance for k in range(3))]
+        assert len(pts) >= minimum, ("too few pixels of", colour, len(pts))
+        boxes.append((min(x for x, _ in pts), min(y for _, y in pts), max(x for x, _ in pts), max(y for _, y in pts), len(pts)))
+    return boxes
