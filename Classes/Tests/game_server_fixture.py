@@ -259,6 +259,9 @@ class Handler(BaseHTTPRequestHandler):
         with self.server.lock:
             with open(self.server.log_path, "a") as f:
                 f.write(json.dumps(entry) + "\n")
+        hold = self.server.events_hold_until
+        if hold and self.path.startswith("/v1/logs") and hold in json.dumps(body):
+            self.server.events_released.set()
 
     def answer(self, status, payload):
         binary = isinstance(payload, bytes)
@@ -272,14 +275,18 @@ class Handler(BaseHTTPRequestHandler):
 
     def events_route(self, path):
         """The analytics batches: the first --events-fail posts answer 500, each
-        answer waits --events-delay seconds."""
+        answer waits --events-delay seconds; with --events-hold-until the first
+        answer waits (up to 120 s) for an uploaded log line holding that text."""
         if path != "events":
             return None
         with self.server.lock:
             self.server.events_seen += 1
             failing = self.server.events_seen <= self.server.events_fail
+            first = self.server.events_seen == 1
         if self.server.events_delay > 0:
             time.sleep(self.server.events_delay)
+        if first and self.server.events_hold_until:
+            self.server.events_released.wait(120)
         if failing:
             return 500, {"code": 500, "title": "busy", "message": "try later"}
         return 200, {"accepted": True}
@@ -347,6 +354,7 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--events-fail", type=int, default=0)
     p.add_argument("--events-delay", type=float, default=0)
+    p.add_argument("--events-hold-until", default="")
     # How many sync requests answer 503 before one succeeds (the client backs off between them).
     p.add_argument("--sync-fail", type=int, default=0)
     # A JSON list served as the promotions in place of the built-in four; "{port}" becomes the server's port.
@@ -371,6 +379,8 @@ def main():
     server.events_seen = 0
     server.events_fail = a.events_fail
     server.events_delay = a.events_delay
+    server.events_hold_until = a.events_hold_until
+    server.events_released = threading.Event()
     server.syncs_seen = 0
     server.sync_fail = a.sync_fail
     server.promotions = a.promotions

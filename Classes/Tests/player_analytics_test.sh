@@ -91,16 +91,22 @@ left = json.load(open(sys.argv[2]))
 assert all(s in sent for s in left), (left, sent)
 PY
 stop_game_server
-# Run 3, the same home, a server that answers each batch 20 s (wall) late, room for a slow sanitized build: the floor
-# fought while the first batch is out tracks its run summary, which stays queued when that batch is taken and goes up
-# alone in the next. The run ends on that line; its frame count (game time runs far ahead of the wall) only bounds it.
-start_game_server "$work/fixture3.log" --seconds 150 --events-fail 0 --events-delay 20 --port "$port"
+# Run 3, the same home, a server that holds its answer to the first batch until the uploaded log shows the floor
+# cleared, however fast or slow the machine: the floor fought while that batch is out tracks its run summary, which
+# stays queued when the batch is taken and goes up alone in the next. The run ends on that line; its frame count (game
+# time runs far ahead of the wall) only bounds it.
+cleared="Tutorial runner: floor 1 is cleared"
+start_game_server "$work/fixture3.log" --seconds 150 --events-fail 0 --events-hold-until "$cleared" --port "$port"
 end_after "events sent, 0 waiting" 30 3
 run 3 -frames 2000000 -scenario "$work/end3.json" -console "when ^Analytics: posting then enter 1" -console "when ^Floor entry: entering floor 1 then later 80 phase Fight" \
   -console "when ^Floor entry: entering floor 1 then later 200 defeatall"
-python3 - "$work/out3" "$work/fixture3.log" <<'PY' || { grep "^Analytics: " "$work/out3"; echo "run 3: an event tracked during a post"; fail=1; }
+python3 - "$work/out3" "$work/fixture3.log" "$cleared" <<'PY' || { grep "^Analytics: " "$work/out3"; echo "run 3: an event tracked during a post"; fail=1; }
 import json, re, sys
-lines = [l.rstrip("\n") for l in open(sys.argv[1], errors="replace") if l.startswith("Analytics: ")]
+out = [l.rstrip("\n") for l in open(sys.argv[1], errors="replace")]
+# The floor was cleared (its summary tracked) while the first batch was out.
+marks = [l for l in out if l.startswith("Analytics: posting ") or " events sent, " in l or l == sys.argv[3]]
+assert len(marks) >= 3 and marks[0].startswith("Analytics: posting ") and marks[1] == sys.argv[3] and " events sent, " in marks[2], marks[:4]
+lines = [l for l in out if l.startswith("Analytics: ")]
 posting = [l for l in lines if l.startswith("Analytics: posting ")]
 sent = [re.match(r"Analytics: (\d+) events sent, (\d+) waiting", l) for l in lines if " events sent, " in l]
 assert len(posting) == 2 and len(sent) == 2, lines
