@@ -16,6 +16,7 @@
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
 {
@@ -96,6 +97,34 @@ TEST_F(TutorialPlayerWorld, PreparingTheThirdRoutineMarksTheFirstTwoAndPlaysTheT
     // No routine of the name: every one ends up completed.
     EXPECT_FALSE(TutorialAutoPlayer::PrepareRoutine(list, "z", p));
     EXPECT_EQ(p.completedRoutines, (std::vector<std::string>{"b", "a", "c"}));
+}
+
+// A floor's entry loads the routines again: the same text keeps the routine objects (and what their
+// requirements have seen), lists set by hand are read again.
+TEST_F(TutorialPlayerWorld, TheSameRoutineTextKeepsItsRoutinesAcrossLoadsAndListsSetByHandAreReadAgain)
+{
+    OrvanEngine::scripttest::TestResourceFile file{"routines.assets"};
+    file.AddText(1, "IntroRoutines", R"({"routines": [{"name": "intro.a", "tasks": []}]})");
+    file.AddText(2, "OnDemandRoutines", R"({"routines": [{"name": "ondemand.b", "tasks": []}, {"name": "ondemand.c", "tasks": []}]})");
+    // The manager keeps its paths in lower case.
+    file.AddPath("tutorial/introroutines", 1);
+    file.AddPath("tutorial/ondemandroutines", 2);
+    ASSERT_TRUE(file.Open("routines"));
+    player->LoadRoutines();
+    ASSERT_EQ(player->get_IntroRoutines().size(), 1u);
+    ASSERT_EQ(player->get_OnDemandRoutines().size(), 2u);
+    const TutorialRoutineList intro = player->get_IntroRoutines(), onDemand = player->get_OnDemandRoutines();
+    player->LoadRoutines();
+    EXPECT_EQ(player->get_IntroRoutines(), intro);
+    EXPECT_EQ(player->get_OnDemandRoutines(), onDemand);
+    player->SetRoutines({Routine("x")}, {});
+    player->LoadRoutines();
+    ASSERT_EQ(player->get_IntroRoutines().size(), 1u);
+    EXPECT_EQ(player->get_IntroRoutines()[0]->get_Name(), "intro.a");
+    EXPECT_NE(player->get_IntroRoutines(), intro) << "read again: new objects";
+    EXPECT_EQ(player->get_OnDemandRoutines().size(), 2u);
+    player->SetRoutines({}, {});
+    file.Close();
 }
 
 TEST_F(TutorialPlayerWorld, AnInterruptionOfKindTwoClosesForGood)

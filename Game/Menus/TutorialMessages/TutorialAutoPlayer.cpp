@@ -1,6 +1,8 @@
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 
 #include <exception>
+#include <optional>
+#include <tuple>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -208,7 +210,7 @@ void TutorialAutoPlayer::Update()
 
 void TutorialAutoPlayer::LoadRoutines()
 {
-    for (auto [path, list] : {std::pair{kIntroPath, &m_Intro}, std::pair{kOnDemandPath, &m_OnDemand}})
+    for (auto [path, list, loaded] : {std::tuple{kIntroPath, &m_Intro, &m_IntroText}, std::tuple{kOnDemandPath, &m_OnDemand, &m_OnDemandText}})
     {
         // A missing or broken asset keeps the routines the player has: a reload must not lose them.
         const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = OrvanEngine::Resources::Load<OrvanEngine::TextAsset>(path);
@@ -217,9 +219,15 @@ void TutorialAutoPlayer::LoadRoutines()
             LogError(std::string("Tutorial: no routines at ") + path);
             continue;
         }
+        // The same text keeps its routines: what their requirements have seen (a floor won since
+        // their first ask, a watch begun) outlives the next floor's entry.
+        std::string text = asset->get_text()->ToUTF8();
+        if (loaded->has_value() && **loaded == text)
+            continue;
         try
         {
-            *list = TutorialRoutineReader::Read()(asset->get_text()->ToUTF8(), path);
+            *list = TutorialRoutineReader::Read()(text, path);
+            *loaded = std::move(text);
         }
         catch (const std::exception& e)
         {
@@ -232,6 +240,8 @@ void TutorialAutoPlayer::SetRoutines(TutorialRoutineList intro, TutorialRoutineL
 {
     m_Intro = std::move(intro);
     m_OnDemand = std::move(onDemand);
+    m_IntroText.reset();
+    m_OnDemandText.reset();
 }
 
 void TutorialAutoPlayer::OnFloorEntered(FloorState*) { Begin(); }

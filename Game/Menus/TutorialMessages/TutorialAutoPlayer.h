@@ -6,6 +6,7 @@
 // and the tap relay passes one tap on to that element.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ private:
 
     TutorialRoutineList m_Intro;
     TutorialRoutineList m_OnDemand;
+    // The texts the two lists were read from (none: set by hand, read again at the next load).
+    std::optional<std::string> m_IntroText, m_OnDemandText;
     std::unique_ptr<TapRelay> m_Relay;
     bool m_Started = false;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_SequenceHandle;
