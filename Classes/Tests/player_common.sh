@@ -66,6 +66,15 @@ PY
 in_window() {
   xvfb-run -a -s "-screen 0 $((SCREEN_W + 160))x$((SCREEN_H + 64))x24" "$@"
 }
+# A case fought on floor 1 of the save placed before each run, in a save folder made here: $template is
+# the sample's player template, fail starts at 0, and run N ARGS... plays the fight (fight, enter 1,
+# the fight phase 80 refreshes after the console's start).
+placed_fight_case() {
+  template="$assets/Resources/Config/PlayerTemplate.json"
+  fail=0
+  run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+  make_save_folder
+}
 # Run N's window was opened (the player did not fall back to headless).
 check_in_window() {
   grep -qF "orvan: no window can be opened" "$work/out$1" && { echo "run $1: no window was opened"; fail=1; }

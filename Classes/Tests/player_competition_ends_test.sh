@@ -14,6 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
+. "$here/event_ends.sh"
 game_server_case --no-promotions 280 --competitions
 
 # The fixture's cup-spring: started an hour before the server's time, for 1440 minutes.
@@ -49,38 +50,23 @@ JSON
 run_checked 2 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/shots.json" \
   -console "$ex later 10 shop clock $t1" -console "$ex later 11 shop open 1" -console "$ex later 140 menu state" \
   -console "$ex later 200 shop clock $t2"
-grep -E "^Shop: the event |^Menus: top" "$work/out2"
-grep -qF "Menus: top 34 content 0 busy false" "$work/out2" || { echo "window 34 is not on top"; fail=1; }
-got=$(grep -oE "^Shop: the event cup-spring (ends in .*|has no end ahead)" "$work/out2" | tr '\n' '|')
-expected="Shop: the event cup-spring ends in $want|Shop: the event cup-spring has no end ahead|"
-[ "$got" = "$expected" ] || { echo "the label's lines: $got"; echo "expected:          $expected"; fail=1; }
+ends_lines 2 cup-spring "Shop: the event cup-spring ends in $want|Shop: the event cup-spring has no end ahead|"
 "$python" - "$assets" "$work" <<'PY' || fail=1
-import json, sys
+import sys
 import pngframe
 from prefabanchors import anchors, child, inside
+from eventends import crop_twice, ends_boxes, pixels
 assets, work = sys.argv[1:3]
 W, H = pngframe.screen()
-tree = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(tree, "Panel")
-page = inside(anchors(panel), anchors(child(panel, "Page1")))
-ends = child(child(panel, "Page1"), "Ends")
-box = inside(page, anchors(ends))
+panel, page, ends, box = ends_boxes(assets)
 w, h, bpp, rows = pngframe.read_rows(work + "/ends.png", (W, H))
 parts = {part: inside(box, anchors(child(ends, part))) for part in ("Time", "Name")}
 parts["Title"] = inside(page, anchors(child(child(panel, "Page1"), "Title")))
 for part, r in parts.items():
-    x0, y0, x1, y1 = int(r[0][0] * W), int((1 - r[1][1]) * H), int(r[1][0] * W), int((1 - r[0][1]) * H)
-    with open(work + "/ends-%s.ppm" % part, "wb") as out:
-        out.write(b"P6 %d %d 255\n" % (2 * (x1 - x0), 2 * (y1 - y0)))
-        for y in range(y0, y1):
-            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+    crop_twice(rows, bpp, pixels(r, W, H), work + "/ends-%s.ppm" % part)
 PY
 for part in Time Name Title; do
-  [ -f "$work/ends-$part.ppm" ] || continue
-  tesseract "$work/ends-$part.ppm" "$work/ends-$part" --psm 7 > /dev/null 2>&1
-  expect=$([ "$part" = Time ] && echo "$want" || echo "$name")
-  # A zero of the time reads as an O as often as not.
-  tr -d '\n' < "$work/ends-$part.txt" | { [ "$part" = Time ] && tr 'Oo' '00' || cat; } | grep -qiF "$expect" || { echo "OCR of the $part label (expected $expect): $(cat "$work/ends-$part.txt")"; fail=1; }
+  ends_ocr "$work/ends-$part" "$part" "$([ "$part" = Time ] && echo "$want" || echo "$name")"
 done
 [ "$fail" -eq 0 ] || tail -40 "$work/out2"
 exit $fail

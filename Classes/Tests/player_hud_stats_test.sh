@@ -13,19 +13,13 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 sample_case cipher tesseract
-template="$assets/Resources/Config/PlayerTemplate.json"
-fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
-make_save_folder
+placed_fight_case
 
 "$python" - "$assets" "$work" <<'PY' || exit 1
-import os
 import json, sys
+from prefabanchors import anchors, child, hud_prefab, inside
 assets, work = sys.argv[1], sys.argv[2]
-from prefabanchors import anchors, child, inside
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
-content = child(hud, "Content")
+W, H, hud, content = hud_prefab(assets)
 side = child(content, "SideButtons")
 stats = child(side, "Stats")
 root = child(stats, "Root")

@@ -14,6 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
+. "$here/event_ends.sh"
 sample_case cipher tesseract
 make_save_folder
 # The entry, its end and the three clocks: 2 d 3 h 4 m and 50 m (and 30 s, so no minute turns during
@@ -47,22 +48,15 @@ JSON
 run_on_placed_save 1 -bundle "$work/bundle" $screen_args -draw-last 10 -frames 620 -scenario "$work/shots.json" \
   -console "later 60 shop clock $t1" -console "later 61 shop open 1" -console "later 180 menu state" \
   -console "later 260 shop clock $t2" -console "later 460 shop clock $t3"
-grep -E "^Shop: the event $ekey|^Menus: top" "$work/out1"
-grep -qF "Menus: top 34 content 0 busy false" "$work/out1" || { echo "window 34 is not on top"; fail=1; }
-got=$(grep -oE "^Shop: the event $ekey (ends in .*|has no end ahead)" "$work/out1" | tr '\n' '|')
-expected="Shop: the event $ekey ends in $want1|Shop: the event $ekey ends in $want2|Shop: the event $ekey has no end ahead|"
-[ "$got" = "$expected" ] || { echo "the label's lines: $got"; echo "expected:          $expected"; fail=1; }
+ends_lines 1 "$ekey" "Shop: the event $ekey ends in $want1|Shop: the event $ekey ends in $want2|Shop: the event $ekey has no end ahead|"
 "$python" - "$assets" "$work" <<'PY' || fail=1
 import json, sys
 import pngframe
 from prefabanchors import anchors, child, inside
+from eventends import crop_twice, ends_boxes, pixels
 assets, work = sys.argv[1:3]
 W, H = pngframe.screen()
-tree = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(tree, "Panel")
-page = inside(anchors(panel), anchors(child(panel, "Page1")))
-ends = child(child(panel, "Page1"), "Ends")
-box = inside(page, anchors(ends))
+panel, page, ends, box = ends_boxes(assets)
 image = next(c for c in panel["components"] if c.get("script") == "OrvanEngine.UI.Image")
 sheet_of = lambda ref: ref.split(":", 1)[1].split("/") if ref else None
 colour = [1, 1, 1, 1]
@@ -70,18 +64,13 @@ if image.get("m_Sprite"):
     sheet, name = sheet_of(image["m_Sprite"])
     colour = next(s["colour"] for s in json.load(open(assets + "/Resources/Sheets/" + sheet + ".sheet.json"))["sprites"] if s["name"] == name)
 want = [round(255 * image["m_Color"][c] * colour[k]) for k, c in enumerate("rgb")]
-def pixels(r):
-    return int(r[0][0] * W), int((1 - r[1][1]) * H), int(r[1][0] * W), int((1 - r[0][1]) * H)
 bad = 0
 for n in (1, 2, 3):
     w, h, bpp, rows = pngframe.read_rows(work + "/ends%d.png" % n, (W, H))
     for part in ("Time", "Name"):
-        x0, y0, x1, y1 = pixels(inside(box, anchors(child(ends, part))))
+        x0, y0, x1, y1 = pixels(inside(box, anchors(child(ends, part))), W, H)
         if n < 3:
-            with open(work + "/ends%d-%s.ppm" % (n, part), "wb") as out:
-                out.write(b"P6 %d %d 255\n" % (2 * (x1 - x0), 2 * (y1 - y0)))
-                for y in range(y0, y1):
-                    out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+            crop_twice(rows, bpp, (x0, y0, x1, y1), work + "/ends%d-%s.ppm" % (n, part))
         else:
             inked = sum(1 for y in range(y0, y1) for x in range(x0, x1) if any(abs(rows[y][x * bpp + k] - want[k]) > 3 for k in range(3)))
             if inked:
@@ -91,11 +80,7 @@ PY
 for n in 1 2; do
   want=$([ "$n" -eq 1 ] && echo "$want1" || echo "$want2")
   for part in Time Name; do
-    [ -f "$work/ends$n-$part.ppm" ] || continue
-    tesseract "$work/ends$n-$part.ppm" "$work/ends$n-$part" --psm 7 > /dev/null 2>&1
-    expect=$([ "$part" = Time ] && echo "$want" || echo "$name")
-    # A zero of the time reads as an O as often as not.
-    tr -d '\n' < "$work/ends$n-$part.txt" | { [ "$part" = Time ] && tr 'Oo' '00' || cat; } | grep -qiF "$expect" || { echo "clock $n: OCR of the $part label (expected $expect): $(cat "$work/ends$n-$part.txt")"; fail=1; }
+    ends_ocr "$work/ends$n-$part" "$part" "$([ "$part" = Time ] && echo "$want" || echo "$name")" "clock $n"
   done
 done
 exit $fail

@@ -13,3 +13,12 @@ def inside(outer, inner):
     """The inner anchors' rectangle inside the outer rectangle."""
     (omin, omax), (imin, imax) = outer, inner
     return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in (0, 1)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in (0, 1)])
+
+
+def hud_prefab(assets):
+    """The screen's width and height, the HUD prefab and its Content node, for the cases that tap or
+    read the HUD where its prefab puts a control."""
+    import json
+    import os
+    hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+    return int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"]), hud, child(hud, "Content")
