@@ -12,7 +12,8 @@
 #     block of every enemy's defeat, unless two already play (the group's cap).
 # Mix and clips are narrowed to the clip's band first, so the other sounds, each at
 # a frequency of its own, do not hide it.
-# Also: every hero attack fires the hero model's Attack trigger through its rules.
+# Also: every hero attack fires the hero model's Attack trigger through its rules; the same fight in a
+# window under Xvfb logs each hero attack's trigger and swing.
 #   player_combat_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -160,3 +161,46 @@ if checked == 0:
     sys.exit("no enemy's death sound was found")
 print("heard %d swings (sounds %s) at their attacks and %d enemy deaths at their defeats" % (heard, sorted(kinds), checked))
 PY
+
+# The same fight in a window under Xvfb (-window on the fixed step, half the screen: no pixel is
+# read) logs the same lines: each hero attack fires the hero model's Attack trigger and the hero
+# animator's swing before the next attack, the swings alternating between the even and the odd clips
+# from clip 0, and enemies fall to the hero. Its frames are paced by the window, not the audio clock,
+# so the attacks' samples and order differ from the headless run's.
+if command -v xvfb-run > /dev/null 2>&1; then
+  mkdir -p "$work/home-window"
+  ORVAN_HOME="$work/home-window" timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 900 \
+    -console "fight" -console "triggers" -console "enter 1" -console "later 80 phase Fight" > "$work/out-window" 2>&1 ||
+    { tail -40 "$work/out-window"; echo "the windowed run failed"; exit 1; }
+  grep -qF "orvan: no window can be opened" "$work/out-window" && { echo "no window was opened"; exit 1; }
+  if grep -qE "Exception|Assertion failed" "$work/out-window"; then grep -E "Exception|Assertion failed" "$work/out-window" | head; exit 1; fi
+  "$python" - "$work/out-window" <<'PY' || exit 1
+import re, sys
+attacks, swings, deaths, pending = 0, [], 0, None
+for line in open(sys.argv[1]).read().splitlines():
+    if re.match(r"Fight: event 17, Hero 0 attacks ", line):
+        if pending is not None and pending != {"trigger", "swing"}:
+            sys.exit("a hero attack without its trigger and swing before the next: %s" % sorted(pending))
+        pending, attacks = set(), attacks + 1
+    elif pending is not None and re.match(r"Combat views: View knight Hero 0 fires Attack$", line):
+        if "trigger" in pending:
+            sys.exit("two Attack triggers for one attack")
+        pending.add("trigger")
+    else:
+        m = re.match(r"Hero animator: View knight Hero 0 plays one-shot 1, clip (\d), over ", line)
+        if m and pending is not None:
+            if "swing" in pending:
+                sys.exit("two swings for one attack")
+            pending.add("swing")
+            swings.append(int(m.group(1)))
+        elif re.match(r"Fight: event 13, Unit \d+ defeated by Hero 0,", line):
+            deaths += 1
+if attacks < 3 or not deaths:
+    sys.exit("in the window: %d hero attacks, %d enemies defeated by the hero" % (attacks, deaths))
+if swings[0] != 0 or any(a % 2 == b % 2 for a, b in zip(swings, swings[1:])):
+    sys.exit("the window's swings do not alternate from clip 0: %s" % swings)
+print("in the window: %d hero attacks, each with its trigger and swing (clips %s), %d enemies defeated" % (attacks, swings, deaths))
+PY
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi

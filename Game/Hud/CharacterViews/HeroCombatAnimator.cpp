@@ -88,6 +88,18 @@ std::map<int32_t, ActionConfig> HeroCombatAnimator::GetActionConfigs()
     return out;
 }
 
+HeroCombatAnimator::LocomotionChoice HeroCombatAnimator::ChooseLocomotion(bool acting, bool held, bool hasGoal, OrvanEngine::Vector3 velocity, float moveSpeed,
+                                                                        float acceleration, float idleSpeed)
+{
+    if (acting || held)
+        return {false, kIdle, idleSpeed};
+    if (!hasGoal)
+        return {true, kIdle, idleSpeed};
+    if (OrvanEngine::Vector3::IsEqual(velocity, OrvanEngine::Vector3::get_zero()))
+        return {true, kIdle, 1.0f};
+    return {true, kRun, RunSpeed(moveSpeed, Easing::Evaluate(EaseType::CubicIn, std::clamp(acceleration, 0.0f, 1.0f)))};
+}
+
 bool HeroCombatAnimator::SelectLoop(int32_t& key, float& speed)
 {
     const LocomotionClipEntry* idle = FindLocomotion(kIdle);
@@ -96,19 +108,13 @@ bool HeroCombatAnimator::SelectLoop(int32_t& key, float& speed)
     Character* c = Mine();
     if (!c)
         return true;
-    // An action, or counters 7 and 2, hold the body as it is.
-    if (c->BusyAction || c->RoutineHandle || c->HasActiveEffect(7) || c->HasActiveEffect(2))
-        return false;
-    if (!c->Target && OrvanEngine::Vector3::IsEqual(c->TargetPoint, OrvanEngine::Vector3::get_zero()))
-        return true;
-    if (OrvanEngine::Vector3::IsEqual(c->Position, OrvanEngine::Vector3::get_zero()))
-    {
-        speed = 1.0f;
-        return true;
-    }
-    key = kRun;
-    speed = RunSpeed(c->GetScaledFloatStat(true), Easing::Evaluate(EaseType::CubicIn, std::clamp(c->ActionTimer.get_Progress(), 0.0f, 1.0f)));
-    return true;
+    const bool hasGoal = c->Target || !OrvanEngine::Vector3::IsEqual(c->TargetPoint, OrvanEngine::Vector3::get_zero());
+    const bool moving = hasGoal && !OrvanEngine::Vector3::IsEqual(c->Position, OrvanEngine::Vector3::get_zero());
+    const LocomotionChoice choice = ChooseLocomotion(c->BusyAction || c->RoutineHandle, c->HasActiveEffect(7) || c->HasActiveEffect(2), hasGoal, c->Position,
+                                                     moving ? c->GetScaledFloatStat(true) : 0.0f, c->ActionTimer.get_Progress(), speed);
+    key = choice.kind;
+    speed = choice.speed;
+    return choice.change;
 }
 
 void HeroCombatAnimator::PlayOneShot(int32_t kind, int32_t clip, float duration, float startTime)

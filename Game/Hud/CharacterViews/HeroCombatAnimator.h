@@ -69,6 +69,17 @@ public:
 
     // Only 8, and only on a menu view: the menu pose.
     void OnMenuSignal(int32_t value);
+    // The loop for a character's movement: none (held as it is) while it acts or counters 7 or 2 hold
+    // it; idle at the idle entry's speed without a target or destination; idle at speed 1 standing
+    // still; else the run at RunSpeed of its move speed and its eased acceleration.
+    struct LocomotionChoice
+    {
+        bool change = true;
+        int32_t kind = kIdle;
+        float speed = 1.0f;
+    };
+    static LocomotionChoice ChooseLocomotion(bool acting, bool held, bool hasGoal, OrvanEngine::Vector3 velocity, float moveSpeed, float acceleration,
+                                             float idleSpeed);
     // The run's playback speed for a move speed and the eased acceleration share.
     static float RunSpeed(float moveSpeed, float eased) { return std::max(0.1f, moveSpeed * 0.05f * eased + 1.15f); }
     // The swing clip after the one just used: the other parity, 0/2 or 1/3 by the draw (0 or 1).

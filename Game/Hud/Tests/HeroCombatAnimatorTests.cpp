@@ -57,6 +57,35 @@ TEST(HeroAnimatorRules, TheRunSpeedGrowsWithMoveSpeedAndAccelerationButNeverFall
         EXPECT_EQ(Hud::HeroCombatAnimator::NextSwing(s.used, s.draw), s.next) << s.used << " drawn " << s.draw;
 }
 
+TEST(HeroAnimatorRules, TheLoopFollowsTheCharactersActionGoalAndMovement)
+{
+    struct Case
+    {
+        const char* what;
+        bool acting, held, hasGoal;
+        Vector3 velocity;
+        float acceleration;
+        bool change;
+        int32_t kind;
+        float speed;
+    };
+    const Vector3 still{}, walking{0, 0, 3};
+    // Move speed 4, the idle entry's speed 0.8.
+    for (const Case& c : {Case{"acting: held as it is", true, false, true, walking, 1, false, 1, 0.8f},
+                          Case{"counter 7 or 2: held", false, true, true, walking, 1, false, 1, 0.8f},
+                          Case{"no target, no destination: idle at its speed", false, false, false, walking, 1, true, 1, 0.8f},
+                          Case{"a goal but standing: idle at 1", false, false, true, still, 1, true, 1, 1.0f},
+                          Case{"running, fully accelerated", false, false, true, walking, 1, true, 3, 1.35f},
+                          Case{"running, half way: cubic-in 0.125", false, false, true, walking, 0.5f, true, 3, 1.175f},
+                          Case{"running at the start", false, false, true, walking, 0, true, 3, 1.15f}})
+    {
+        const auto got = Hud::HeroCombatAnimator::ChooseLocomotion(c.acting, c.held, c.hasGoal, c.velocity, 4, c.acceleration, 0.8f);
+        EXPECT_EQ(got.change, c.change) << c.what;
+        EXPECT_EQ(got.kind, c.kind) << c.what;
+        EXPECT_NEAR(got.speed, c.speed, 1e-5f) << c.what;
+    }
+}
+
 struct HeroAnimatorHub : GameSignalHub
 {
     GameEventChains& Chains() { return EventChains(); }
@@ -254,7 +283,7 @@ TEST_F(HeroAnimatorWorld, AMenuViewHearsNoGameEventButPosesForTheCuesAndTheMenuS
     ExpectPlayed(Take(), {{15, -1, 1.8f, -1}, {19, -1, 1.5f, -1}, {20, -1, 2.0f, -1}, {21, -1, 0.75f, -1}}, "the menu's poses");
 }
 
-TEST_F(HeroAnimatorWorld, ADisabledViewHoldsNoHandlerAndTheLoopFollowsTheMovement)
+TEST_F(HeroAnimatorWorld, ADisabledViewHoldsNoHandlerAndHearsNothing)
 {
     Character& mine = Make("Hero 0", false);
     view->Setup(&mine, false);
