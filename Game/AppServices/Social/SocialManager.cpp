@@ -1,5 +1,6 @@
 #include "Game/AppServices/Social/SocialManager.h"
 
+#include <exception>
 #include <utility>
 
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -299,8 +300,17 @@ void SocialManager::Report(const std::string& action, const std::string& label) 
 {
     const OrvanEngine::Ref<Online::AnalyticsController>& controller = Online::OnlineRegistry::Controller();
     Player* player = CurrentPlayer();
-    if (controller && player)
+    if (!controller || !player)
+        return;
+    // A report that fails must not end the log-in it reports.
+    try
+    {
         controller->TrackSocial(player, action, kCategory, label);
+    }
+    catch (const std::exception& e)
+    {
+        LogWarning(std::string(kLogPrefix) + "the " + action + " report was not sent: " + e.what());
+    }
 }
 
 OrvanEngine::Enumerator SocialManager::SocialDataRoutine(std::weak_ptr<SocialManager> weak)

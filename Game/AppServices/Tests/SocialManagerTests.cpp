@@ -20,6 +20,9 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SocialTestKit.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -314,6 +317,45 @@ TEST_F(SocialManagerWorld, TheServersRankingKeepsTheKnownRowsAddsTheOwnAndEndsWi
     social->MergeRanking({row("f1", "Annie")});
     EXPECT_EQ(names(), (std::vector<std::string>{"f1:Annie", "me:Lo", RankingDefaults::RivalEntries()[0].Id + ":" + RankingDefaults::RivalEntries()[0].Name}));
     EXPECT_FALSE(social->GetEntry(11));
+}
+
+// Each log-in the kit answers is reported once it started and once it ended: a connection with the category
+// text as both its action and its category, a refusal as failed; the screen that asked is the label. Without
+// the online operations' controller nothing is reported and nothing breaks.
+TEST_F(SocialManagerWorld, TheLogInIsReportedAsStartedThenConnectedOrFailedWithTheAskingScreen)
+{
+    using C = Online::AnalyticsController;
+    // The device the reports' common parameters read.
+    CoreTestDevice::Reset();
+    std::vector<std::string> reported;
+    const OrvanEngine::Ref<C> controller = OrvanEngine::New<OrvanEngine::GameObject>("analytics")->AddComponent<C>();
+    controller->Sink = [&](const Online::AnalyticsEvent& e) {
+        const auto& p = e.get_Data()->Params;
+        reported.push_back(*e.GetName() + " " + p.Get(C::kCategoryKey).AsString() + "/" + p.Get("what").AsString() + "/" + p.Get(C::kDetailKey).AsString());
+    };
+    Online::OnlineRegistry::Controller() = controller;
+    social = SocialTestKit::Make();
+    social->Connect("rankings", nullptr);
+    SocialTestKit::Settle();
+    SocialTestKit::NextLogin(false);
+    social->Logout("settings");
+    social->Connect("friends", nullptr);
+    SocialTestKit::Settle();
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "social login_started/social_network/rankings",
+                            "social social_network/social_network/rankings",
+                            "social logged_out/social_network/settings",
+                            "social login_started/social_network/friends",
+                            "social login_failed/social_network/friends",
+                        }));
+    Online::OnlineRegistry::Controller() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(controller->get_gameObject());
+    reported.clear();
+    SocialTestKit::NextLogin(true);
+    social->Connect("friends", nullptr);
+    SocialTestKit::Settle();
+    EXPECT_TRUE(social->IsConnected());
+    EXPECT_TRUE(reported.empty());
 }
 } // namespace
 } // namespace Game::test
