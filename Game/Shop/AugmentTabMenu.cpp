@@ -19,6 +19,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/BossHuntTables.h"
+#include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Config/RankingTables.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -173,6 +174,8 @@ void AugmentTabMenu::OnAwake()
         QuickStart->Setup(TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")), ScriptAction<>(self, &AugmentTabMenu::OnQuickStartClicked));
     if (Bonuses)
         Bonuses->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBonusesClicked));
+    if (ModeLevelButton)
+        ModeLevelButton->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBossHuntClicked));
     const std::string continueLabel = TextUtils::ToUpper(LocalizedText::Get("shop.event.continue"));
     if (ActionStart)
         ActionStart->Setup(TextUtils::ToUpper(LocalizedText::Get("shop.event.start")), ScriptAction<>(self, &AugmentTabMenu::OnStartClicked));
@@ -1171,6 +1174,14 @@ void AugmentTabMenu::EndEventWait()
     if (m_EventWaitKey)
         Log("Shop: the event page's wait for the server is over");
     m_EventWaitKey = nullptr;
+}
+
+void AugmentTabMenu::OnBossHuntClicked()
+{
+    const Player* player = ShopPlayer();
+    if (!player || !ModeLevel || !ModeLevel->get_activeInHierarchy())
+        return;
+    BossHuntMenu::OpenStage(ModeLevel->get_transform(), OrvanEngine::RefTo<OrvanEngine::Component>(this), player->modeState.points);
 }
 
 void AugmentTabMenu::RefreshEventPage()

@@ -185,6 +185,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> ModeLevelPoints;
     OrvanEngine::Ref<OrvanEngine::UI::Text> ModeLevelPointsText;
     OrvanEngine::Ref<OrvanEngine::UI::Image> ModeLevelFill;
+    // A tap on the header opens the boss hunt's stage above the mode's points beside it (content 73 in window 20).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ModeLevelButton;
     OrvanEngine::Ref<OrvanEngine::RectTransform> EventList;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
 
@@ -193,6 +195,8 @@ public:
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
     void OnUpdate(float) override;
+    // Nothing while the manager is busy or the header is not shown.
+    void OnBossHuntClicked();
 
     // Whether the screen may be brought in now (the edge drag asks).
     static bool CanOpen();

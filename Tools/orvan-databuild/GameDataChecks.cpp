@@ -3795,6 +3795,50 @@ bool CheckCooldownBonusValues(const std::string& bytes, bool modifierTable, std:
     return true;
 }
 
+// The boss hunt's stages: named once each, thresholds rising, whole numbers from 0, a link to a stage that exists.
+static bool CheckBossHuntStages(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true; // the JSON check names that
+    const auto refuse = [&](const std::string& field, const std::string& problem) {
+        reason = "field " + field + ": " + problem;
+        return false;
+    };
+    if (!doc.IsObject() || !doc.HasMember("stages") || !doc["stages"].IsArray())
+        return refuse("stages", "a list of stages is needed");
+    const rapidjson::Value& stages = doc["stages"];
+    std::vector<std::string> ids;
+    int64_t last = -1;
+    for (rapidjson::SizeType i = 0; i < stages.Size(); ++i)
+    {
+        const std::string at = "stages[" + std::to_string(i) + "]";
+        const rapidjson::Value& s = stages[i];
+        if (!s.IsObject())
+            return refuse(at, "an object is needed");
+        if (!s.HasMember("id") || !s["id"].IsString() || s["id"].GetStringLength() == 0)
+            return refuse(at + ".id", "a name is needed");
+        const std::string id = s["id"].GetString();
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            return refuse(at + ".id", "the stage '" + id + "' comes twice");
+        ids.push_back(id);
+        for (const char* field : {"threshold", "factor", "figureA", "figureB", "figureC"})
+            if (!s.HasMember(field) || !s[field].IsInt64() || s[field].GetInt64() < 0 || s[field].GetInt64() > INT32_MAX)
+                return refuse(at + "." + field, "a whole number from 0 to 2147483647 is needed");
+        if (s["threshold"].GetInt64() <= last)
+            return refuse(at + ".threshold", "the thresholds must rise from stage to stage");
+        last = s["threshold"].GetInt64();
+        if (s.HasMember("linked") && !s["linked"].IsString())
+            return refuse(at + ".linked", "a stage's name or an empty text is needed");
+    }
+    for (rapidjson::SizeType i = 0; i < stages.Size(); ++i)
+        if (stages[i].HasMember("linked") && stages[i]["linked"].GetStringLength() > 0 &&
+            std::find(ids.begin(), ids.end(), stages[i]["linked"].GetString()) == ids.end())
+            return refuse("stages[" + std::to_string(i) + "].linked", "no stage '" + std::string(stages[i]["linked"].GetString()) + "'");
+    return true;
+}
+
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (StartsWith(relative, "Effects/Kinds/") && EndsWith(relative, ".prefab.json") && !CheckEffectPrefab(relative, bytes, reason))
@@ -3918,6 +3962,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckStartSettings(bytes, resourcesRoot, reason);
     if (relative == "Config/ModeIntro.json")
         return CheckModeIntro(bytes, resourcesRoot, reason);
+    if (relative == "Config/BossHuntStages.json")
+        return CheckBossHuntStages(bytes, reason);
     return true;
 }
 

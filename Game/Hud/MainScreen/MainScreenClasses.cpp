@@ -4,6 +4,7 @@
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/StatCellPanel.h"
 #include "Game/Hud/MainScreen/ModeFeaturePanel.h"
+#include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/FloorActionContent.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
@@ -119,6 +120,14 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Slot0", &ModeFeaturePanelView::Slot0)
         .Field("Slot1", &ModeFeaturePanelView::Slot1)
         .Field("Slot2", &ModeFeaturePanelView::Slot2);
+    img.Class<BossHuntMenu>("Game", "BossHuntMenu")
+        .Base<MenuBase>()
+        .Field("Anchor", &BossHuntMenu::Anchor)
+        .Field("TitleText", &BossHuntMenu::TitleText)
+        .Field("AmountRow", &BossHuntMenu::AmountRow)
+        .Field("FigureARow", &BossHuntMenu::FigureARow)
+        .Field("FigureBRow", &BossHuntMenu::FigureBRow)
+        .Field("FigureCRow", &BossHuntMenu::FigureCRow);
     img.Class<StatCellPanel>("Game", "StatCellPanel").Base<MonoBehaviour>().Method("Awake", &StatCellPanel::Awake);
     img.Class<FloorMapScroller>("Game", "FloorMapScroller")
         .Base<MonoBehaviour>()

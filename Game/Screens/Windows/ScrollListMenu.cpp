@@ -125,6 +125,7 @@ OrvanEngine::Enumerator ScrollListMenu::PrepareRoutine(int32_t option, OrvanEngi
 
 OrvanEngine::Enumerator ScrollListMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject>)
 {
+    m_PressSeen = false;
     const OrvanEngine::Ref<OrvanEngine::Transform> panel = get_Panel();
     constexpr float start = UiConstants::listStartScale;
     if (panel)
@@ -230,8 +231,11 @@ void ScrollListMenu::OnUpdate(float)
         }
         m_LastAnchorPosition = now;
     }
+    // Only a press begun while the window is up closes it: the release of the tap that opened it does not.
+    if (OrvanEngine::Input::GetMouseButtonDown(0) || (touching && OrvanEngine::Input::GetTouch(0).get_phase() == OrvanEngine::TouchPhase::Began))
+        m_PressSeen = true;
     const bool released = OrvanEngine::Input::GetMouseButtonUp(0) || (touching && OrvanEngine::Input::GetTouch(0).get_phase() == OrvanEngine::TouchPhase::Ended);
-    if (!released)
+    if (!released || !m_PressSeen)
         return;
     OrvanEngine::Vector2 point;
     if (input)

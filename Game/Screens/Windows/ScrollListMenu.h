@@ -45,6 +45,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> m_CenterOn;
     OrvanEngine::Ref<OrvanEngine::ScriptObject> m_ContentParams;
     OrvanEngine::Vector3 m_LastAnchorPosition;
+    bool m_PressSeen = false;
 };
 
 // The screen point of the object, through the camera its canvas is drawn by (an overlay
