@@ -43,6 +43,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Abilities/AbilityService.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Combat/BuffService.h"
@@ -1188,7 +1189,7 @@ void HudController::RefreshLevelBar()
     Log(std::string(kLogPrefix) + line);
 }
 
-void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool flies, const std::string&, CurrencyContext, double applied)
+void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool flies, const std::string& source, CurrencyContext, double applied)
 {
     if (static_cast<int32_t>(kind) == PlayerLevelBar::kExperienceKind && m_LevelBar)
     {
@@ -1203,7 +1204,11 @@ void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool f
     }
     // A gain meant to fly waits for the kill's position; the counter shows it once it lands.
     if (flies && applied > 0.0 && std::isfinite(applied) && m_Shown && IconLayer && m_Presets.At(0).target)
+    {
         m_CoinsToLaunch += applied;
+        if (source == ItemOps::kSaleSource)
+            m_SaleCoinsToLaunch += applied;
+    }
     RefreshCoins();
 }
 
@@ -1211,6 +1216,7 @@ void HudController::LaunchKillCoins()
 {
     const double amount = m_CoinsToLaunch;
     m_CoinsToLaunch = 0;
+    m_SaleCoinsToLaunch = 0;
     const bool known = m_HasKill;
     m_HasKill = false;
     if (!(amount > 0.0))
@@ -1672,11 +1678,14 @@ void HudController::OnItemSold(Character*, ItemStack*, double paid, OrvanEngine:
         from = component->get_transform();
     else if (const OrvanEngine::Ref<OrvanEngine::GameObject> object(dynamic_cast<OrvanEngine::GameObject*>(source)); object != nullptr)
         from = object->get_transform();
-    // Only coins the sale's credit left waiting fly: a sale paid in another currency, or one made
-    // while the HUD is hidden, has its counter already set and nothing in the air.
-    if (from == nullptr || !(paid > 0.0) || !std::isfinite(paid) || !(m_CoinsToLaunch > 0.0))
+    // Only coins the sale's own credit left waiting fly: a sale paid in another currency, or one made
+    // while the HUD is hidden, has its counter already set and nothing in the air, and a kill's coins
+    // waiting in the same frame still leave from the kill.
+    const double waiting = std::min(m_SaleCoinsToLaunch, m_CoinsToLaunch);
+    m_SaleCoinsToLaunch = 0;
+    if (from == nullptr || !(paid > 0.0) || !std::isfinite(paid) || !(waiting > 0.0))
         return;
-    const double taken = std::min(paid, m_CoinsToLaunch);
+    const double taken = std::min(paid, waiting);
     m_CoinsToLaunch -= taken;
     // The menu camera draws the windows, unless their canvas lays them out on the screen itself.
     OrvanEngine::Ref<OrvanEngine::Camera> camera;
@@ -1827,6 +1836,7 @@ void HudController::OnGameFloorExited(FloorState*)
         if (layer)
             layer->ClearPendingAmounts();
     m_CoinsToLaunch = 0;
+    m_SaleCoinsToLaunch = 0;
     m_HasKill = false;
     m_FlewThisFloor = false;
     m_Watched.reset();

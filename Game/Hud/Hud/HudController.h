@@ -379,6 +379,8 @@ private:
     IconRandom m_FlightRandom{28u};
     // Kill coins wait for the frame's end: the kill's position may come after its coins.
     double m_CoinsToLaunch = 0;
+    // The part of them a sale's credit queued: only those leave from the selling object.
+    double m_SaleCoinsToLaunch = 0;
     double m_LoggedCoins = 0;
     std::string m_LoggedCoinText;
     std::array<std::string, 8> m_PanelLogged;

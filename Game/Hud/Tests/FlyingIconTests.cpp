@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -561,7 +562,7 @@ TEST_F(HudCoinWorld, ACountsRewardShowsOnTheBannerAndItsCoinsLeaveFromTheBannerN
 
 // A sale's coins (event 37 meant to fly, then event 39) leave from the object that sold the item;
 // without a live transform they wait for the frame's end like a kill's, and a sale paid in keys has
-// no coins waiting, so nothing flies.
+// no coins waiting, so nothing flies, not even a kill's coins waiting in the same frame.
 TEST_F(HudCoinWorld, ASalesCoinsLeaveFromTheSellingObjectsPointAndOnlyWhatTheSaleLeftWaiting)
 {
     model->currentFloor = std::make_shared<FloorState>();
@@ -584,6 +585,7 @@ TEST_F(HudCoinWorld, ASalesCoinsLeaveFromTheSellingObjectsPointAndOnlyWhatTheSal
         CurrencyKind paidIn;
         int32_t flights;
         float startX, startY;
+        double killCoins = 0;
     };
     const float midX = OrvanEngine::Screen::get_width() * 0.5f, midY = OrvanEngine::Screen::get_height() * 0.5f;
     const Case cases[] = {
@@ -592,6 +594,7 @@ TEST_F(HudCoinWorld, ASalesCoinsLeaveFromTheSellingObjectsPointAndOnlyWhatTheSal
         {"no source", Source::None, CurrencyKind::Coins, 1, midX, midY},
         {"a destroyed source", Source::Destroyed, CurrencyKind::Coins, 1, midX, midY},
         {"paid in keys", Source::Component, CurrencyKind::Keys, 0, 0, 0},
+        {"paid in keys beside a kill's coins", Source::Component, CurrencyKind::Keys, 1, midX, midY, 10},
     };
     for (const Case& c : cases)
     {
@@ -605,12 +608,18 @@ TEST_F(HudCoinWorld, ASalesCoinsLeaveFromTheSellingObjectsPointAndOnlyWhatTheSal
                                                                        : sellerTransform.Get();
         if (c.source == Source::Destroyed)
             OrvanEngine::Object::DestroyImmediate(seller);
+        if (c.killCoins > 0)
+        {
+            model->player->SetCurrency(CurrencyKind::Coins, model->player->GetCurrency(CurrencyKind::Coins) + c.killCoins);
+            hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, c.killCoins, true, "kill", {}, c.killCoins);
+        }
         model->player->SetCurrency(c.paidIn, model->player->GetCurrency(c.paidIn) + 25);
-        hud->OnCurrencyChanged(model->player.get(), c.paidIn, 25, true, "sale", {}, 25);
+        hud->OnCurrencyChanged(model->player.get(), c.paidIn, 25, true, ItemOps::kSaleSource, {}, 25);
         hud->OnItemSold(nullptr, nullptr, 25, source);
         const size_t now = layer->get_Flights().size();
         const bool fromSeller = (c.source == Source::Component || c.source == Source::Object) && c.paidIn == CurrencyKind::Coins;
         EXPECT_EQ(MessagesWith(log, "HUD: a sale's 25.0000 coins fly from screen point 300.0 700.0").size(), fromSeller ? 1u : 0u) << c.name;
+        EXPECT_EQ(MessagesWith(log, "HUD: a sale's").size(), fromSeller ? 1u : 0u) << c.name;
         hud->LateUpdate();
         ASSERT_EQ(layer->get_Flights().size() - before, static_cast<size_t>(c.flights)) << c.name << ": once, at the sale or at the frame's end";
         if (c.flights == 0)
