@@ -1725,42 +1725,53 @@ TEST_F(AnimatorRuntimeFixture, ConstantChannelsEqualToThePoseAreDroppedFromTheEn
     swing->GetGenericBindings().clear();
 }
 
-// A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
-// "Left Arm Down-Up" muscle `from` to `from` + 1; the cycle's root change is its 1 along x.
-void GiveHumanoidClip(AnimationClip& clip, float from = 0)
+// A humanoid dense clip of two frames 1 s apart over the muscle channels given: each channel's
+// first and last value (its start and stop alike), bound by channel. The caller sets what else
+// the clip's constant holds (its loop, its cycle's root change).
+ra::ClipMuscleConstant& GiveTwoFrameHumanClip(AnimationClip& clip, const std::vector<int32_t>& channels, const std::vector<float>& first,
+                                              const std::vector<float>& last)
 {
     rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
     auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
     auto* data = a.Construct<ra::Clip>(8);
     ra::DenseClip& d = data->m_DenseClip;
+    const uint32_t n = static_cast<uint32_t>(channels.size());
     d.m_FrameCount = 2;
-    d.m_CurveCount = 2;
+    d.m_CurveCount = n;
     d.m_SampleRate = 1;
-    float* samples = a.ConstructArray<float>(4, 4);
-    const float frames[4] = {0, from, 1, from + 1};
-    std::copy(frames, frames + 4, samples);
+    float* samples = a.ConstructArray<float>(2 * n, 4);
+    std::copy(first.begin(), first.end(), samples);
+    std::copy(last.begin(), last.end(), samples + n);
     d.m_SampleArray = samples;
-    d.m_SampleArraySize = 4;
+    d.m_SampleArraySize = 2 * n;
     cmc->m_Clip = data;
-    constexpr int32_t kArmDownUp = 42 + 36;
-    cmc->m_IndexArray[7] = 0;
-    cmc->m_IndexArray[kArmDownUp] = 1;
-    auto* deltas = a.ConstructArray<ra::ValueDelta>(2, 4);
-    deltas[0].m_Stop = 1;
-    deltas[1].m_Start = from;
-    deltas[1].m_Stop = from + 1;
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(n, 4);
+    std::vector<GenericBinding> bindings;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        cmc->m_IndexArray[channels[i]] = static_cast<int32_t>(i);
+        deltas[i] = ra::ValueDelta{first[i], last[i]};
+        GenericBinding g;
+        g.attribute = static_cast<uint32_t>(channels[i]);
+        g.classID = static_cast<uint16_t>(ClassID(Animator));
+        g.customType = kGenericBindMuscleChannel;
+        bindings.push_back(g);
+    }
     cmc->m_ValueArrayDelta = deltas;
-    cmc->m_ValueArrayDeltaCount = 2;
-    cmc->m_DeltaPose.m_RootX.t = rozezaz::math::float3(-1, 0, 0);
-    cmc->m_LoopTime = true;
+    cmc->m_ValueArrayDeltaCount = n;
     clip.SetMuscleClip(cmc, 1);
-    GenericBinding root;
-    root.attribute = 7;
-    root.classID = static_cast<uint16_t>(ClassID(Animator));
-    root.customType = kGenericBindMuscleChannel;
-    GenericBinding arm = root;
-    arm.attribute = kArmDownUp;
-    clip.GetGenericBindings() = {root, arm};
+    clip.GetGenericBindings() = bindings;
+    return *cmc;
+}
+
+// A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
+// "Left Arm Down-Up" muscle `from` to `from` + 1; the cycle's root change is its 1 along x.
+void GiveHumanoidClip(AnimationClip& clip, float from = 0)
+{
+    constexpr int32_t kArmDownUp = 42 + 36;
+    ra::ClipMuscleConstant& cmc = GiveTwoFrameHumanClip(clip, {7, kArmDownUp}, {0, from}, {1, from + 1});
+    cmc.m_DeltaPose.m_RootX.t = rozezaz::math::float3(-1, 0, 0);
+    cmc.m_LoopTime = true;
 }
 
 // The mannequin's nodes as transforms below the rig, named by index; ids are their path hashes.
@@ -1952,40 +1963,9 @@ TEST_F(AnimatorRuntimeFixture, AnotherLayerPosesTheHumanoidWithinItsBodyMaskAndM
 // position and an unturned rotation; and knees and elbows half bent (a straight limb is not solved).
 void GiveFootGoalClip(AnimationClip& clip, const Vector3f& left, const Vector3f& right)
 {
-    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
-    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
-    auto* data = a.Construct<ra::Clip>(8);
-    ra::DenseClip& d = data->m_DenseClip;
-    constexpr uint32_t kCurves = 18;
-    const float values[kCurves] = {left.x, left.y, left.z, 0, 0, 0, 1, right.x, right.y, right.z, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 0.5f};
+    const std::vector<float> values = {left.x, left.y, left.z, 0, 0, 0, 1, right.x, right.y, right.z, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 0.5f};
     // Goal channels, then the lower legs' and forearms' stretch muscles.
-    const int32_t channels[kCurves] = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 42 + 21, 42 + 29, 42 + 39, 42 + 48};
-    d.m_FrameCount = 2;
-    d.m_CurveCount = kCurves;
-    d.m_SampleRate = 1;
-    float* samples = a.ConstructArray<float>(2 * kCurves, 4);
-    for (uint32_t k = 0; k < 2 * kCurves; ++k)
-        samples[k] = values[k % kCurves];
-    d.m_SampleArray = samples;
-    d.m_SampleArraySize = 2 * kCurves;
-    cmc->m_Clip = data;
-    auto* deltas = a.ConstructArray<ra::ValueDelta>(kCurves, 4);
-    std::vector<GenericBinding> bindings;
-    for (uint32_t i = 0; i < kCurves; ++i)
-    {
-        cmc->m_IndexArray[channels[i]] = static_cast<int32_t>(i);
-        deltas[i].m_Start = deltas[i].m_Stop = values[i];
-        GenericBinding g;
-        g.attribute = static_cast<uint32_t>(channels[i]);
-        g.classID = static_cast<uint16_t>(ClassID(Animator));
-        g.customType = kGenericBindMuscleChannel;
-        bindings.push_back(g);
-    }
-    cmc->m_ValueArrayDelta = deltas;
-    cmc->m_ValueArrayDeltaCount = kCurves;
-    cmc->m_LoopTime = true;
-    clip.SetMuscleClip(cmc, 1);
-    clip.GetGenericBindings() = bindings;
+    GiveTwoFrameHumanClip(clip, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 42 + 21, 42 + 29, 42 + 39, 42 + 48}, values, values).m_LoopTime = true;
 }
 
 std::function<void(Animator&, int32_t)>* s_OnAnimatorIK = nullptr;
@@ -3344,41 +3324,10 @@ TEST_F(AnimationGraphFixture, APosePlayableHoldsTheGraphsResultFromBeforeItsCapt
 // (relative to the root) from `left0` to `left1` and `right0` to `right1` along x, unturned.
 void GiveWalkClip(AnimationClip& clip, float speed, float left0, float left1, float right0, float right1)
 {
-    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
-    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
-    auto* data = a.Construct<ra::Clip>(8);
-    ra::DenseClip& d = data->m_DenseClip;
-    constexpr uint32_t kCurves = 11;
     // RootT.x, LeftFootT.x, LeftFootQ, RightFootT.x, RightFootQ.
-    const int32_t channels[kCurves] = {7, 14, 17, 18, 19, 20, 21, 24, 25, 26, 27};
-    const float first[kCurves] = {0, left0, 0, 0, 0, 1, right0, 0, 0, 0, 1};
-    const float last[kCurves] = {speed, left1, 0, 0, 0, 1, right1, 0, 0, 0, 1};
-    d.m_FrameCount = 2;
-    d.m_CurveCount = kCurves;
-    d.m_SampleRate = 1;
-    float* samples = a.ConstructArray<float>(2 * kCurves, 4);
-    std::copy(first, first + kCurves, samples);
-    std::copy(last, last + kCurves, samples + kCurves);
-    d.m_SampleArray = samples;
-    d.m_SampleArraySize = 2 * kCurves;
-    cmc->m_Clip = data;
-    auto* deltas = a.ConstructArray<ra::ValueDelta>(kCurves, 4);
-    std::vector<GenericBinding> bindings;
-    for (uint32_t i = 0; i < kCurves; ++i)
-    {
-        cmc->m_IndexArray[channels[i]] = static_cast<int32_t>(i);
-        deltas[i] = ra::ValueDelta{first[i], last[i]};
-        GenericBinding g;
-        g.attribute = static_cast<uint32_t>(channels[i]);
-        g.classID = static_cast<uint16_t>(ClassID(Animator));
-        g.customType = kGenericBindMuscleChannel;
-        bindings.push_back(g);
-    }
-    cmc->m_ValueArrayDelta = deltas;
-    cmc->m_ValueArrayDeltaCount = kCurves;
-    cmc->m_DeltaPose.m_RootX.t = rozezaz::math::float3(-speed, 0, 0);
-    clip.SetMuscleClip(cmc, 1);
-    clip.GetGenericBindings() = bindings;
+    ra::ClipMuscleConstant& cmc = GiveTwoFrameHumanClip(clip, {7, 14, 17, 18, 19, 20, 21, 24, 25, 26, 27}, {0, left0, 0, 0, 0, 1, right0, 0, 0, 0, 1},
+                                                        {speed, left1, 0, 0, 0, 1, right1, 0, 0, 0, 1});
+    cmc.m_DeltaPose.m_RootX.t = rozezaz::math::float3(-speed, 0, 0);
 }
 
 // Two humanoid walks whose feet disagree, blended in a script's graph by weights that move from
