@@ -96,16 +96,10 @@ if problems: print("run 1 save: " + "; ".join(problems)); sys.exit(1)' || fail=1
 # pushes the skill list; a tap on the cleave (ability 1, unlocked by run 1) uses it, and its details
 # show its first cell in use, not locked.
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-from prefabanchors import anchors, child, inside
+import sys
+from prefabanchors import skills_button_point
 assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
-window, content = load("Window9"), load("Content23")
-panel = child(window, "Panel")
-area = inside(anchors(panel), anchors(child(panel, "Content")))
-buttons = inside(area, anchors(child(content, "Buttons")))
-(smin, smax) = inside(buttons, anchors(child(child(content, "Buttons"), "Skills")))
-open(work + "/skills-point", "w").write("%.2f %.2f\n" % ((smin[0] + smax[0]) / 2 * W / 2, (1 - (smin[1] + smax[1]) / 2) * H / 2))
+open(work + "/skills-point", "w").write("%.2f %.2f\n" % skills_button_point(assets, W, H))
 PY
 read sx sy < "$work/skills-point"
 read kx ky <<POINT

@@ -58,17 +58,11 @@ parts_run() { # N SCENARIO RUN..., console lines on stdin
 
 # The skills button's window point (half the pixels, y from the top), from the prefabs.
 "$python" - "$assets" "$work" <<'PY' || exit 1
-import json, os, sys
-from prefabanchors import anchors, child, inside
+import os, sys
+from prefabanchors import skills_button_point
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
-window, content = load("Window9"), load("Content23")
-panel = child(window, "Panel")
-area = inside(anchors(panel), anchors(child(panel, "Content")))
-buttons = inside(area, anchors(child(content, "Buttons")))
-(smin, smax) = inside(buttons, anchors(child(child(content, "Buttons"), "Skills")))
-open(work + "/skills-point", "w").write("%.2f %.2f\n" % ((smin[0] + smax[0]) / 2 * W / 2, (1 - (smin[1] + smax[1]) / 2) * H / 2))
+open(work + "/skills-point", "w").write("%.2f %.2f\n" % skills_button_point(assets, W, H))
 PY
 read sx sy < "$work/skills-point"
 # Run 3 writes the hero screen's frame at refresh 400 (before its tap on the skills button there) and
