@@ -218,6 +218,13 @@ void ButtonClickedRequirement::FromPayload(const MessagePayload& payload)
 std::shared_ptr<MessagePayload> FloorLevelRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kLevelKey, Level).Build(); }
 void FloorLevelRequirement::FromPayload(const MessagePayload& payload) { Level = payload.GetString(kLevelKey); }
 
+bool RunCountRequirement::IsMet()
+{
+    const Player* player = TutorialPlayerRecord();
+    return player && player->modeState.completedIds.size() > kMoreThan;
+}
+std::shared_ptr<MessagePayload> RunCountRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
 bool UiElementStateRequirement::IsFailed() { return !UiQueries().FindButton(Element, false); }
 
 bool UiElementStateRequirement::IsMet()

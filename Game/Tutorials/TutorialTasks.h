@@ -169,6 +169,18 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// Met once the player's mode record counts more than two completed runs. Without a player: not met.
+class RunCountRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RunCountRequirement")
+    static constexpr size_t kMoreThan = 2;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
 // Met while its predicate holds for the game model's player (never without one); it keeps a copy
 // of the list it was made with. The predicate object may be shared by every instance.
 class GameModelPredicateRequirement : public RequirementMessage

@@ -39,6 +39,7 @@
     X(UiElementStateRequirement, "Game.UiElementStateRequirement")  \
     X(ButtonClickedRequirement, "Game.ButtonClickedRequirement")    \
     X(BeginCombatTask, "Game.BeginCombatTask")                      \
+    X(RunCountRequirement, "Game.RunCountRequirement")              \
     X(HudHeaderTask, "Game.HudHeaderTask")                          \
     X(HudFullLayoutTask, "Game.HudFullLayoutTask")                  \
     X(WaitForBossPlacedTask, "Game.WaitForBossPlacedTask")          \

@@ -185,6 +185,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Element == UiElementId::AbilityButtonZero && m->SuppressAction && !m->Clicked && !m->Button;
          }},
         {Obj(New<BeginCombatTask>().Get()), [](auto* o) { return dynamic_cast<BeginCombatTask*>(o) != nullptr; }},
+        {Obj(New<RunCountRequirement>().Get()), [](auto* o) { return dynamic_cast<RunCountRequirement*>(o) != nullptr; }},
         {Obj(New<HudHeaderTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<HudHeaderTask*>(o); return m && m->Show; }},
         {Obj(New<HudFullLayoutTask>(HudLayout::Reduced).Get()), [](auto* o) { auto* m = dynamic_cast<HudFullLayoutTask*>(o); return m && m->Layout == HudLayout::Reduced; }},
         {Obj(New<WaitForBossPlacedTask>().Get()), [](auto* o) { return dynamic_cast<WaitForBossPlacedTask*>(o) != nullptr; }},
@@ -653,6 +654,24 @@ TEST_F(TutorialTasksWorld, TheElementStateRequirementBlocksWithoutItsButtonAndWa
     UiElementStateRequirement absent(UiElementId::PopupPanel, true);
     EXPECT_TRUE(absent.IsFailed());
     EXPECT_FALSE(absent.IsMet());
+}
+
+TEST_F(TutorialTasksWorld, TheRunCountRequirementIsMetFromTheThirdCompletedModeRunOn)
+{
+    RunCountRequirement runs;
+    std::vector<std::string>& completed = model->player->modeState.completedIds;
+    for (const char* id : {"run.a", "run.b"})
+    {
+        EXPECT_FALSE(runs.IsMet()) << completed.size();
+        completed.push_back(id);
+    }
+    EXPECT_FALSE(runs.IsMet()) << "two runs";
+    completed.push_back("run.c");
+    EXPECT_TRUE(runs.IsMet());
+    EXPECT_FALSE(runs.IsFailed());
+    ServiceRegistry::set_Game(nullptr);
+    EXPECT_FALSE(runs.IsMet()) << "no player";
+    ServiceRegistry::set_Game(model);
 }
 
 TEST_F(TutorialTasksWorld, TheLevelRequirementHoldsOnItsLevelInPlayAndBlocksOnAnother)
