@@ -11,7 +11,8 @@
 #   - "cheats once" twice grants the card points once;
 #   - the tabs show pages 1, 2 and 3: tesseract reads each page's first button and its face
 #     is the sheet's button colour times its tint;
-#   - in a window under Xvfb, the taps open the menu and apply the test profile as headless.
+#   - in a window under Xvfb, the taps open the menu and apply the test profile as headless, and
+#     the save holds the same profile.
 #   player_cheat_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -192,6 +193,13 @@ if command -v xvfb-run > /dev/null 2>&1; then
   [ "$(grep -cxF "Cheats: opening the menu" "$work/out6")" -eq 1 ] || { grep "Cheats:\|^-> application" "$work/out6"; echo "run 6 (in a window): not one opening of the menu"; fail=1; }
   grep -qxF "Cheats: profile test applied: level 9, floor index 41, 4 rewards" "$work/out6" || { grep "Cheats:" "$work/out6"; echo "run 6 (in a window): the test profile was not applied"; fail=1; }
   [ "$(grep -c "Player save: the primary save is used" "$work/out6")" -ge 2 ] || { echo "run 6 (in a window): the game did not start again on the saved profile"; fail=1; }
+  decrypt > "$work/save6.json" || true
+  "$python" - "$work/save6.json" <<'PY' || { echo "run 6 (in a window): the save does not hold the test profile"; fail=1; }
+import json, sys
+d = json.load(open(sys.argv[1]))
+types = sorted(r["type"] for r in d["rewards"])
+sys.exit(0 if d["level"] == 9 and d["floorIndex"] == 41 and d["currencies"]["Coins"] == 1250000 and types == [2, 3, 3, 3] else 1)
+PY
 else
   echo "no xvfb-run: the windowed run is left out"
 fi

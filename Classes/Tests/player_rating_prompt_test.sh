@@ -9,7 +9,7 @@
 #     weighted picker gives for the logged draw, scaled by the screen's aspect, its glow pulsing once); its "later" button stores
 #     the later count 1 and the next time (the first delay after the answer) in the
 #     saved record, decrypted; a second "rate 0" opens nothing. The same in a window under
-#     Xvfb: the later button's tap answers, a second ask opens nothing.
+#     Xvfb: the later button's tap answers, a second ask opens nothing; at 10.3 the system's request.
 # Every run reports the start-up's time from the one entry of its batch, and the app
 # services' event sink listens to the gameplay hub.
 #   player_rating_prompt_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -161,6 +161,15 @@ if command -v xvfb-run > /dev/null 2>&1; then
   expect 3 "Rating: reason 0 showed nothing"
   expect 3 "Menus: top 0 content 0 busy false"
   [ "$(grep -c "^Rating: the rating window is open$" "$work/out3")" -eq 1 ] || { echo "run 3 (in a window): the window did not open once"; fail=1; }
+  # And at 10.3 the system's request, once, with no window of the game's.
+  printf '{ "systemVersion": "10.3" }\n' > "$work/bundle/Device.json"
+  launch=in_window
+  run 4 $screen_args -window -fixed-step -frames 300 -console "later 150 rate 1" -console "later 200 menu state"
+  launch=
+  check_in_window 4
+  expect 4 "Rating: the system's review request"
+  [ "$(grep -cxF "Store review prompt shown" "$work/out4")" -eq 1 ] || { echo "run 4 (in a window): not one store review prompt"; fail=1; }
+  grep -q "^Menus: top 35" "$work/out4" && { echo "run 4 (in a window): the game's own window opened beside the system's request"; fail=1; }
 else
   echo "no xvfb-run: the windowed run is left out"
 fi

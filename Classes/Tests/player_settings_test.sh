@@ -13,7 +13,8 @@
 #     HUD panel toggle switches the HUD's statistics panel on in the save, and the next
 #     run shows the panel;
 #   - the back key with no menu open asks through window 28 with content 58, and
-#     its leave button ends the program with status 0 before its frame limit;
+#     its leave button ends the program with status 0 before its frame limit, also in a
+#     window under Xvfb;
 #   - the settings list scrolls: two drags report their distance (in view heights) and the shade follows it;
 #   - the analytics queue saved at the runs' ends holds one report a switch the
 #     player made, none for an opening that showed the stored values.
@@ -301,4 +302,20 @@ PY
 heading=$(sed -n 's/^  "settings.title": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")
 tesseract "$work/heading.ppm" "$work/heading" --psm 7 > /dev/null 2>&1
 [ -n "$heading" ] && grep -qiF "$heading" "$work/heading.txt" || { echo "run 6: OCR of the list's heading at its top (expected '$heading'):"; cat "$work/heading.txt"; fail=1; }
+
+# Run 7: run 4 in a window under Xvfb (-window): the back key asks, leave ends the program with status 0
+# before its frame limit. No pixel is read.
+if command -v xvfb-run > /dev/null 2>&1; then
+  "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); d.pop('orvan.lowTierForced', None); json.dump(d, open(sys.argv[1], 'w'))" "$prefs" || exit 2
+  place
+  player_launch=in_window
+  run 7 -window -fixed-step -frames $((k + 400)) -scenario "$work/quit.json" -console "later $(at $((k + 40))) menu state" -console "later $(at $((k + 380))) menu state"
+  player_launch=
+  check_in_window 7
+  grep -qF "Menus: top 28 content 58" "$work/out7" || { grep "Menus: top\|^-> application" "$work/out7"; echo "run 7 (in a window): the dialog is not in front"; fail=1; }
+  grep -qF "Quit: the game ends" "$work/out7" || { tail -20 "$work/out7"; echo "run 7 (in a window): the leave button did not end the game"; fail=1; }
+  [ "$(grep -c "Menus: top" "$work/out7")" -eq 1 ] || { echo "run 7 (in a window): the program ran on to its frame limit"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 exit $fail
