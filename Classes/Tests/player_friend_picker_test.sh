@@ -3,7 +3,7 @@
 # is given five friends and connected (console), then window 27 opens on content 70
 # without a caller: every friend may be picked, one to three. Checked: the log lines,
 # the frame (one grey check square (191, 191, 191) a row, worked out by hand; each friend's
-# picture from the stand-in game server in its row, the one of 49 pixels not drawn; OCR of the
+# picture from the social kit's fixture files in its row, the one of 49 pixels not drawn; OCR of the
 # header; the same run in a window under Xvfb logs the same lines), then taps on the first
 # three rows' squares: each turns green (0.4, 1.0, 0.2), the other two rows' cells grey out
 # (frame (93, 103, 113)), and a tap on send logs the ids it would return and closes the window.
@@ -39,27 +39,38 @@ json.dump({"header": inside(area, anchors(child(c70, "Header"))), "scroll": insi
 open(work + "/send-point", "w").write("%.2f %.2f\n" % ((a[0] + b[0]) / 2 * W / 2, (1 - (a[1] + b[1]) / 2) * H / 2))
 PY
 
-# Run 2: the five friends' pictures come from the stand-in game server (game_server_fixture.py), each one
-# colour, 64 pixels a side but Cy's, 49 (under the 50 an avatar needs: her row keeps the default sprite).
-# The run ends 250 frames after they came (downloads on the wall clock), past the menu state at 300.
-start_game_server "$work/fixture.log" --seconds 250
-avatar() { printf '"picture": {"data": {"url": "http://127.0.0.1:%s/avatars/c%s.png"}}' "$port" "$1"; }
-friends="{\"data\": [{\"id\": \"friend-1\", \"name\": \"Ada\", $(avatar e63c3c-64)}, {\"id\": \"friend-2\", \"name\": \"Bo\", $(avatar 3cc85a-64)},
- {\"id\": \"friend-3\", \"name\": \"Cy\", $(avatar aa3cc8-49)}, {\"id\": \"friend-4\", \"name\": \"Dee\", $(avatar 3c5ae6-64)},
- {\"id\": \"friend-5\", \"name\": \"Eve\", $(avatar f09628-64)}]}"
+# Run 2: the five friends and their pictures come from the social kit's fixture file (-social-fixture): each
+# picture a PNG file beside it of one colour, 64 pixels a side but Cy's, 49 (under the 50 an avatar needs:
+# her row keeps the default sprite). The run ends 250 frames after they came, past the menu state at 300.
+"$python" - "$work" "$(dirname "$0")" <<'PY' || exit 2
+import json, sys
+work, here = sys.argv[1], sys.argv[2]
+sys.path.insert(0, here)
+from game_server_fixture import solid_png
+friends = [("friend-1", "Ada", "e63c3c", 64), ("friend-2", "Bo", "3cc85a", 64), ("friend-3", "Cy", "aa3cc8", 49),
+           ("friend-4", "Dee", "3c5ae6", 64), ("friend-5", "Eve", "f09628", 64)]
+for fid, _, colour, size in friends:
+    open("%s/%s.png" % (work, fid), "wb").write(solid_png(bytes.fromhex(colour), size))
+json.dump({"graph": {"me/friends": {"data": [{"id": fid, "name": name, "picture": {"data": {"is_silhouette": False}}}
+                                             for fid, name, _, _ in friends]}},
+           "pictures": {fid: fid + ".png" for fid, _, _, _ in friends}}, open(work + "/social.json", "w"))
+PY
 printf '{ "events": [ { "after": "Social: 5 pictures fetched", "frame": 250, "do": "terminate" } ] }\n' > "$work/end2.json"
 place_save
-run 2 -frames 3000 -draw-last 10 -scenario "$work/end2.json" -console "later 30 social graph friends $(echo $friends)" -console "later 40 social connect" \
+run 2 -frames 3000 -draw-last 10 -scenario "$work/end2.json" -social-fixture "$work/social.json" -console "later 40 social connect" \
   -console "later 60 menu open 27 70" -console "later 300 menu state" -screenshot "$work/picker.png"
 got=$(grep -o '^Friend picker: .*\|^Menus: top .*\|^Social: .*pictures.*' "$work/out2" | tr '\n' '|')
 want="Social: 5 friends' pictures asked for|Friend picker: 5 friends to pick from, 0 greyed, 1 to 3|Social: 5 pictures fetched, 0 failed|Menus: top 27 content 70 busy false|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
+# Each picture asked of the kit once, in the friends' order.
+kit=$(grep -o '^Social kit: graph friend-[0-9]*/picture' "$work/out2" | tr '\n' '|')
+[ "$kit" = "$(printf 'Social kit: graph friend-%s/picture|' 1 2 3 4 5)" ] || { echo "run 2: the kit's pictures: $kit"; fail=1; }
 # Run 5: the same in a window under Xvfb (where xvfb-run is installed) logs the same lines.
 if command -v xvfb-run > /dev/null 2>&1; then
   place_save
   run_n=5
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 3000 -scenario "$work/end2.json" \
-    -console "later 30 social graph friends $(echo $friends)" -console "later 40 social connect" -console "later 60 menu open 27 70" \
+    -social-fixture "$work/social.json" -console "later 40 social connect" -console "later 60 menu open 27 70" \
     -console "later 300 menu state" > "$work/out5" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out5"; echo "run 5: exit status $status"; fail=1; }
@@ -67,7 +78,6 @@ if command -v xvfb-run > /dev/null 2>&1; then
   got=$(grep -o '^Friend picker: .*\|^Menus: top .*\|^Social: .*pictures.*' "$work/out5" | tr '\n' '|')
   [ "$got" = "$want" ] || { echo "run 5 (window): $got"; echo "expected:         $want"; fail=1; }
 fi
-stop_game_server
 # The check squares: the tint's grey over the cell is opaque, so its pixels are the colour itself.
 "$python" - "$work" <<'PY' || fail=1
 import os, json, sys
