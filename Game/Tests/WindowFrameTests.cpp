@@ -27,6 +27,7 @@
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Screens/PlayerStatusBar.h"
+#include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
@@ -791,6 +792,24 @@ TEST_F(WindowWorld, TheFadingWindowSoundsOnceAndWaitsForASlowHideRoutine)
     EXPECT_EQ(c->get_transform()->get_parent(), w->ContentRoot) << "the content stays under the root";
     Open(27, 13);
     EXPECT_EQ(sounds->played.size(), 2u) << "once per opening";
+}
+
+// Content 67 plays the item screens' opening sound (35) in window 27's opening step, after the
+// window's own group 77, once each time the window opens it.
+TEST_F(WindowWorld, TheFriendsPreviewPlaysTheItemScreensOpeningSoundAfterWindow27sOwn)
+{
+    Window<FadingContentWindow>(27);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content67");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->AddComponent<FriendsPreviewContent>();
+    directory->AddContent(FriendsPreviewContent::kMenuId, go);
+    Open(27, FriendsPreviewContent::kMenuId);
+    EXPECT_EQ(manager->GetTopMenuId(), 27);
+    EXPECT_EQ(sounds->played, (std::vector<std::string>{"group 77 0", "sound 35"}));
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    Open(27, FriendsPreviewContent::kMenuId);
+    EXPECT_EQ(sounds->played, (std::vector<std::string>{"group 77 0", "sound 35", "group 77 0", "sound 35"}));
 }
 
 TEST_F(WindowWorld, TheSingleWindowHoldsInputOverrideZeroAndTellsGameplayInputForLockingContents)
