@@ -22,7 +22,10 @@ content = inside(anchors(panel), anchors(child(panel, "Content")))
 dialog = json.load(open(assets + "/Resources/Menus/Content79.prefab.json"))
 slots = child(dialog, "Slots")
 slot2 = inside(inside(content, anchors(slots)), anchors(child(slots, "Slot2")))
+stats = child(dialog, "Stats")
+points = child(stats, "points")
 rects = {"title": inside(content, anchors(child(dialog, "Message"))), "slot2": slot2,
+         "points_icon": inside(inside(inside(content, anchors(stats)), anchors(points)), anchors(child(points, "Icon"))),
          "slot2name": inside(slot2, anchors(child(child(slots, "Slot2"), "Name")))}
 json.dump({k: [r[0][0], r[0][1], r[1][0], r[1][1]] for k, r in rects.items()}, open(work + "/rects.json", "w"))
 close = inside(content, anchors(child(dialog, "C")))
@@ -39,7 +42,7 @@ run 1 -frames 320 -screenshot "$work/panel.png"
 expect 1 "Mode feature panel: bound to content 79"
 # Filled again as it opens: the mode's hero is the active one by then, its runestones in its slots.
 line=$(grep -E '^Mode feature panel: "' "$work/out1" | tail -n 1)
-[ "$line" = 'Mode feature panel: "LEVEL 1", 0 features; slots none "CLEAVE" with "EMBER" "WHIRL" with "GALE"' ] ||
+[ "$line" = 'Mode feature panel: "LEVEL 1", 0 features; slots none "CLEAVE" with "EMBER" "WHIRL" with "GALE"; points "0"; best "0"' ] ||
   { grep "^Mode feature panel" "$work/out1"; echo "run 1: the panel does not show the run's level and the mode hero's slots"; fail=1; }
 [ "$(count 1 'Mode feature panel: "LEVEL 1"')" -eq 2 ] || { echo "run 1: the panel was not filled at the run's start and again as it opened"; fail=1; }
 grep -q "^Menus: top 27 content 79 " "$work/out1" || { grep "^Menus:" "$work/out1"; echo "run 1: the panel is not on top"; fail=1; }
@@ -76,6 +79,12 @@ x, y = x0 + (x1 - x0) // 10, y0 + (y1 - y0) * 3 // 10
 got = list(rows[y][x * bpp:x * bpp + 3])
 if any(abs(g - e) > 3 for g, e in zip(got, expect)):
     print("slot 2's face at %d,%d: %s, worked out %s" % (x, y, got, expect)); bad = 1
+# The stat cell of the mode's points: its icon is the sheet's stat_points colour, drawn untinted.
+x0, x1, y0, y1 = box("points_icon")
+got = list(rows[(y0 + y1) // 2][(x0 + x1) // 2 * bpp:(x0 + x1) // 2 * bpp + 3])
+expect = [round(255 * c) for c in sheet["stat_points"][:3]]
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the points cell's icon: %s, worked out %s" % (got, expect)); bad = 1
 sys.exit(bad)
 PY
 

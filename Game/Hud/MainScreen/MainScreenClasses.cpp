@@ -119,7 +119,8 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("EntryHolder", &ModeFeaturePanelView::EntryHolder)
         .Field("Slot0", &ModeFeaturePanelView::Slot0)
         .Field("Slot1", &ModeFeaturePanelView::Slot1)
-        .Field("Slot2", &ModeFeaturePanelView::Slot2);
+        .Field("Slot2", &ModeFeaturePanelView::Slot2)
+        .Field("Stats", &ModeFeaturePanelView::Stats);
     img.Class<BossHuntMenu>("Game", "BossHuntMenu")
         .Base<MenuBase>()
         .Field("Anchor", &BossHuntMenu::Anchor)

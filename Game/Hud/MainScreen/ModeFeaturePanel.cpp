@@ -322,7 +322,24 @@ void ModeFeaturePanel::Refresh()
     RefreshEntries();
     for (int32_t k = 0; k < ModeFeaturePanelView::kSlots; ++k)
         RefreshAbilitySlot(k);
+    RefreshStats();
     FeatureLog(Describe());
+}
+
+void ModeFeaturePanel::RefreshStats()
+{
+    const OrvanEngine::Ref<StatCellPanel>& stats = m_View->Stats;
+    const Player* player = m_Builder.get_Player();
+    if (!stats || !player)
+        return;
+    const ModeState& mode = player->modeState;
+    stats->SetCell(kPointsKey, {"stat_points", "mode.stat.points", static_cast<double>(mode.points)});
+    stats->SetCell(kBestKey, {"stat_best", "mode.stat.best", static_cast<double>(mode.statistics.bestRunPoints)});
+    // The run under way holds the best: its cell is marked.
+    const ModeRunRecord* run = mode.get_ActiveRun();
+    if (run && run->points > 0 && run->points >= mode.statistics.bestRunPoints)
+        stats->MarkKey(kBestKey);
+    stats->RaiseChanged();
 }
 
 void ModeFeaturePanel::RefreshEntries()
@@ -367,6 +384,10 @@ std::string ModeFeaturePanel::Describe() const
         line += slot && slot->get_gameObject()->get_activeSelf() ? " \"" + slot->get_Name() + "\"" + (slot->get_Subtitle().empty() ? "" : " with \"" + slot->get_Subtitle() + "\"")
                                                                  : std::string(" none");
     }
+    if (const OrvanEngine::Ref<StatCellPanel>& stats = m_View->Stats)
+        for (const char* key : {kPointsKey, kBestKey})
+            if (const OrvanEngine::Ref<ModeStatCell> cell = stats->GetCell(key))
+                line += std::string("; ") + key + " \"" + cell->get_Value() + "\"";
     return line;
 }
 

@@ -13,6 +13,7 @@
 
 #include "Game/Base/Delegate.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Hud/MainScreen/StatCellPanel.h"
 #include "Game/Screens/Windows/MessageContents.h"
 #include "ScriptApi/Events/ScriptAction.h"
 #include "ScriptApi/GameObject.h"
@@ -107,6 +108,8 @@ public:
     static constexpr int32_t kSlots = 3;
     OrvanEngine::Ref<OrvanEngine::RectTransform> EntryHolder;
     OrvanEngine::Ref<ModeAbilitySlotView> Slot0, Slot1, Slot2;
+    // The mode's points and the best run's, by the keys "points" and "best".
+    OrvanEngine::Ref<StatCellPanel> Stats;
 
     void OnAwake() override;
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
@@ -152,6 +155,7 @@ public:
     // None for a key that names no special kind the game describes.
     static std::optional<FeatureEntry> CreateFeatureEntry(const std::string& key, int32_t count);
     int32_t CurrentLevel() const;
+    const Player* get_Player() const { return m_Player; }
 
 private:
     ModeFeaturePanelModel& m_Model;
@@ -165,6 +169,8 @@ class ModeFeaturePanel
 {
 public:
     static constexpr const char* kLogPrefix = "Mode feature panel: ";
+    static constexpr const char* kPointsKey = "points";
+    static constexpr const char* kBestKey = "best";
     static constexpr int32_t kSkillWindow = 9;
     static constexpr int32_t kSkillContent = 25;
     static constexpr int32_t kSelectionContent = 64;
@@ -194,6 +200,7 @@ private:
     void OnFirstEvent(AnyObject) { Refresh(); }
     void RefreshEntries();
     void RefreshAbilitySlot(int32_t kind);
+    void RefreshStats();
     ModeFeaturePanelModel& m_Model;
     ModeFeaturePanelBuilder& m_Builder;
     int32_t m_ViewSource;
