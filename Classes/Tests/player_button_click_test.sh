@@ -130,6 +130,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 600 -scenario "$work/tap-after-half.json" \
     -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
+  check_in_window 3
   [ "$(grep -c '^Sounds: sound 39 of group 0 ' "$work/out3")" = 1 ] || { grep "^Sounds: sound 39" "$work/out3"; echo "run 3: not one click"; fail=1; }
   grep -qxF "Side menu: settings" "$work/out3" || { grep "Side menu:" "$work/out3"; echo "run 3: the settings button was not tapped"; fail=1; }
 fi

@@ -135,6 +135,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 500 -scenario "$work/stay-after-half.json" \
     -console "enter 1" -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
+  check_in_window 4
   expect 4 "Quit: asked"
   [ "$(grep -c '^Sounds: sound 39 of group 0 ' "$work/out4")" = 1 ] || { grep "^Sounds: sound 39" "$work/out4"; echo "run 4: not one click"; fail=1; }
   grep -q "^Quit: confirmed" "$work/out4" && { echo "run 4: the stay button left the game"; fail=1; }

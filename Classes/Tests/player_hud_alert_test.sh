@@ -146,6 +146,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 200 gain Keys 20" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
+  check_in_window 4
   [ "$(lines 4)" = "$(lines 2)" ] || { echo "run 4 (in a window): $(lines 4)"; fail=1; }
 else
   echo "no xvfb-run: the windowed run is left out"

@@ -117,6 +117,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
     -console "later 200 buff 8 swift stacks" -console "later 230 buff 8 swift stacks" -console "later 260 buff 3 rage" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
+  check_in_window 3
   [ "$(lines "$work/out3")" = "$want" ] || { lines "$work/out3"; echo "run 3: the window's buff lines differ"; fail=1; }
 else
   echo "no xvfb-run: the windowed run is left out"

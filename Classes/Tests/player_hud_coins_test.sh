@@ -185,6 +185,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((settled - 3)) -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
+  check_in_window 3
   w=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out3")
   [ -n "$w" ] || { echo "run 3: no coins flew in the window"; fail=1; }
   wpaid=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out3" | head -n 1)

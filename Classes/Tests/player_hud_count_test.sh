@@ -124,6 +124,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 3000 -scenario "$work/held.json" -console "debug 1" -console "fight" -console "enter 1" \
     -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
+  check_in_window 4
   [ "$(grep "^$banner" "$work/out4" | sed 's/, at frame [0-9]*$//')" = "$(echo "$line" | sed 's/, at frame [0-9]*$//')" ] ||
     { grep "Count banner" "$work/out4"; echo "run 4: the window's banner differs from: $line"; fail=1; }
 else

@@ -143,6 +143,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
     -console "later 80 phase Fight" -console "later $((frames - 100)) audio state" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
+  check_in_window 3
   check_lines "$work/out3" "run 3 (window)" || fail=1
 else
   echo "no xvfb-run: the windowed run is left out"

@@ -88,6 +88,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 200 gain Gems $gain" > "$work/out2" 2>&1 || { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
   check_run_errors 2
+  check_in_window 2
   [ "$(grep '^HUD: currency panel: ' "$work/out2" | sed 's/, at frame [0-9]*$//')" = "$(grep '^HUD: currency panel: ' "$work/out1" | sed 's/, at frame [0-9]*$//')" ] ||
     { grep '^HUD: currency panel: ' "$work/out2"; echo "run 2: the window's panel lines differ"; fail=1; }
 else

@@ -191,6 +191,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
+  check_in_window 3
   counts3=$(check_lines 3) || { echo "$counts3"; fail=1; }
   # A window's frames do not replay the headless run's (nor its kills in 900 frames): its lines follow its own kills.
   echo "run 3: $counts3"

@@ -228,6 +228,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((shown + k + n_in + 5 - launch)) -screenshot "$work/frame5.png" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out5" 2>&1 || { tail -40 "$work/out5"; echo "run 5 failed"; exit 1; }
   check_run_errors 5
+  check_in_window 5
   wshown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out5" | head -1)
   wline=$(grep "^HUD: the panels slid in from frame " "$work/out5" | head -1)
   # Each slide ends in the first frame its unscaled time reaches 0.21 s: two of them take at least 0.42 s

@@ -201,6 +201,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames $((second + 2 + 90)) -scenario "$work/abilities-half.json" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
   check_run_errors 6
+  check_in_window 6
   [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out6")" -eq 2 ] && [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out6")" -eq 2 ] ||
     { grep "event 27\|HUD: ability\|^-> application" "$work/out6" | head -20
       echo "run 6 (in a window): the taps did not make two uses of Whirl through the HUD (the application lines show any pause a focus change of the window system made)"; fail=1; }

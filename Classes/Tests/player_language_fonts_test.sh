@@ -84,6 +84,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle-ar" $half_screen_args -window -fixed-step -frames $frame -console fight -console "enter 1" \
     -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
+  check_in_window 4
   grep '^Language fonts: ' "$work/out2" | sort > "$work/told2"
   grep '^Language fonts: ' "$work/out4" | sort > "$work/told4"
   cmp -s "$work/told2" "$work/told4" || { diff "$work/told2" "$work/told4" | head; echo "run 4: the window tells other changes"; fail=1; }
