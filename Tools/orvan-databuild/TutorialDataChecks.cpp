@@ -1023,9 +1023,11 @@ bool CheckLoadingTips(const std::string& bytes, const std::string& resourcesRoot
         doc["fields"]["list"].Empty())
         return TutorialRefuse(reason, "fields.list", "a list of tip keys is needed");
     const rapidjson::Value& list = doc["fields"]["list"];
-    for (auto member = doc["fields"].MemberBegin(); member != doc["fields"].MemberEnd(); ++member)
-        if (std::string(member->name.GetString(), member->name.GetStringLength()) != "list")
-            return TutorialRefuse(reason, std::string("fields.") + member->name.GetString(), "the asset holds only its list");
+    // Through a const view: clang's C++20 mode finds the mutable iterators' comparison ambiguous.
+    const rapidjson::Value& fields = doc["fields"];
+    for (const auto& member : fields.GetObject())
+        if (std::string(member.name.GetString(), member.name.GetStringLength()) != "list")
+            return TutorialRefuse(reason, std::string("fields.") + member.name.GetString(), "the asset holds only its list");
     std::vector<std::pair<std::string, std::string>> keys;
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
     {
