@@ -34,6 +34,7 @@
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/PromotionFeed.h"
 #include "Game/AppServices/Promotions/PromotionOfferSync.h"
 #include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -337,6 +338,11 @@ void ServicesBootstrap::TearDownServices()
     {
         promotions->Unsubscribe();
         steps.emplace_back("Promotions");
+    }
+    if (const std::shared_ptr<PromotionFeed>& feed = OnlineContent::Feed())
+    {
+        feed->Unsubscribe();
+        steps.emplace_back("PromotionFeed");
     }
     Notices().Unsubscribe();
     if (const std::shared_ptr<PromotionOfferSync>& offers = PromotionOfferSync::Current())

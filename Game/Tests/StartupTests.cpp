@@ -496,12 +496,9 @@ TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrde
     // The bootstrap going away stops the routines and takes the listeners off, in order and once.
     const Ref<App::ServicesBootstrap> services = app->CreatedHosts[1].As<App::ServicesBootstrap>();
     ASSERT_TRUE(services);
-    const bool promotions = static_cast<bool>(App::OnlineContent::Promotions());
+    ASSERT_TRUE(App::OnlineContent::Promotions() && App::OnlineContent::Feed());
     OrvanEngine::Object::DestroyImmediate(services->get_gameObject());
-    std::vector<std::string> steps = {"Log", "Coroutines", "TriggerDirectory"};
-    if (promotions)
-        steps.push_back("Promotions");
-    steps.push_back("Notices");
+    const std::vector<std::string> steps = {"Log", "Coroutines", "TriggerDirectory", "Promotions", "PromotionFeed", "Notices"};
     EXPECT_EQ(App::Registry::TeardownRecord(), steps);
     EXPECT_EQ(MessagesWith(log, "App services: torn down: ").size(), 1u);
 }
