@@ -26,6 +26,10 @@
 #include "Game/Presentation/Gestures/Recognizers.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
+#include "Game/Shop/InfoPopupContent.h"
+#include "Game/Shop/RestartRunMenu.h"
+#include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
@@ -504,6 +508,58 @@ TEST(ScrollListPlacement, TheContentGoesBelowHighAnchorsAboveLowOnesAndStaysInsi
         EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.anchored.x << "," << c.anchored.y;
         EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.anchored.x << "," << c.anchored.y;
     }
+}
+
+// The two openers of window 20 issue 103 names: the restart content's info button (content 35) and
+// the item screens' sale (content 5), each centred on the control that asked and handing its content
+// its record; a busy manager does not open the sale.
+TEST_F(WindowWorld, TheRestartInfoAndTheItemSaleOpenWindow20CentredOnTheirButtons)
+{
+    Ref<ScrollListMenu> w = Window<ScrollListMenu>(20);
+    Ref<FrameTestContent> info = Content(InfoPopupContent::kMenuId);
+    Ref<FrameTestContent> sale = Content(ItemSaleConfirmContent::kMenuId);
+    Ref<OrvanEngine::GameObject> screen = OrvanEngine::New<OrvanEngine::GameObject>("Restart");
+    screen->AddComponent<OrvanEngine::RectTransform>();
+    Ref<OrvanEngine::GameObject> button = OrvanEngine::New<OrvanEngine::GameObject>("Info");
+    button->AddComponent<OrvanEngine::RectTransform>()->SetParent(screen->get_transform(), false);
+    Ref<RestartRunMenu> restart = screen->AddComponent<RestartRunMenu>();
+    restart->InfoButton = button->AddComponent<OrvanEngine::UI::Button>();
+
+    restart->ShowInfo();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 20);
+    EXPECT_EQ(w->ShownContentId(), InfoPopupContent::kMenuId);
+    EXPECT_EQ(w->get_CenterOn(), button->get_transform());
+    const Ref<InfoPopupContent::InputParameters> text = info->lastParameters.As<InfoPopupContent::InputParameters>();
+    ASSERT_TRUE(text) << "the info's own record";
+    EXPECT_EQ(text->Anchor, button->get_transform());
+    EXPECT_FALSE(text->Text.empty());
+    manager->CloseMenu(true);
+    RunUntilIdle();
+
+    const ItemStackRef stack = std::make_shared<ItemStack>();
+    ItemSaleConfirmContent::OpenFor(stack, button->get_transform());
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 20);
+    EXPECT_EQ(w->ShownContentId(), ItemSaleConfirmContent::kMenuId);
+    EXPECT_EQ(w->get_CenterOn(), button->get_transform());
+    const Ref<ItemSaleConfirmContent::Parameters> record = sale->lastParameters.As<ItemSaleConfirmContent::Parameters>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Stack, stack);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+
+    // While the manager moves a window the sale opens nothing.
+    const int32_t sales = sale->opened;
+    manager->OpenMenu(20, InfoPopupContent::kMenuId);
+    ASSERT_TRUE(manager->get_IsBusy());
+    ItemSaleConfirmContent::OpenFor(stack, nullptr);
+    RunUntilIdle();
+    EXPECT_EQ(w->ShownContentId(), InfoPopupContent::kMenuId);
+    EXPECT_EQ(sale->opened, sales);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    OrvanEngine::Object::DestroyImmediate(screen);
 }
 
 TEST_F(WindowWorld, TheListWindowOpensWithoutParametersAndRefusesAnotherRecord)
