@@ -3,7 +3,8 @@
 # tail of three segments (Tail1 to Tail3) and a secondary motion rig over it. Checked from the "views"
 # lines: every rat shown has one rig, detached from its model after its first frame, with one anchor per
 # tail segment and none else; its lag never exceeds 0.22; while a rat walks its lag grows and its
-# anchors leave their rest places (group 0 lifts 8 per unit of lag).
+# anchors leave their rest places (group 0 lifts 8 per unit of lag). The views come from the view factory,
+# which looks each model key's prefab up once.
 #   player_views_tail_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -57,6 +58,14 @@ for i, p in enumerate(passes):
         off = max(max(abs(a - b) for a, b in zip(at, rest)) for _, _, at, rest in r["anchors"])
         if lag > 0.02 and off > 0.05:
             moved = True
+# The views come from the view factory, each model key's prefab looked up once.
+factory = [l for l in open(sys.argv[1]) if l.startswith("Scene views: the view factory made ")]
+m = re.match(r"Scene views: the view factory made (\d+) views, prefab lookups(.*)$", factory[-1]) if factory else None
+lookups = dict((k, int(n)) for k, n in re.findall(r" (\S+) (\d+)", m.group(2))) if m else {}
+if not m or "Characters/rat" not in lookups or any(n != 1 for n in lookups.values()):
+    failures.append("the view factory's lookups %s" % (factory[-1].strip() if factory else "missing"))
+elif int(m.group(1)) < len(lookups):
+    failures.append("the view factory made %s views from %d keys" % (m.group(1), len(lookups)))
 if not any(p["rats"] for p in passes):
     failures.append("no rat shown")
 if not moved:

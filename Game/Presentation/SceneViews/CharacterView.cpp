@@ -42,34 +42,6 @@ namespace character_view_detail
 std::string TimeText();
 } // namespace character_view_detail
 
-OrvanEngine::Ref<CharacterView> CharacterView::Make(const std::string& modelKey, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
-{
-    OrvanEngine::Ref<OrvanEngine::GameObject> go;
-    // A character's model comes from the model factory; a key outside its folder is a plain prefab.
-    const std::string folder = Hud::CharacterModelFactory::kModelFolder;
-    if (!modelKey.empty() && ResourceUtil::LoadAny(modelKey))
-    {
-        if (modelKey.compare(0, folder.size(), folder) == 0)
-        {
-            if (const OrvanEngine::Ref<Hud::CharacterModel> model = Hud::CharacterModelFactory::Create(modelKey.substr(folder.size()), std::string()))
-                go = model->get_gameObject();
-        }
-        else if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(modelKey)))
-            go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
-    }
-    // A character without a model still has its view, an empty one.
-    if (!go)
-        go = OrvanEngine::New<OrvanEngine::GameObject>("View");
-    if (parent)
-        go->get_transform()->SetParent(parent, false);
-    const OrvanEngine::Ref<CharacterView> view = GameObjectUtil::GetOrAddComponent<CharacterView>(go);
-    view->set_ModelKey(modelKey);
-    // A model that brings no shadow of its own gets the shared one.
-    if (!go->GetComponentInChildren<BlobShadow>(true))
-        BlobShadow::Attach(go->get_transform());
-    return view;
-}
-
 void CharacterView::Setup(Character* character, bool preview)
 {
     m_Character = character;

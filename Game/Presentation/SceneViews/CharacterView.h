@@ -28,9 +28,6 @@ class ItemStack;
 class CharacterView : public OrvanEngine::MonoBehaviour
 {
 public:
-    // A new view of the model at the path ("Characters/<name>") under the parent; an
-    // empty one where the path is empty or names no model.
-    static OrvanEngine::Ref<CharacterView> Make(const std::string& modelKey, const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
     // Binds the view: the character, its mover and the pool key (its model path).
     void Setup(Character* character, bool preview);
     void Unbind();

@@ -292,10 +292,27 @@ OrvanEngine::Ref<CharacterView> SceneViewManager::TakeSpareView(const std::strin
     }
     if (!view)
     {
-        view = CharacterView::Make(key, get_transform());
+        view = get_ViewFactory().Create(key);
         ++m_Made;
     }
     return view;
+}
+
+CharacterViewFactory& SceneViewManager::get_ViewFactory()
+{
+    if (!m_ViewFactory)
+        m_ViewFactory = std::make_unique<CharacterViewFactory>(-1, get_transform());
+    return *m_ViewFactory;
+}
+
+std::string SceneViewManager::DescribeViewFactory() const
+{
+    if (!m_ViewFactory)
+        return std::string(kLogPrefix) + "the view factory made no view";
+    std::string text = std::string(kLogPrefix) + "the view factory made " + std::to_string(m_ViewFactory->get_Made()) + " views, prefab lookups";
+    for (const std::string& key : m_ViewFactory->get_Keys())
+        text += " " + (key.empty() ? std::string("(none)") : key) + " " + std::to_string(m_ViewFactory->get_Loads(key));
+    return text;
 }
 
 OrvanEngine::Ref<CharacterView> SceneViewManager::AcquireView(Character& character)
@@ -323,8 +340,7 @@ void SceneViewManager::ReleaseView(const OrvanEngine::Ref<CharacterView>& view)
 {
     if (!view)
         return;
-    view->Unbind();
-    view->get_gameObject()->SetActive(false);
+    get_ViewFactory().Recycle(view);
     m_Pool[view->get_ModelKey()].push_back(view);
 }
 
@@ -873,6 +889,7 @@ void SceneViewManager::LogViews() const
         }
     if (effects)
         effects->LogEffects();
+    Log(DescribeViewFactory());
     // Last, under its own name: what the shaders were last given.
     if (const OrvanEngine::Ref<SceneShaderGlobals> globals = m_SceneCamera ? m_SceneCamera->get_ShaderGlobals() : OrvanEngine::Ref<SceneShaderGlobals>())
     {

@@ -5,6 +5,7 @@
 // that films every floor. Made once by the menu-side set-up, kept for the run.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "Game/Events/GameEventList.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/CharacterViewFactory.h"
 #include "ScriptApi/Coroutine.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
@@ -135,6 +137,9 @@ public:
     // then the camera's pose and each view's place. Also a message the object answers: a
     // plugin message sent a refresh before a screenshot logs the pose that frame draws.
     void LogViews() const;
+    // "the view factory made N views, prefab lookups KEY n ...": one lookup per key while its prefab is kept.
+    std::string DescribeViewFactory() const;
+    CharacterViewFactory& get_ViewFactory();
     static void RegisterConsoleWord();
 
     // A walk ordered from the scene (a tap on the ground): while the floor is fought
@@ -158,6 +163,8 @@ private:
     std::unordered_map<const Character*, OrvanEngine::Ref<CharacterView>> m_ViewsByCharacter;
     // Views given back, by model path.
     std::map<std::string, std::vector<OrvanEngine::Ref<CharacterView>>> m_Pool;
+    // Makes and recycles the views, one prefab per model key; made at the first view.
+    std::unique_ptr<CharacterViewFactory> m_ViewFactory;
     std::string BarText(const Character* character) const;
     static std::string ShadowText(const CharacterView& view);
     // " size S of T" while the view's buffs size it (T not 1); else nothing.
