@@ -8,7 +8,8 @@
 # cleared routine starting (it waits for the ceremony), the floor's reward
 # ceremony opening (once; it waits for a tap) and the effects playing at the
 # finish ending (once each, within a buff's length: buffs stand still once
-# the fight is over, their effects end by their own time); and a second run
+# the fight is over, their effects end by their own time; the last fallen
+# fighter's popup goes back to its pool once, after saying once it was over); and a second run
 # starts on the save, holding what the first one held.
 #   player_long_run_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode).
@@ -49,7 +50,7 @@ else
       if (!(name in live) || f + 0 > at + 300) print; delete live[name]
     }' "$work/out1")
   [ -z "$late" ] || { echo "run 1: an effect that did not play at the finish, or ended late or twice, after it:"; echo "$late" | head -5; fail=1; }
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Effects: effect [0-9]+ ends as [^ ,]+, (stopped|played out), at frame [0-9]+, time [0-9.]+$|^Game\.EffectsManager:LateUpdate \(\)$|^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Game\.HudController:LateUpdate \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Ceremony: [0-9]+ cells spread to .*$|^Sway: [0-9]+ revealed icons of the ceremony$|^Rewards: burst 61 at the opened reward of type [0-9]+, screen point .*$|^Effects: ScreenBurst at screen point .*$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Effects: effect [0-9]+ ends as [^ ,]+, (stopped|played out), at frame [0-9]+, time [0-9.]+$|^Game\.EffectsManager:LateUpdate \(\)$|^Effects: popup [A-Za-z]+ as [A-Za-z]+\(Clone\)-[0-9]+ back at \([-0-9., ]+\), played at frame [0-9]+, back at frame [0-9]+ after saying it was over 1 times$|^Game\.ScenePopup:Update \(\)$|^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Game\.HudController:LateUpdate \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Ceremony: [0-9]+ cells spread to .*$|^Sway: [0-9]+ revealed icons of the ceremony$|^Rewards: burst 61 at the opened reward of type [0-9]+, screen point .*$|^Effects: ScreenBurst at screen point .*$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
