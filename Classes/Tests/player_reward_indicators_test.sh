@@ -31,6 +31,13 @@ place
 run 1 -batchmode -frames 3600 -console "fight" -console "enter 1" -console "later 80 phase Reward" -console "later 100 phase Fight"
 grep -q "^Floor clear content: a reward of kind 1 dropped at the hero$" "$work/out1" || { echo "run 1: the clear dropped no content at the hero"; fail=1; }
 grep -q "the pending reward's 25 coins show where the floor was won" "$work/out1" || { grep "Tutorial runner" "$work/out1" | tail; echo "run 1: the clear showed no pending coins"; fail=1; }
+# The clear's display, once each and in order: the pending coins' icon, then the extra reward the
+# clear drew (coins.small, 150 as five icons).
+grep -E "^Tutorial runner: (floor 1 is cleared|.* shows? where the floor was won)$|^Reward indicator: [0-9]+ icons of group 1 pop up for 150 at " "$work/out1" |
+  sed 's/ at (.*//' > "$work/display"
+printf '%s\n' "Tutorial runner: floor 1 is cleared" "Tutorial runner: the pending reward's 25 coins show where the floor was won" \
+  "Tutorial runner: the item of type 0 shows where the floor was won" "Reward indicator: 5 icons of group 1 pop up for 150" > "$work/display.expected"
+cmp -s "$work/display" "$work/display.expected" || { diff "$work/display.expected" "$work/display"; echo "run 1: the clear's rewards were not shown once each in order"; fail=1; }
 # A drawn run that ends six refreshes after the first drop began to rise (of its twelve).
 place
 printf '{ "events": [ { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' "reward rises at" 6 > "$work/end_rising.json"

@@ -433,29 +433,113 @@ OrvanEngine::Enumerator FloorRestartRoutine::Run()
     RoutineLog("floor " + std::to_string(number) + " restarted");
 }
 
+RewardDisplaySequence::RewardDisplaySequence(std::shared_ptr<const FloorClearResult> reward, int32_t floorNumber, int32_t mode,
+                                             OrvanEngine::Vector3 origin)
+    : m_reward(std::move(reward)), m_floorNumber(floorNumber), m_mode(mode), m_origin(origin)
+{
+}
+
+RewardDisplayInput RewardDisplaySequence::FromClear(const FloorClearResult& reward, int32_t mode, bool fast)
+{
+    RewardDisplayInput input;
+    input.currency1 = reward.PendingAmount;
+    input.singleItem = reward.ExtraReward;
+    input.mode = mode;
+    input.fast = fast;
+    return input;
+}
+
+std::vector<RewardDisplayStep> RewardDisplaySequence::Plan(const RewardDisplayInput& input)
+{
+    using Kind = RewardDisplayStep::Kind;
+    std::vector<RewardDisplayStep> steps;
+    const float second = input.fast ? 0.0f : 1.0f;
+    // A NaN or negative amount shows nothing.
+    if (input.currency1 > 0)
+        steps.push_back({Kind::Icon, RewardIconStep::kCurrencyCoins, nullptr, second});
+    if (input.currency4 > 0)
+        steps.push_back({Kind::Icon, RewardIconStep::kCurrencyGems, nullptr, second});
+    for (const std::shared_ptr<Reward>& item : input.items)
+        if (item)
+            steps.push_back({Kind::Item, 0, item, 1.0f});
+    if (input.singleItem)
+        steps.push_back({Kind::Item, 0, input.singleItem, second});
+    if (!input.extras)
+        return steps;
+    if (input.mode == 0 && !input.fast && !input.challengeActive && !input.floorRewardTaken)
+        return steps;
+    const size_t first = steps.size();
+    for (const std::shared_ptr<Reward>& extra : *input.extras)
+        if (extra)
+            steps.push_back({Kind::Extra, 0, extra, 1.0f});
+    if (steps.size() > first)
+        steps.back().waitAfter = 0;   // between entries, not after the last
+    return steps;
+}
+
+OrvanEngine::Enumerator RewardDisplaySequence::Run()
+{
+    using namespace tutorial_routine_detail;
+    const std::shared_ptr<const FloorClearResult> reward = m_reward;
+    if (!reward)
+        co_return;
+    const bool fast = false;
+    const RewardDisplayInput input = FromClear(*reward, m_mode, fast);
+    const std::vector<RewardDisplayStep> steps = Plan(input);
+    if (!steps.empty() && !fast)
+        GAME_RUN_TO_END(Wait()(0.5f));
+    for (const RewardDisplayStep& step : steps)
+    {
+        if (step.kind == RewardDisplayStep::Kind::Icon)
+        {
+            Reward icon;
+            icon.type = Reward::kPendingType;
+            (step.currency == RewardIconStep::kCurrencyGems ? icon.kind4Shares : icon.kind1Shares)
+                .push_back(step.currency == RewardIconStep::kCurrencyGems ? input.currency4 : input.currency1);
+            RoutineLog(step.currency == RewardIconStep::kCurrencyGems
+                           ? "the clear's " + ToText(input.currency4) + " gems show where the floor was won"
+                           : "the pending reward's " + ToText(input.currency1) + " coins show where the floor was won");
+            GAME_RUN_TO_END(RewardIconStep::Run(*this, step.currency, icon, fast));
+            continue;
+        }
+        const Reward& shown = *step.reward;
+        RoutineLog(std::string(step.kind == RewardDisplayStep::Kind::Extra ? "an extra entry" : "the item") + " of type " +
+                   std::to_string(shown.type) + " shows where the floor was won");
+        if (SceneViewManager* views = SceneViewManager::Current())
+            views->SpawnRewardIndicator(shown, nullptr, m_origin.x, m_origin.y, m_origin.z);
+        if (step.waitAfter > 0)
+            GAME_RUN_TO_END(Wait()(step.waitAfter));
+    }
+}
+
+OrvanEngine::Enumerator RewardIconStep::Run(const RewardDisplaySequence& sequence, int32_t currency, const Reward& reward, bool fast)
+{
+    using namespace tutorial_routine_detail;
+    const OrvanEngine::Vector3 at = sequence.get_Origin();
+    if (SceneViewManager* views = SceneViewManager::Current())
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> icon;
+        if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            icon = cache->GetLoadedSprite(RewardIndicator::kIconSheet, currency == kCurrencyGems ? "gem" : RewardIndicator::kCoinIcon);
+        views->SpawnRewardIndicator(reward, icon, at.x, at.y, at.z);
+    }
+    if (!fast)
+        GAME_RUN_TO_END(Wait()(1.0f));
+}
+
 OrvanEngine::Enumerator FloorClearedRoutine::Run()
 {
     using namespace tutorial_routine_detail;
     const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
     RoutineLog("floor " + std::to_string(floor ? floor->floorNumber : 0) + " is cleared");
     co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Return, 0.0f), 0.0f);
-    // What the clear added to the pending reward rises as coins where the hero won it and flies to the
-    // HUD's reward panel (the clear's drops show themselves as they fall).
-    if (floor && floor->clearResult && floor->clearResult->PendingAmount > 0)
-        if (SceneViewManager* views = SceneViewManager::Current())
-        {
-            Reward marker;
-            marker.type = Reward::kPendingType;
-            marker.kind1Shares.push_back(floor->clearResult->PendingAmount);
-            OrvanEngine::Ref<OrvanEngine::Sprite> coin;
-            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
-                coin = cache->GetLoadedSprite(RewardIndicator::kIconSheet, RewardIndicator::kCoinIcon);
-            const Character* hero = FloorFight::ActiveHero();
-            const OrvanEngine::Vector3 at = hero && hero->get_Transform() ? hero->GetPosition() : OrvanEngine::Vector3();
-            RoutineLog("the pending reward's " + ToText(floor->clearResult->PendingAmount) + " coins show where the floor was won");
-            views->SpawnRewardIndicator(marker, coin, at.x, at.y, at.z);
-            GAME_RUN_TO_END(Wait()(1.0f));
-        }
+    if (floor && floor->clearResult)
+    {
+        const Character* hero = FloorFight::ActiveHero();
+        const OrvanEngine::Vector3 at = hero && hero->get_Transform() ? hero->GetPosition() : OrvanEngine::Vector3();
+        RewardDisplaySequence sequence(floor->clearResult, floor->floorNumber, 0, at);
+        GAME_RUN_TO_END(sequence.Run());
+    }
     GAME_RUN_TO_END(Wait()(0.5f));
     // The floor's rewards are shown in the ceremony window, and the drops in a second one
     // that opens as the first closes: the screens must stay quiet for a few frames in a row.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/System.h"
@@ -19,6 +20,8 @@ class Battlefield;
 class Character;
 class FloorState;
 class Player;
+class Reward;
+struct FloorClearResult;
 
 namespace TutorialRoutines
 {
@@ -144,6 +147,52 @@ struct ReviveRoutine
 struct FloorRestartRoutine
 {
     static OrvanEngine::Enumerator Run();
+};
+// What a won floor shows of its rewards, in order: the currency icons, then each
+// item's marker, then the extra entries (in mode 0 and not fast only when the
+// challenge runs or the floor's reward was taken before). The clear's coins and
+// experience fly as it pays them, and its dropped content and layout rewards show
+// as they drop, so neither is in here twice.
+struct RewardDisplayStep
+{
+    enum class Kind { Icon, Item, Extra };
+    Kind kind = Kind::Icon;
+    int32_t currency = 0;       // icons only
+    std::shared_ptr<Reward> reward;
+    float waitAfter = 0;        // seconds; 0 is none
+};
+struct RewardDisplayInput
+{
+    double currency1 = 0, currency4 = 0;
+    std::vector<std::shared_ptr<Reward>> items;
+    std::shared_ptr<Reward> singleItem;
+    const std::vector<std::shared_ptr<Reward>>* extras = nullptr;   // null: none at all
+    int32_t mode = 0;           // 0 the floor cleared routine, 1 the boss defeated one
+    bool fast = false;
+    bool challengeActive = false;
+    bool floorRewardTaken = false;
+};
+class RewardDisplaySequence
+{
+public:
+    RewardDisplaySequence(std::shared_ptr<const FloorClearResult> reward, int32_t floorNumber, int32_t mode, OrvanEngine::Vector3 origin);
+    // The clear's record as the display reads it: the pending amount is the currency-1
+    // icon, the extra reward the single item; contents and layout rewards dropped.
+    static RewardDisplayInput FromClear(const FloorClearResult& reward, int32_t mode, bool fast);
+    static std::vector<RewardDisplayStep> Plan(const RewardDisplayInput& input);
+    OrvanEngine::Enumerator Run();
+    const OrvanEngine::Vector3& get_Origin() const { return m_origin; }
+
+private:
+    std::shared_ptr<const FloorClearResult> m_reward;
+    int32_t m_floorNumber = 0, m_mode = 0;
+    OrvanEngine::Vector3 m_origin;
+};
+// One currency icon at the sequence's origin; unless fast, a second's wait.
+struct RewardIconStep
+{
+    static constexpr int32_t kCurrencyCoins = 1, kCurrencyGems = 4;
+    static OrvanEngine::Enumerator Run(const RewardDisplaySequence& sequence, int32_t currency, const Reward& reward, bool fast);
 };
 struct FloorClearedRoutine
 {

@@ -3,6 +3,7 @@
 // phases and caption of the defeated routine.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
@@ -21,6 +23,7 @@
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/BossRoutines.h"
@@ -196,6 +199,83 @@ TEST(BossDefeatedPlan, PausesOnlyACalmFightInPlayAndCaptionsOnlyABossFallenToNoO
         EXPECT_EQ(plan.cameraMove, c.camera) << row;
         EXPECT_EQ(plan.holdCaption, c.hold) << row;
     }
+}
+
+// The reward display's steps in order: icons, items, then the extra entries, which mode 0 shows
+// unhurried only with the challenge running or the floor's reward taken before.
+TEST(RewardDisplayPlan, ShowsIconsThenItemsThenExtrasOnlyWhereTheModeAndFloorAllowThem)
+{
+    using Kind = TutorialRoutines::RewardDisplayStep::Kind;
+    const auto item = std::make_shared<Reward>(), single = std::make_shared<Reward>(), extra = std::make_shared<Reward>();
+    const std::vector<std::shared_ptr<Reward>> extras = {extra, extra};
+    struct Case
+    {
+        const char* name;
+        double coins, gems;
+        bool items, single, hasExtras;
+        int32_t mode;
+        bool fast, challenge, taken;
+        std::vector<Kind> kinds;
+        std::vector<float> waits;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"nothing", 0, 0, false, false, false, 0, false, false, false, {}, {}},
+        {"nan and negative amounts", nan, -3, false, false, false, 0, false, false, false, {}, {}},
+        {"both icons", 25, 4, false, false, false, 0, false, false, false, {Kind::Icon, Kind::Icon}, {1, 1}},
+        {"fast icons do not wait", 25, 0, false, true, false, 0, true, false, false, {Kind::Icon, Kind::Item}, {0, 0}},
+        {"items before the single one", 0, 0, true, true, false, 0, false, false, false, {Kind::Item, Kind::Item}, {1, 1}},
+        {"mode 0 keeps the extras back", 25, 0, false, false, true, 0, false, false, false, {Kind::Icon}, {1}},
+        {"a running challenge shows them", 0, 0, false, false, true, 0, false, true, false, {Kind::Extra, Kind::Extra}, {1, 0}},
+        {"a taken floor reward shows them", 0, 0, false, false, true, 0, false, false, true, {Kind::Extra, Kind::Extra}, {1, 0}},
+        {"a fast run shows them", 0, 0, false, false, true, 0, true, false, false, {Kind::Extra, Kind::Extra}, {1, 0}},
+        {"mode 1 shows them", 0, 0, false, true, true, 1, false, false, false, {Kind::Item, Kind::Extra, Kind::Extra}, {1, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        TutorialRoutines::RewardDisplayInput input;
+        input.currency1 = c.coins;
+        input.currency4 = c.gems;
+        if (c.items)
+            input.items = {item};
+        if (c.single)
+            input.singleItem = single;
+        input.extras = c.hasExtras ? &extras : nullptr;
+        input.mode = c.mode;
+        input.fast = c.fast;
+        input.challengeActive = c.challenge;
+        input.floorRewardTaken = c.taken;
+        const std::vector<TutorialRoutines::RewardDisplayStep> steps = TutorialRoutines::RewardDisplaySequence::Plan(input);
+        std::vector<Kind> kinds;
+        std::vector<float> waits;
+        for (const TutorialRoutines::RewardDisplayStep& step : steps)
+        {
+            kinds.push_back(step.kind);
+            waits.push_back(step.waitAfter);
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.name;
+        EXPECT_EQ(waits, c.waits) << c.name;
+        if (c.coins == 25 && c.gems == 4 && steps.size() == 2)
+        {
+            EXPECT_EQ(steps[0].currency, TutorialRoutines::RewardIconStep::kCurrencyCoins);
+            EXPECT_EQ(steps[1].currency, TutorialRoutines::RewardIconStep::kCurrencyGems);
+        }
+        if (c.items && steps.size() == 2)
+        {
+            EXPECT_EQ(steps[0].reward, item) << c.name;
+            EXPECT_EQ(steps[1].reward, single) << c.name;
+        }
+    }
+    // The clear's record: its pending amount is the coin icon and its extra reward the single item.
+    FloorClearResult clear;
+    clear.PendingAmount = 25;
+    clear.ExtraReward = single;
+    clear.ContentRewards = {item};
+    const TutorialRoutines::RewardDisplayInput fromClear = TutorialRoutines::RewardDisplaySequence::FromClear(clear, 0, false);
+    EXPECT_EQ(fromClear.currency1, 25);
+    EXPECT_EQ(fromClear.singleItem, single);
+    EXPECT_TRUE(fromClear.items.empty());
+    EXPECT_EQ(fromClear.extras, nullptr);
 }
 
 // Console lines that set a phase steer the floor themselves; one that only moves it to its boss

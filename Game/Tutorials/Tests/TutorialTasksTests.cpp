@@ -1803,7 +1803,9 @@ TEST_F(TutorialTasksWorld, TheFightIsAskedOnlyOffItTheHeaderWaitsItsTimeEitherWa
         EXPECT_EQ(StepsOf(OrvanEngine::New<BeginCombatTask>()->Execute()), 0) << EnumText(c.phase);
         ASSERT_EQ(requests->asked.size(), c.asked) << EnumText(c.phase);
         if (c.asked)
+        {
             EXPECT_EQ(dynamic_cast<KindValueArgs&>(*requests->asked[0]).get_Phase(), FloorPhase::Fight);
+        }
     }
     model->currentFloor = nullptr;
     EXPECT_EQ(StepsOf(OrvanEngine::New<BeginCombatTask>()->Execute()), 0);
@@ -1851,7 +1853,9 @@ TEST_F(TutorialTasksWorld, TheBossWaitFlagsThePlayerEachFrameUntilEvent125AndNoF
         const int32_t steps = StepsOf(wait->Execute(), [&](int32_t step) {
             flagged += TutorialOps::GetTutorialWait(player) ? 1 : 0;
             if (step == 0)
+            {
                 EXPECT_FALSE(OrvanEngine::New<FloorGradeRequirement>(std::string("rating.easy"), ComparisonKind::AtLeast)->IsMet());
+            }
             if (step == 2)
             {
                 events.RaiseFloorRestarted();
