@@ -4,7 +4,8 @@
 # following the hero at rate 11 without its sight test. Checked from the "views" lines: after the
 # switch every pass names the rig with speed 11 and the follow place taken (candidate 0), that place
 # is the hero's logged position plus the logged offset, and the rig stands within what eleven a second
-# leaves of it; a pass that logs the same hero place twice shows the rig converged onto it.
+# leaves of it; a pass that logs the same hero place twice shows the rig converged onto it. The views come
+# from the view factory, which looks each model key's prefab up once.
 #   player_camera_follow_rig_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -95,6 +96,12 @@ print("predicted against logged rig: %s" % ["%.4f" % e for e in errors])
 close = [e for e in errors if e <= 0.005]
 if len(errors) < 8 or len(close) < 6 or sorted(errors)[len(errors) // 2] > 0.003:
     failures.append("the rig does not close its gap at eleven a second (misses %s)" % ["%.4f" % e for e in errors])
+# The views come from the view factory, each model key's prefab looked up once.
+factory = [l for l in open(sys.argv[1]) if l.startswith("Scene views: the view factory made ")]
+m = re.match(r"Scene views: the view factory made (\d+) views, prefab lookups(.*)$", factory[-1]) if factory else None
+lookups = dict((k, int(n)) for k, n in re.findall(r" (\S+) (\d+)", m.group(2))) if m else {}
+if not m or "Characters/knight" not in lookups or any(n != 1 for n in lookups.values()) or int(m.group(1)) < len(lookups):
+    failures.append("the view factory's line: %s" % (factory[-1].strip() if factory else "missing"))
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
