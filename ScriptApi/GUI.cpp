@@ -715,7 +715,23 @@ void GUI::DoTextField(Rect position, int32_t id, const Ref<GUIContent>& content,
     const Ref<Event> e = CurrentGUIEvent();
     if (TouchScreenKeyboard::get_isSupported())
     {
-        // The phone: the field edits through the on-screen keyboard it opens.
+        // The phone: the field edits through the on-screen keyboard it opens. Its text is taken
+        // at every event, not only at a repaint: a refresh that draws nothing has none, and a key
+        // handled after the field in the same pass (Return) must see what was typed before it.
+        if (editor->keyboard)
+        {
+            const Ref<String> typed = GUICutToLimit(editor->keyboard->get_text(), maxLength);
+            if (typed && (!content->m_Text || typed->Units() != content->m_Text->Units()))
+            {
+                content->m_Text = typed;
+                set_changed(true);
+            }
+            if (editor->keyboard->get_done())
+            {
+                editor->keyboard = nullptr;
+                set_changed(true);
+            }
+        }
         switch (e->GetTypeForControl(id))
         {
         case EventType::MouseDown:
@@ -732,20 +748,6 @@ void GUI::DoTextField(Rect position, int32_t id, const Ref<GUIContent>& content,
             }
             break;
         case EventType::Repaint:
-            if (editor->keyboard)
-            {
-                const Ref<String> typed = GUICutToLimit(editor->keyboard->get_text(), maxLength);
-                if (typed && (!content->m_Text || typed->Units() != content->m_Text->Units()))
-                {
-                    content->m_Text = typed;
-                    set_changed(true);
-                }
-                if (editor->keyboard->get_done())
-                {
-                    editor->keyboard = nullptr;
-                    set_changed(true);
-                }
-            }
             style->Draw(position, content, id);
             break;
         case EventType::MouseUp:

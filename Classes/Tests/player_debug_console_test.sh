@@ -7,7 +7,8 @@
 # it focuses it, a line typed on the on-screen keyboard shows in it (tesseract reads it
 # from the frame written before Return, whose field face is the default skin's, up to the
 # right margin and not past it), and one Return runs the line once: one coin grant of 100
-# (event 37). The same taps, keys and Return in a window under Xvfb run the line once too.
+# (event 37). The same taps, keys and Return in a window under Xvfb run the line once too, and so
+# do they at half the size, headless and in a window, with only the last refreshes drawn.
 #   player_debug_console_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -104,5 +105,30 @@ if command -v xvfb-run > /dev/null 2>&1; then
     { grep "Console:\|event 37\|^-> application" "$work/out4" | head -20; echo "run 4 (in a window): the line ran $runs times, $grants grants of 100 coins, not one"; fail=1; }
 else
   echo "no xvfb-run: the windowed run is left out"
+fi
+
+# Runs 5 and 6: run 3 at half the size (320 x 568, its taps at half the points), drawing only its
+# last 10 refreshes: no refresh between the typing and Return draws, and the line still runs once.
+# Run 5 headless, run 6 in a window under Xvfb.
+half_scenario "$work/return.json" "$work/return-half.json"
+check_once() {
+  runs=$(grep -c "^Console: gain Coins 100$" "$work/out$1")
+  grants=$(grep -c "^Fight: event 37, Coins 100 asked" "$work/out$1")
+  [ "$runs" -eq 1 ] && [ "$grants" -eq 1 ] ||
+    { grep "Console:\|event 37" "$work/out$1" | head -20; echo "run $1 (half size$2): the line ran $runs times, $grants grants of 100 coins, not one"; fail=1; }
+}
+place
+run_on_placed_save 5 -bundle "$work/bundle" $half_screen_args -frames $((k + 120)) -scenario "$work/return-half.json" \
+  -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight"
+grep -qF "Debug console: shown" "$work/out5" || { echo "run 5 (half size): Backslash did not show the console"; fail=1; }
+check_once 5 ""
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  in_window timeout 280 "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames $((k + 120)) -scenario "$work/return-half.json" \
+    -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out6" || { echo "run 6 did not start on the placed save"; fail=1; }
+  check_run_errors 6
+  check_in_window 6
+  check_once 6 ", in a window"
 fi
 exit $fail

@@ -404,6 +404,16 @@ void IMGUIModule::RepaintGUIForDisplay(int displayIndex)
     EndGUIRepaintDrawing();
 }
 
+void IMGUIModule::LayoutGUIForDisplay(int displayIndex)
+{
+    InputEvent event = m_LastEvent[Clamp(displayIndex)];
+    event.type = InputEvent::kLayout;
+    event.displayIndex = Clamp(displayIndex);
+    if (m_Behaviours.empty() && !(services.authorizationDialog && services.authorizationDialog() != 0))
+        return;
+    DispatchGUIEvent(event, true);
+}
+
 // ---- start-up
 
 IMGUIModule& GetIMGUIModule()

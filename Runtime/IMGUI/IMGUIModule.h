@@ -64,6 +64,8 @@ public:
     void ProcessGUIInputEvents();
     // The frame renderer's overlay hook.
     void RepaintGUIForDisplay(int displayIndex);
+    // In place of the repaint on a refresh that draws nothing: a layout pass, no drawing.
+    void LayoutGUIForDisplay(int displayIndex);
     // dispatch: an input event (true) or the repaint (false). The event's final
     // type is written back.
     void DispatchGUIEvent(InputEvent& event, bool dispatch);

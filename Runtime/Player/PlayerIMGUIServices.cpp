@@ -1,7 +1,7 @@
 // The immediate-mode GUI in the player: the module published behind GetIIMGUI,
 // its input hook (slot 19: after the physics interpolation, before the script
 // mouse events) and its repaint (slot 44: after each display's cameras and
-// overlay canvases, sRGB writes off); the default skin and its images from the
+// overlay canvases, sRGB writes off), or its layout pass on a refresh that draws nothing; the default skin and its images from the
 // built-in resources; the user-authorization dialog.
 #include "Runtime/IMGUI/GUIDefaultSkin.h"
 #include "Runtime/IMGUI/GUISkinDescription.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/ScreenManager.h"
 
@@ -19,6 +20,7 @@ namespace
 {
 void IMGUIProcessInput() { GetIMGUIModule().ProcessGUIInputEvents(); }
 void IMGUIRepaint(int display) { GetIMGUIModule().RepaintGUIForDisplay(display); }
+void IMGUIUndrawnPass() { GetIMGUIModule().LayoutGUIForDisplay(0); }
 bool IMGUICursorLocked()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
@@ -60,4 +62,7 @@ void InstallIMGUIEngineServices()
     if (!loop.IsSet(19))
         loop.Set(19, &IMGUIProcessInput);
     loop.SetDisplayHook(44, &IMGUIRepaint);
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    if (!services.guiUndrawnPass)
+        services.guiUndrawnPass = &IMGUIUndrawnPass;
 }

@@ -292,7 +292,10 @@ void PlayerLoop(bool performRendering, PlayerLoopFrameObserver* frameObserver)
     hooks.Call(41); hooks.Call(42);
     // 35
     if (performRendering && !batch && !s_Loop.draws)
+    {
+        Run(s.guiUndrawnPass);
         PlayerEndOfFrameCalls(true);
+    }
     else if (performRendering)
     {
         if (batch)

@@ -77,6 +77,9 @@ struct PlayerLoopServices
     void (*inputResetAxesAndKeys)() = nullptr;
     void (*inputClearFrameState)() = nullptr;
     void (*guiEventQueueClear)() = nullptr;
+    // An undrawn refresh's GUI pass in place of its repaint: the OnGUI code runs (without drawing) as
+    // often as on a drawn refresh, so what it keeps (a field's typed text) stays as current.
+    void (*guiUndrawnPass)() = nullptr;
     bool (*usesOnMouseEvents)() = nullptr;
     void (*dispatchMouseEvents)(int arg) = nullptr;
     void (*delayedCalls)(int mode) = nullptr;           // modes 4, 1, 2, 32
@@ -124,8 +127,8 @@ void PlayerLoopCallHooks39And40();
 void PlayerLoopCallHooks41And42();
 
 // Drawing off (a headless run that needs only its last frames drawn, -draw-last): a frame
-// still runs every step but the cameras, the overlays and the present; its end-of-frame
-// calls run as a drawn frame's do. On by default and after ResetPlayerLoopState.
+// still runs every step but the cameras, the overlays and the present; the GUI gets its
+// undrawn pass where the repaint would be, and the end-of-frame calls run as a drawn frame's do. On by default and after ResetPlayerLoopState.
 void SetPlayerLoopDraws(bool draws);
 bool PlayerLoopDraws();
 // What the running pass of the loop renders: every camera and overlay, only the offscreen cameras

@@ -32,6 +32,7 @@
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/TextEditor.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -922,6 +923,66 @@ TEST_F(GUIControls, AFieldsBoundKeysReportAChangeAndItsLengthLimitCutsBeforeAndA
     EXPECT_EQ(GetGUIEventManager().GetEventCount(), 1);
     GetGUIEventManager().ClearEvents();
     EXPECT_EQ(text->Length(), 5);
+}
+// The on-screen keyboard, as the field reads it: its text and done flag set by the case.
+struct GuiControlsKeyboard
+{
+    static inline std::string text;
+    static inline bool done = false;
+    static inline int opened = 0;
+    static void Open(TouchScreenKeyboard* self, const TouchScreenKeyboard::InternalConstructorHelperArguments*, const String*, const String*)
+    {
+        ++opened;
+        self->m_Ptr = &text;
+    }
+    static void Destroy(TouchScreenKeyboard* self) { self->m_Ptr = nullptr; }
+    static Ref<String> Text(const TouchScreenKeyboard*) { return String::New(text); }
+    static bool Done(const TouchScreenKeyboard*) { return done; }
+};
+
+// A phone's field takes what was typed on its keyboard at the next event of any kind: a Return
+// handled after the field in the same pass runs the typed line with no repaint between them.
+TEST_F(GUIControls, APhonesFieldTakesTheKeyboardsTextAtTheNextEventWithoutARepaint)
+{
+    ScopedStandIn platform("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 8; });
+    ScopedStandIn open("OrvanEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper", &GuiControlsKeyboard::Open);
+    ScopedStandIn destroy("OrvanEngine.TouchScreenKeyboard::Destroy", &GuiControlsKeyboard::Destroy);
+    ScopedStandIn text("OrvanEngine.TouchScreenKeyboard::get_text", &GuiControlsKeyboard::Text);
+    ScopedStandIn done("OrvanEngine.TouchScreenKeyboard::get_done", &GuiControlsKeyboard::Done);
+    GuiControlsKeyboard::text.clear();
+    GuiControlsKeyboard::done = false;
+    GuiControlsKeyboard::opened = 0;
+    Ref<String> field = String::New("");
+    std::vector<std::string> entered;
+    bool changed = false;
+    Add([&](GuiControlsScript&) {
+        GUI::set_changed(false);
+        field = GUI::TextField(Rect(10, 10, 150, 20), field, -1, GUI::get_skin()->get_textField());
+        changed = changed || GUI::get_changed();
+        const Ref<Event> e = Event::get_current();
+        if (e->get_type() == EventType::KeyDown && e->get_keyCode() == 13)
+            entered.push_back(field->ToUTF8());
+    });
+    Repaint();
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 80, 20), GuiControlsEvent(InputEvent::kMouseUp, 80, 20)});
+    ASSERT_EQ(GuiControlsKeyboard::opened, 1) << "a tap inside opens the keyboard";
+    // A refresh that draws nothing has the module's layout pass in place of the repaint.
+    GuiControlsKeyboard::text = "gain";
+    GetIMGUIModule().LayoutGUIForDisplay(0);
+    EXPECT_EQ(field->ToUTF8(), "gain");
+    GuiControlsKeyboard::text = "gain Coins 100";
+    Send({GuiControlsKey(13, 0)});
+    EXPECT_EQ(entered, std::vector<std::string>{"gain Coins 100"});
+    // The keyboard closed: the field keeps its text and lets the keyboard go, again at any event.
+    GuiControlsKeyboard::text = "gain Coins 5";
+    GuiControlsKeyboard::done = true;
+    changed = false;
+    Send({GuiControlsKey(13, 0)});
+    EXPECT_EQ(entered, (std::vector<std::string>{"gain Coins 100", "gain Coins 5"}));
+    EXPECT_TRUE(changed);
+    GuiControlsKeyboard::text = "ignored";
+    Repaint();
+    EXPECT_EQ(field->ToUTF8(), "gain Coins 5") << "a closed keyboard no longer writes the field";
 }
 // A slider as wide as its thumb has no free trough: a drag keeps the value.
 TEST_F(GUIControls, ASliderWithNoFreeTroughKeepsItsValueOnADrag)

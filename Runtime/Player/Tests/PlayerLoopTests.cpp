@@ -147,8 +147,10 @@ TEST_F(PlayerLoopTest, AFrameWithDrawingOffRunsEveryStepButTheCamerasTheOverlays
     s.gfxEndFrame = [] { g_Log.push_back("end"); };
     s.renderDisplayCameras = [](int i) { g_Log.push_back("cameras" + std::to_string(i)); };
     s.gfxPresentFrame = [] { g_Log.push_back("present"); };
+    s.guiUndrawnPass = [] { g_Log.push_back("gui"); };
 
     PlayerLoop(true, nullptr);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "gui"), 0) << "a drawn frame's GUI runs in its repaint";
     std::vector<std::string> drawn = g_Log;
     g_Log.clear();
     ResetPlayerLoopState();
@@ -161,6 +163,8 @@ TEST_F(PlayerLoopTest, AFrameWithDrawingOffRunsEveryStepButTheCamerasTheOverlays
         if (step != "begin" && step != "cameras0" && step != "h43:0" && step != "h44:0" && step != "end" && step != "present")
             expected.push_back(step);
     ASSERT_EQ(drawn.size(), expected.size() + 6);
+    // The GUI's undrawn pass where the repaint was, right before the end-of-frame calls.
+    expected.insert(std::find(expected.begin(), expected.end(), "delayed32"), "gui");
     // The rest keeps its order, the end-of-frame calls (32, hook 46) included.
     EXPECT_EQ(g_Log, expected);
     EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "delayed32"), 1);
