@@ -10,6 +10,7 @@
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/RewardPresenter.h"
+#include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Base/Enum.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -138,22 +139,13 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> PromotionMenuBase::LoadPicture(const st
 {
     if (bytes.empty())
         return nullptr;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+    std::string why;
+    auto texture = App::SocialProfiles::ReadBoundedPicture(bytes, kMaxPictureBytes, kMaxPictureSide, why);
+    if (!texture)
     {
-        LogWarning("Promotions: the picture of " + id + " is too large; it is not shown");
+        LogWarning("Promotions: the picture of " + id + " is not shown: " + why);
         return nullptr;
     }
-    const auto data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(bytes.size()));
-    std::memcpy(data->begin(), bytes.data(), bytes.size());
-    auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
-    if (!texture->LoadImage(data) || texture->get_width() <= 0 || texture->get_height() <= 0)
-    {
-        LogWarning("Promotions: the picture of " + id + " is no image; it is not shown");
-        OrvanEngine::Object::Destroy(texture);
-        return nullptr;
-    }
-    // Clamped: a repeating picture's filtering bleeds its far edge's colour into each border.
-    texture->set_wrapMode(OrvanEngine::TextureWrapMode::Clamp);
     // The weakest devices keep a smaller copy: 35 % each way, truncated, never below one pixel.
     if (DeviceTier::Get() <= 1)
     {

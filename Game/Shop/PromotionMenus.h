@@ -52,7 +52,10 @@ public:
     void ShowRewardTexts(const std::vector<std::string>& texts);
     // The content's height for a picture: its width over the picture's aspect within 200 .. 1880; none for an empty picture.
     static std::optional<float> ImageHeight(float width, int32_t textureWidth, int32_t textureHeight);
-    // The picture of the delivered bytes; none, with a warning naming the promotion, for bytes that are no picture.
+    // The picture of the delivered bytes; none, with a warning naming the promotion, for bytes that are no picture
+    // or over the bounds.
+    static constexpr size_t kMaxPictureBytes = 4 << 20;
+    static constexpr int32_t kMaxPictureSide = 2048;
     static OrvanEngine::Ref<OrvanEngine::Texture2D> LoadPicture(const std::vector<uint8_t>& bytes, const std::string& id);
     const OrvanEngine::Ref<OrvanEngine::Texture2D>& get_Picture() const { return m_Picture; }
     float get_InitialHeight() const { return m_InitialHeight; }

@@ -6,6 +6,7 @@
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -229,20 +230,10 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> ServerMessageItem::LoadPicture(const st
 {
     if (bytes.empty())
         return nullptr;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX))
-    {
-        LogWarning(std::string(kLogPrefix) + "the banner of " + id + " is too large; it is not shown");
-        return nullptr;
-    }
-    const auto data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(bytes.size()));
-    std::memcpy(data->begin(), bytes.data(), bytes.size());
-    auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
-    if (!texture->LoadImage(data) || texture->get_width() <= 0 || texture->get_height() <= 0)
-    {
-        LogWarning(std::string(kLogPrefix) + "the banner of " + id + " is no image; it is not shown");
-        OrvanEngine::Object::Destroy(texture);
-        return nullptr;
-    }
+    std::string why;
+    auto texture = SocialProfiles::ReadBoundedPicture(bytes, kMaxBannerBytes, kMaxBannerSide, why);
+    if (!texture)
+        LogWarning(std::string(kLogPrefix) + "the banner of " + id + " is not shown: " + why);
     return texture;
 }
 

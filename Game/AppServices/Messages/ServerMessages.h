@@ -122,7 +122,9 @@ public:
     static MessageStatus ActionStatus(int32_t index);
     // Fetches the banner: a permanent failure (4xx) or the last try leaves the message without it.
     OrvanEngine::Enumerator CreatePrepareRoutine();
-    // The picture of downloaded bytes, or none (with a warning) when they are no image.
+    // The picture of downloaded bytes, or none (with a warning) when they are no image or over the bounds.
+    static constexpr size_t kMaxBannerBytes = 4 << 20;
+    static constexpr int32_t kMaxBannerSide = 2048;
     static OrvanEngine::Ref<OrvanEngine::Texture2D> LoadPicture(const std::vector<uint8_t>& bytes, const std::string& id);
 };
 

@@ -345,20 +345,22 @@ std::optional<std::pair<int32_t, int32_t>> SocialProfiles::DeclaredSize(const st
     return std::nullopt;
 }
 
-OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadPicture(const std::vector<uint8_t>& bytes)
+OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadBoundedPicture(const std::vector<uint8_t>& bytes, size_t maxBytes,
+                                                                            int32_t maxSide, std::string& why)
 {
-    if (bytes.empty() || bytes.size() > kMaxPictureBytes)
+    if (bytes.empty() || bytes.size() > maxBytes || bytes.size() > static_cast<size_t>(INT32_MAX))
     {
-        LogWarning(std::string(kLogPrefix) + "a picture of " + std::to_string(bytes.size()) + " bytes is left out: 1 to 1048576 are read");
+        why = "a picture of " + std::to_string(bytes.size()) + " bytes is left out: 1 to " + std::to_string(maxBytes) + " are read";
         return nullptr;
     }
     // The declared size is checked before anything is decoded: a small file may unpack to a huge picture.
     const std::optional<std::pair<int32_t, int32_t>> size = DeclaredSize(bytes);
-    if (!size || size->first > kMaxPictureSide || size->second > kMaxPictureSide)
+    if (!size || size->first <= 0 || size->second <= 0 || size->first > maxSide || size->second > maxSide)
     {
-        LogWarning(std::string(kLogPrefix) + "a picture is left out: " +
-                   (size ? std::to_string(size->first) + " x " + std::to_string(size->second) + " is over 1024 pixels each way"
-                         : std::string("it is no PNG or JPEG")));
+        why = "a picture is left out: " +
+              (size ? std::to_string(size->first) + " x " + std::to_string(size->second) + " is not within 1 to " +
+                          std::to_string(maxSide) + " pixels each way"
+                    : std::string("it is no PNG or JPEG"));
         return nullptr;
     }
     const auto data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(bytes.size()));
@@ -366,11 +368,20 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadPicture(const std::
     auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
     if (!texture->LoadImage(data) || texture->get_width() != size->first || texture->get_height() != size->second)
     {
-        LogWarning(std::string(kLogPrefix) + "a picture is left out: it does not decode to its declared size");
+        why = "a picture is left out: it does not decode to its declared size";
         OrvanEngine::Object::Destroy(texture);
         return nullptr;
     }
     texture->set_wrapMode(OrvanEngine::TextureWrapMode::Clamp);
+    return texture;
+}
+
+OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadPicture(const std::vector<uint8_t>& bytes)
+{
+    std::string why;
+    auto texture = ReadBoundedPicture(bytes, kMaxPictureBytes, kMaxPictureSide, why);
+    if (!texture)
+        LogWarning(std::string(kLogPrefix) + why);
     return texture;
 }
 

@@ -86,6 +86,11 @@ public:
     static constexpr size_t kMaxPictureBytes = 1 << 20;
     static constexpr int32_t kMaxPictureSide = 1024;
     static OrvanEngine::Ref<OrvanEngine::Texture2D> ReadPicture(const std::vector<uint8_t>& bytes);
+    // The one bounded reader every downloaded picture goes through: none, with `why` set, when the bytes
+    // are empty or over `maxBytes`, the header declares no size or one over `maxSide`, or the picture
+    // does not decode to what it declared. Read pictures are clamped at their edges.
+    static OrvanEngine::Ref<OrvanEngine::Texture2D> ReadBoundedPicture(const std::vector<uint8_t>& bytes, size_t maxBytes,
+                                                                       int32_t maxSide, std::string& why);
     // The width and height a PNG's or JPEG's header declares; none for other or cut bytes.
     static std::optional<std::pair<int32_t, int32_t>> DeclaredSize(const std::vector<uint8_t>& bytes);
     // Fetches the picture of each profile that has none yet, one after the other: the kit's own picture

@@ -16,13 +16,16 @@
 #include <vector>
 
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Social/SocialProfiles.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/SocialPorts.h"
+#include "Game/Shop/PromotionMenus.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SocialTestKit.h"
 #include "Game/Tests/ServerTestServices.h"
@@ -265,6 +268,60 @@ TEST_F(SocialRecords, APicturesDeclaredSizeIsReadBeforeItIsDecoded)
         else
             EXPECT_EQ(MessagesWith(log, "picture").size(), 1u) << c.why << ": one warning";
     }
+}
+
+// Server-message banners and promotion pictures go through the same bounded reader: a real picture one
+// pixel wider than their bound is never decoded, nor one whose header claims 100 000 pixels each way.
+TEST_F(SocialRecords, BannersAndPromotionPicturesAreReadWithinTheirBounds)
+{
+    const std::vector<uint8_t> fits = Picture(App::ServerMessageItem::kMaxBannerSide, 2), wide = Picture(App::ServerMessageItem::kMaxBannerSide + 1, 2);
+    std::vector<uint8_t> bomb = Picture(8, 8);
+    for (size_t at : {16u, 20u})
+    {
+        bomb[at] = 0;
+        bomb[at + 1] = 0x01;
+        bomb[at + 2] = 0x86;
+        bomb[at + 3] = 0xA0;
+    }
+    const std::vector<uint8_t> large(App::ServerMessageItem::kMaxBannerBytes + 1, 0);
+    static_assert(App::ServerMessageItem::kMaxBannerSide == Game::PromotionMenuBase::kMaxPictureSide);
+    static_assert(App::ServerMessageItem::kMaxBannerBytes == Game::PromotionMenuBase::kMaxPictureBytes);
+    struct Case
+    {
+        const char* why;
+        const std::vector<uint8_t>* bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a picture at the bound", &fits, true},
+        {"one pixel over the bound", &wide, false},
+        {"a header claiming 100 000 x 100 000", &bomb, false},
+        {"over the byte bound", &large, false},
+    };
+    // A strong device keeps the promotion picture at its served size; put back for the next case.
+    struct TierGuard
+    {
+        int32_t saved = AppSettings::TierOverride;
+        ~TierGuard() { AppSettings::TierOverride = saved; }
+    } guard;
+    AppSettings::TierOverride = 3;
+    using Reader = Ref<OrvanEngine::Texture2D> (*)(const std::vector<uint8_t>&, const std::string&);
+    const std::pair<const char*, Reader> readers[] = {{"banner", &App::ServerMessageItem::LoadPicture},
+                                                      {"promotion", &Game::PromotionMenuBase::LoadPicture}};
+    for (const auto& [name, read] : readers)
+        for (const Case& c : cases)
+        {
+            ScriptLogCapture log;
+            const Ref<OrvanEngine::Texture2D> texture = read(*c.bytes, "item-1");
+            EXPECT_EQ(static_cast<bool>(texture), c.read) << name << ": " << c.why;
+            if (texture)
+            {
+                EXPECT_EQ(texture->get_width(), App::ServerMessageItem::kMaxBannerSide) << name;
+                OrvanEngine::Object::Destroy(texture);
+            }
+            else
+                EXPECT_EQ(MessagesWith(log, "item-1 is not shown: a picture").size(), 1u) << name << ": " << c.why;
+        }
 }
 
 // Through the connection, as the screens ask: each friend's picture is fetched once (a failed one asked
