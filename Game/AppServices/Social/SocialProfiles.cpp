@@ -201,14 +201,39 @@ bool SocialProfiles::OnFriends(const GraphResult& result)
     return true;
 }
 
+namespace
+{
+void DropPicture(Core::SocialProfile& profile)
+{
+    if (profile.Picture)
+        OrvanEngine::Object::Destroy(profile.Picture);
+    profile.Picture = nullptr;
+}
+} // namespace
+
 bool SocialProfiles::Load(OrvanEngine::SocialKit& kit)
 {
     // Each load answers afresh: a friend the new answer leaves out is no friend any more.
-    Reset();
+    OrderedDict<std::string, ProfileRef> before = std::move(Profiles);
+    Profiles.Clear();
+    OwnProfile = nullptr;
     ProfileState.reset();
     FriendsState.reset();
     const bool own = OnOwnProfile(kit.Graph(kOwnProfileQuery));
     const bool friends = OnFriends(kit.Graph(kFriendsQuery));
+    // A picture already downloaded stays with its profile while the address is the same, so a reload
+    // fetches nothing again; the pictures of profiles that left, or moved address, are destroyed.
+    for (const auto& [id, old] : before)
+    {
+        const ProfileRef* now = Profiles.TryGet(id);
+        if (old->Picture && now && *now != old && !(*now)->Picture && (*now)->PictureUrl == old->PictureUrl)
+        {
+            (*now)->Picture = old->Picture;
+            old->Picture = nullptr;
+        }
+        else if (!now || *now != old)
+            DropPicture(*old);
+    }
     if (own && friends)
         return true;
     Log(std::string(kLogPrefix) + "the social data did not load; no friends are kept");
@@ -218,6 +243,9 @@ bool SocialProfiles::Load(OrvanEngine::SocialKit& kit)
 
 void SocialProfiles::Reset()
 {
+    // The pictures were downloaded for these profiles alone: nothing else destroys them.
+    for (const auto& [id, profile] : Profiles)
+        DropPicture(*profile);
     Profiles.Clear();
     OwnProfile = nullptr;
 }
@@ -252,6 +280,9 @@ void SocialProfiles::OnRecords(const std::vector<PlayerRecord>& records)
             kept.Set(record.SocialId, *profile);
         }
     const size_t before = Profiles.size();
+    for (const auto& [id, profile] : Profiles)
+        if (!kept.TryGet(id))
+            DropPicture(*profile);
     Profiles = std::move(kept);
     Log(std::string(kLogPrefix) + std::to_string(Profiles.size()) + " of " + std::to_string(before) + " profiles have a game record");
 }

@@ -386,6 +386,55 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
     }
 }
 
+// A reload drops the old profiles' downloaded pictures (a friend who left, one whose address moved, one
+// loaded afresh) and, when a load fails, everyone's: nothing else destroys them.
+TEST_F(SocialRecords, DownloadedPicturesAreDestroyedWithTheirProfiles)
+{
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    const std::vector<uint8_t> png = Picture(16, 16);
+    for (const char* address : {"https://img.example/ann.png", "https://img.example/bo.png", "https://img.example/cy.png", "https://img.example/cy2.png"})
+        server->answers[address] = std::string(png.begin(), png.end());
+    const std::shared_ptr<SocialManager> manager = SocialTestKit::Make();
+    SocialManager& social = *manager;
+    const auto friendsAnswer = [](const char* cyPicture, bool withBo) {
+        return std::string(R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}})") +
+               (withBo ? R"(, {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/bo.png"}}})" : "") +
+               R"(, {"id": "f3", "name": "Cy", "picture": {"data": {"url": "https://img.example/)" + cyPicture + R"("}}}]})";
+    };
+    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
+    social.SetGraphAnswer(Kit::kFriendsPath, friendsAnswer("cy.png", true));
+    social.Connect("test", nullptr);
+    SocialTestKit::Settle();
+    const auto fetchAll = [&] {
+        const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
+        App::Registry::Coroutines()->RunCoroutine(SocialProfiles::CreatePictureRoutine(friends, nullptr));
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        return friends;
+    };
+    const std::vector<Ref<Core::SocialProfile>> first = fetchAll();
+    ASSERT_EQ(first.size(), 3u);
+    const Ref<OrvanEngine::Texture2D> ann = first[0]->Picture, bo = first[1]->Picture, cy = first[2]->Picture;
+    ASSERT_TRUE(ann && bo && cy);
+    // Bo leaves and Cy's address moves.
+    server->requests.clear();
+    social.SetGraphAnswer(Kit::kFriendsPath, friendsAnswer("cy2.png", false));
+    SocialTestKit::Settle();
+    const std::vector<Ref<Core::SocialProfile>> second = fetchAll();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_FALSE(ann) << "the dropped profile's picture is destroyed";
+    EXPECT_FALSE(bo) << "a friend who left has his picture destroyed";
+    EXPECT_FALSE(cy) << "a moved address's old picture is destroyed";
+    const Ref<OrvanEngine::Texture2D> cy2 = second[1]->Picture;
+    const Ref<OrvanEngine::Texture2D> ann2 = second[0]->Picture;
+    ASSERT_TRUE(cy2 && ann2);
+    // An answer that does not load keeps no friends, and none of their pictures.
+    social.SetGraphAnswer(Kit::kFriendsPath, "not json");
+    SocialTestKit::Settle();
+    EXPECT_FALSE(ann2);
+    EXPECT_FALSE(cy2);
+}
+
 // A picture the kit holds for a profile (its fixture's file) comes before the profile's address and goes
 // through the same bounded read: a header that lies about its bytes gives no picture, and nothing is downloaded.
 TEST_F(SocialRecords, TheKitsOwnPictureComesBeforeTheAddressAndIsReadWithinTheSameBounds)
