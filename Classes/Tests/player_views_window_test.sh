@@ -9,6 +9,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 sample_case
+fail=0
 command -v xvfb-run > /dev/null 2>&1 || { echo "no xvfb-run: the windowed run is left out"; exit 77; }
 . "$(dirname "$0")/checker_python.sh"
 set -- -frames 400 -console "enter 1" -console "later 80 phase Fight"
@@ -23,6 +24,7 @@ rm -rf "$ORVAN_HOME" && mkdir -p "$ORVAN_HOME"
 ORVAN_RANDOM_SEED=7 timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step "$@" > "$work/out2" 2>&1 ||
   { tail -40 "$work/out2"; echo "the windowed run failed"; exit 1; }
 check_run_errors 2
+check_in_window 2
 "$python" - "$work/out1" "$work/out2" <<'PY'
 import re, sys
 bar = re.compile(r"bar (\d+) at \((-?[0-9.]+), (-?[0-9.]+)\)")
@@ -53,3 +55,5 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
+[ $? -eq 0 ] || fail=1
+exit $fail
