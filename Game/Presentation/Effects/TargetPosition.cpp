@@ -18,12 +18,12 @@ OrvanEngine::Camera* HudCamera()
     return menus ? menus->get_UiCamera().Get() : nullptr;
 }
 
-Ui::IHudView* Hud() { return dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
+Ui::IHudView* HudView() { return dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
 } // namespace
 
 OrvanEngine::Vector3 TargetPositionLanding::GetHudTargetPoint(int32_t id)
 {
-    Ui::IHudView& hud = Deref(Hud());
+    Ui::IHudView& hud = Deref(HudView());
     const OrvanEngine::Vector2 screen = hud.GetRewardTargetPoint(id);
     const OrvanEngine::Vector3 at(screen.x, screen.y, RewardIndicatorConstants::kHudDepth);
     const OrvanEngine::Camera* camera = HudCamera();
@@ -40,12 +40,12 @@ OrvanEngine::Vector2 TargetPositionLanding::GetScreenPoint()
 
 void TargetPositionLanding::Arrive(bool)
 {
-    Deref(Hud()).PlayRewardArrival(m_Type, m_CounterFlag != 0);
+    Deref(HudView()).PlayRewardArrival(m_Type, m_CounterFlag != 0);
 }
 
 std::string TargetPositionLanding::Describe() const
 {
-    Ui::IHudView* hud = Hud();
+    Ui::IHudView* hud = HudView();
     const OrvanEngine::Vector3 p = m_Target ? m_Target->GetTargetPosition() : OrvanEngine::Vector3();
     char text[96];
     std::snprintf(text, sizeof text, " at (%.1f, %.1f, %.1f)", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
