@@ -227,7 +227,7 @@ std::optional<std::vector<PlayerRecord>> PlayerSync::ReadRecords(const JsonValue
     return records;
 }
 
-OrvanEngine::Enumerator PlayerSync::FetchPlayerRecords(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, RecordsCallback callback)
+OrvanEngine::Enumerator PlayerSync::FetchPlayerRecords(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, RecordsCallback callback, bool quiet)
 {
     // The ids are taken now: the profiles may be replaced while the routine waits.
     std::vector<std::string> ids;
@@ -250,13 +250,14 @@ OrvanEngine::Enumerator PlayerSync::FetchPlayerRecords(std::vector<OrvanEngine::
     body.Set("mode", JsonValue(1));
     body.Set("ids", JsonValue(std::move(list)));
     auto call = ServerRequest<JsonValue>::PostTo(kRecordsPath, JsonValue(std::move(body)));
-    Game::Log("Player sync: fetching the records of " + std::to_string(ids.size()) + " profiles");
+    if (!quiet)
+        Game::Log("Player sync: fetching the records of " + std::to_string(ids.size()) + " profiles");
     while (StepSyncCall(call->Routine))
         co_yield SyncCallCurrent(call->Routine);
     std::optional<std::vector<PlayerRecord>> records;
     if (call->IsSuccess())
         records = ReadRecords(call->Result, ids);
-    else
+    else if (!quiet)
         Game::Log("Player sync: the records fetch failed: " + ToText(call->get_Error()).substr(0, 200));
     if (callback)
         callback(records.has_value(), records ? *records : std::vector<PlayerRecord>());

@@ -77,8 +77,8 @@ public:
 
     // Asks the server which of the profiles play, once the account is active and the session synced:
     // the callback gets true and the records read from the answer, or false and none when the call failed
-    // or its answer is no list.
-    static OrvanEngine::Enumerator FetchPlayerRecords(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, RecordsCallback callback);
+    // or its answer is no list. A quiet fetch (a retry of a failing one) logs nothing of its own.
+    static OrvanEngine::Enumerator FetchPlayerRecords(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, RecordsCallback callback, bool quiet = false);
     // The records answer as it enters: a list whose usable records name an asked social id once each and
     // carry a server id as text (a number, of any size, is no id). None when the answer is no list.
     static std::optional<std::vector<PlayerRecord>> ReadRecords(const JsonValue& answer, const std::vector<std::string>& asked);

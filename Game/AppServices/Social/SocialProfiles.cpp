@@ -299,6 +299,8 @@ SocialProfiles::ProfileRef SocialProfiles::FindProfileByRecordId(const std::stri
 
 OrvanEngine::Enumerator SocialProfiles::CreateRecordsRoutine(std::weak_ptr<SocialProfiles> weak)
 {
+    float delay = BackendSession::kBackoffBase;
+    int32_t failures = 0;
     for (;;)
     {
         std::vector<ProfileRef> asked;
@@ -309,10 +311,13 @@ OrvanEngine::Enumerator SocialProfiles::CreateRecordsRoutine(std::weak_ptr<Socia
             co_return;
         bool loaded = false;
         std::vector<PlayerRecord> records;
-        OrvanEngine::Enumerator fetch = PlayerSync::FetchPlayerRecords(std::move(asked), [&](bool success, const std::vector<PlayerRecord>& answer) {
-            loaded = success;
-            records = answer;
-        });
+        OrvanEngine::Enumerator fetch = PlayerSync::FetchPlayerRecords(
+            std::move(asked),
+            [&](bool success, const std::vector<PlayerRecord>& answer) {
+                loaded = success;
+                records = answer;
+            },
+            failures > 0);
         while (StepNestedRoutine(*fetch, "The records fetch"))
             co_yield fetch->get_Current();
         const std::shared_ptr<SocialProfiles> self = weak.lock();
@@ -320,15 +325,20 @@ OrvanEngine::Enumerator SocialProfiles::CreateRecordsRoutine(std::weak_ptr<Socia
             co_return;
         if (loaded)
         {
+            if (failures > 0)
+                Log(std::string(kLogPrefix) + "the records came after " + std::to_string(failures + 1) + " tries");
             self->OnRecords(records);
             if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
                 hub->FriendRecordsLoaded.Raise(true);
             co_return;
         }
-        Log(std::string(kLogPrefix) + "the records did not come; asked again in 5 s");
-        const float until = OrvanEngine::Time::get_realtimeSinceStartup() + kRecordsRetrySeconds;
+        if (failures++ == 0)
+            Log(std::string(kLogPrefix) + "the records did not come; asked again after a growing wait of up to " +
+                std::to_string(static_cast<int>(BackendSession::kBackoffCeiling)) + " s");
+        const float until = OrvanEngine::Time::get_realtimeSinceStartup() + delay;
         while (OrvanEngine::Time::get_realtimeSinceStartup() < until)
             co_yield nullptr;
+        delay = std::min(BackendSession::kBackoffCeiling, delay * BackendSession::kBackoffFactor);
     }
 }
 

@@ -76,9 +76,10 @@ public:
     // (the own one too only when the server answered for it).
     void OnRecords(const std::vector<PlayerRecord>& records);
     ProfileRef FindProfileByRecordId(const std::string& serverId) const;
-    static constexpr float kRecordsRetrySeconds = 5.0f;
-    // Asks the server for the records of every kept profile until an answer comes, 5 s apart, then
-    // keeps them and raises `FriendRecordsLoaded`. Ends early when these profiles are gone.
+    // Asks the server for the records of every kept profile until an answer comes, then keeps them and
+    // raises `FriendRecordsLoaded`. A failing call is asked again after the backend session's growing
+    // back-off; only the first failure and the answer after failures are logged, so a server whose
+    // records path stays down does not fill the log. Ends early when these profiles are gone.
     static OrvanEngine::Enumerator CreateRecordsRoutine(std::weak_ptr<SocialProfiles> profiles);
 
     // A picture from the network, read only when its bytes and its declared size are within bounds

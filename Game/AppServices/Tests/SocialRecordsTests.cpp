@@ -1,6 +1,6 @@
 // The friends' game records and pictures: the records answer checked where it enters, the
-// records routine (waiting for the account, asking again 5 s after a failure, keeping only
-// the profiles that play), the pictures' declared sizes read before decoding, and the picture
+// records routine (waiting for the account, asking again after a growing back-off and logging
+// only the changes, keeping only the profiles that play), the pictures' declared sizes read before decoding, and the picture
 // routine through the stand-in connection (each fetched once, shown only on a view that showed
 // nothing else meanwhile).
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -68,9 +69,13 @@ struct AddressServer final : ServerTestServices
 {
     std::map<std::string, std::string> answers;
     std::deque<std::pair<bool, std::string>> records;
+    // The stand-in clock at each records request.
+    std::vector<float> recordTimes;
     std::shared_ptr<IWebDownload> Respond(const std::string& url) override
     {
         auto d = std::make_shared<ServerTestDownload>();
+        if (url.find("records") != std::string::npos)
+            recordTimes.push_back(s_Seconds);
         if (url.find("records") != std::string::npos && !records.empty())
         {
             if (records.front().first)
@@ -172,7 +177,7 @@ TEST_F(SocialRecords, TheAnswerKeepsUsableRecordsOfAskedIdsOnce)
 // The routine asks nothing before the account is active and the session synced; a failed ask is made
 // again 5 s later; the answer keeps only the profiles with a record (the own one too when answered)
 // and raises the records event once.
-TEST_F(SocialRecords, TheRoutineWaitsForTheAccountAsksAgainAfterAFailureAndKeepsOnlyThoseWhoPlay)
+TEST_F(SocialRecords, TheRoutineWaitsForTheAccountBacksOffAfterFailuresAndKeepsOnlyThoseWhoPlay)
 {
     const OrvanEngine::scripttest::ScopedStandIn clock("OrvanEngine.Time::get_realtimeSinceStartup", &Seconds);
     Kit::GraphResult own, friends;
@@ -182,7 +187,10 @@ TEST_F(SocialRecords, TheRoutineWaitsForTheAccountAsksAgainAfterAFailureAndKeeps
     Kit::Shared().SetGraphAnswer(Kit::kFriendsPath, friends);
     auto profiles = std::make_shared<SocialProfiles>();
     ASSERT_TRUE(profiles->Load(Kit::Shared()));
-    server->records.push_back({false, ""});
+    // Enough failures for the waits to reach the ceiling and stay there.
+    constexpr size_t kFailures = 7;
+    for (size_t i = 0; i < kFailures; ++i)
+        server->records.push_back({false, ""});
     server->records.push_back({true, R"([{"socialId": "f3", "id": "a3"}, {"socialId": "me", "id": "a0"}, {"socialId": "f1", "id": "a1"}])"});
     ScriptLogCapture log;
     OrvanEngine::Enumerator routine = SocialProfiles::CreateRecordsRoutine(profiles);
@@ -190,27 +198,42 @@ TEST_F(SocialRecords, TheRoutineWaitsForTheAccountAsksAgainAfterAFailureAndKeeps
         ASSERT_TRUE(routine->MoveNext());
     EXPECT_TRUE(server->requests.empty()) << "nothing is asked before the account is active";
     Activate(true);
+    // A 1/64 s frame: exact in a float, and fine enough for a gap to be read to within a few frames.
+    constexpr float kFrame = 1.0f / 64.0f;
     int steps = 0;
-    while (server->requests.size() < 2 && steps < 100 && routine->MoveNext())
+    while (steps < 100000 && routine->MoveNext())
     {
         ++steps;
-        s_Seconds += 1.0f;
+        s_Seconds += kFrame;
     }
-    ASSERT_EQ(server->requests.size(), 2u);
+    ASSERT_EQ(server->recordTimes.size(), kFailures + 1);
     EXPECT_NE(server->requests[0].find("records"), std::string::npos) << server->requests[0];
     EXPECT_EQ(JsonWrite(JsonRead<JsonValue>(server->bodies[0])), JsonWrite(JsonRead<JsonValue>(std::string(R"({"mode": 1, "ids": ["me", "f1", "f2", "f3"]})"))));
-    EXPECT_EQ(server->bodies[1], server->bodies[0]) << "asked again for the same profiles";
-    EXPECT_GE(s_Seconds, SocialProfiles::kRecordsRetrySeconds) << "5 s between the asks";
-    EXPECT_EQ(loaded, 0) << "nothing loaded while it fails";
-    while (steps < 200 && routine->MoveNext())
-        ++steps;
+    for (size_t i = 1; i < server->bodies.size(); ++i)
+        EXPECT_EQ(server->bodies[i], server->bodies[0]) << "asked again for the same profiles";
+    std::vector<float> expected;
+    for (float wait = App::BackendSession::kBackoffBase; expected.size() < kFailures; wait = std::min(App::BackendSession::kBackoffCeiling, wait * App::BackendSession::kBackoffFactor))
+        expected.push_back(wait);
+    EXPECT_FLOAT_EQ(expected.front(), 2.0f);
+    EXPECT_FLOAT_EQ(expected[kFailures - 2], App::BackendSession::kBackoffCeiling);
+    EXPECT_FLOAT_EQ(expected[kFailures - 1], App::BackendSession::kBackoffCeiling);
+    for (size_t i = 0; i < kFailures; ++i)
+    {
+        const float gap = server->recordTimes[i + 1] - server->recordTimes[i];
+        EXPECT_GE(gap, expected[i]) << "wait " << i;
+        EXPECT_LE(gap, expected[i] + 4 * kFrame) << "wait " << i << ": the wait and the call's own frames, nothing more";
+    }
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(Ids(*profiles), (std::vector<std::string>{"f3=a3", "me=a0", "f1=a1"})) << "Bo has no record and leaves";
     ASSERT_TRUE(profiles->FindProfileByRecordId("a1"));
     EXPECT_EQ(profiles->FindProfileByRecordId("a1")->Name, "Ann");
     EXPECT_FALSE(profiles->FindProfileByRecordId(""));
     EXPECT_FALSE(profiles->FindProfileByRecordId("a2"));
-    EXPECT_EQ(MessagesWith(log, "records did not come").size(), 1u);
+    // One line for each change: the first failure, and the answer after the failures.
+    EXPECT_EQ(MessagesWith(log, "Player sync: fetching the records of 4 profiles").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Player sync: the records fetch failed: 503").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Social: the records did not come; asked again after a growing wait of up to 30 s").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Social: the records came after 8 tries").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Social: 3 of 4 profiles have a game record").size(), 1u);
 
     // Profiles gone while it waits: the routine ends without asking.
