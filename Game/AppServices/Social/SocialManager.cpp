@@ -584,18 +584,46 @@ void SocialManager::SetGraphAnswer(const std::string& path, std::string raw)
 
 void SocialManager::StartPictures(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles, App::SocialProfiles::PictureShown shown)
 {
-    // One picture routine at a time: a new request stops the one before.
-    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = App::Registry::Coroutines();
-    if (m_AvatarRoutine && host)
-        host->StopCoroutine(m_AvatarRoutine);
-    m_AvatarRoutine = nullptr;
     if (profiles.empty())
         return;
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = App::Registry::Coroutines();
     if (!host)
     {
         Log(std::string(kLogPrefix) + "no routine host; the pictures are not fetched");
         return;
     }
-    m_AvatarRoutine = host->RunCoroutine(App::SocialProfiles::CreatePictureRoutine(std::move(profiles), std::move(shown)));
+    // Bounded: a screen asking on every refresh must not grow the queue while a slow server holds it.
+    if (m_PictureJobs.size() >= kMaxWaitingPictureJobs)
+    {
+        m_PictureJobs.pop_front();
+        Log(std::string(kLogPrefix) + "the oldest waiting pictures request is dropped");
+    }
+    m_PictureJobs.push_back({std::move(profiles), std::move(shown)});
+    if (!m_PicturesRunning.expired())
+        return;
+    auto running = std::make_shared<int>(0);
+    m_PicturesRunning = running;
+    host->RunCoroutine(PicturesRoutine(weak_from_this(), std::move(running)));
+}
+
+OrvanEngine::Enumerator SocialManager::PicturesRoutine(std::weak_ptr<SocialManager> weak, std::shared_ptr<int> running)
+{
+    for (;;)
+    {
+        PictureJob job;
+        {
+            const std::shared_ptr<SocialManager> self = weak.lock();
+            if (!self || self->m_PictureJobs.empty())
+            {
+                // Let go before the end: a request made from here on starts a routine of its own.
+                running.reset();
+                co_return;
+            }
+            job = std::move(self->m_PictureJobs.front());
+            self->m_PictureJobs.pop_front();
+        }
+        for (OrvanEngine::Enumerator fetch = App::SocialProfiles::CreatePictureRoutine(std::move(job.profiles), std::move(job.shown)); App::StepNestedRoutine(*fetch, "The pictures fetch");)
+            co_yield fetch->get_Current();
+    }
 }
 } // namespace Game

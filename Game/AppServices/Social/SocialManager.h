@@ -8,6 +8,7 @@
 // reach it as their ISocialConnection. The kit answers between frames, so every
 // wait is a routine on the app services' routine host.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,8 @@ private:
     void StartRecords();
     void StartPictures(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles,
                        std::function<void(size_t, const OrvanEngine::Ref<OrvanEngine::Texture2D>&)> shown);
+    // Runs the waiting picture requests in turn; `running` lives while it does.
+    static OrvanEngine::Enumerator PicturesRoutine(std::weak_ptr<SocialManager> weak, std::shared_ptr<int> running);
     static OrvanEngine::Enumerator StartRoutine(std::weak_ptr<SocialManager> weak);
     static OrvanEngine::Enumerator LoginRoutine(std::weak_ptr<SocialManager> weak, std::string source);
     static OrvanEngine::Enumerator SocialDataRoutine(std::weak_ptr<SocialManager> weak);
@@ -106,6 +109,15 @@ private:
     bool m_IsReady = false;
     // Log-in routines between their ask and their end.
     int32_t m_LoginsRunning = 0;
-    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RecordsRoutine, m_AvatarRoutine;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RecordsRoutine;
+    // Picture requests wait their turn: a screen's request never stops another's still open below it.
+    struct PictureJob
+    {
+        std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles;
+        std::function<void(size_t, const OrvanEngine::Ref<OrvanEngine::Texture2D>&)> shown;
+    };
+    static constexpr size_t kMaxWaitingPictureJobs = 16;
+    std::deque<PictureJob> m_PictureJobs;
+    std::weak_ptr<int> m_PicturesRunning;
 };
 } // namespace Game

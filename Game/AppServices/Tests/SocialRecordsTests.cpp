@@ -409,6 +409,60 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
     }
 }
 
+// Two screens asking in one frame (the friends preview over a ranking list): the second request waits
+// for the first instead of stopping it, and a picture both ask for is fetched once.
+TEST_F(SocialRecords, APictureRequestWaitsForTheOneBeforeInsteadOfStoppingIt)
+{
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    const std::vector<uint8_t> png = Picture(64, 64);
+    for (const char* name : {"ann", "bo", "cy"})
+        server->answers[std::string("https://img.example/") + name + ".png"] = std::string(png.begin(), png.end());
+    const std::shared_ptr<SocialManager> manager = SocialTestKit::Make();
+    SocialManager& social = *manager;
+    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
+    social.SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
+        {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/bo.png"}}},
+        {"id": "f3", "name": "Cy", "picture": {"data": {"url": "https://img.example/cy.png"}}}]})");
+    social.Connect("test", nullptr);
+    SocialTestKit::Settle();
+    const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
+    ASSERT_EQ(friends.size(), 3u);
+    std::vector<Ref<AvatarImage>> avatars;
+    const auto views = [&](size_t count) {
+        std::vector<Ref<AvatarImage>> made;
+        for (size_t i = 0; i < count; ++i)
+        {
+            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Avatar");
+            go->AddComponent<OrvanEngine::RectTransform>();
+            made.push_back(go->AddComponent<AvatarImage>());
+            Ref<OrvanEngine::GameObject> picture = OrvanEngine::New<OrvanEngine::GameObject>("Picture");
+            picture->AddComponent<OrvanEngine::RectTransform>();
+            made.back()->PictureImage = picture->AddComponent<OrvanEngine::UI::RawImage>();
+            made.back()->Show(std::string(), nullptr);
+            avatars.push_back(made.back());
+        }
+        return made;
+    };
+    const std::vector<Ref<AvatarImage>> below = views(3), above = views(2);
+    social.ShowAvatars(below, friends);
+    social.ShowAvatars(above, std::vector<Ref<Core::SocialProfile>>{friends[2], friends[0]});
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(server->requests, (std::vector<std::string>{"GET https://img.example/ann.png", "GET https://img.example/bo.png", "GET https://img.example/cy.png"}));
+    for (size_t i = 0; i < below.size(); ++i)
+        EXPECT_TRUE(below[i]->get_ShowsPicture()) << "the screen below keeps its downloads: row " << i;
+    for (size_t i = 0; i < above.size(); ++i)
+        EXPECT_TRUE(above[i]->get_ShowsPicture()) << "row " << i << " above";
+    for (const Ref<Core::SocialProfile>& profile : friends)
+        if (profile->Picture)
+            OrvanEngine::Object::Destroy(profile->Picture);
+    for (const Ref<AvatarImage>& avatar : avatars)
+    {
+        OrvanEngine::Object::DestroyImmediate(avatar->PictureImage->get_gameObject());
+        OrvanEngine::Object::DestroyImmediate(avatar->get_gameObject());
+    }
+}
+
 // A reload drops the old profiles' downloaded pictures (a friend who left, one whose address moved, one
 // loaded afresh) and, when a load fails, everyone's: nothing else destroys them.
 TEST_F(SocialRecords, DownloadedPicturesAreDestroyedWithTheirProfiles)
