@@ -5,7 +5,8 @@
 # level's characters, the active hero's ability slots). Opened, the panel shows them:
 # menu state reads top 27 content 79, tesseract reads the title and the hero's ability
 # where the prefab puts them, and a slot's face is its colour worked out from the
-# sheet and the prefab. A tap on its close button (C) closes it.
+# sheet and the prefab. Its tier panel reads tier 1's name and shows its icon's colour.
+# A tap on its close button (C) closes it.
 #   player_mode_features_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -27,6 +28,9 @@ points = child(stats, "points")
 rects = {"title": inside(content, anchors(child(dialog, "Message"))), "slot2": slot2,
          "points_icon": inside(inside(inside(content, anchors(stats)), anchors(points)), anchors(child(points, "Icon"))),
          "slot2name": inside(slot2, anchors(child(child(slots, "Slot2"), "Name")))}
+tiers = inside(content, anchors(child(dialog, "Tiers")))
+rects["tiername"] = inside(tiers, anchors(child(child(dialog, "Tiers"), "Name")))
+rects["tiericon"] = inside(tiers, anchors(child(child(dialog, "Tiers"), "Icon")))
 json.dump({k: [r[0][0], r[0][1], r[1][0], r[1][1]] for k, r in rects.items()}, open(work + "/rects.json", "w"))
 close = inside(content, anchors(child(dialog, "C")))
 x, y = (close[0][0] + close[1][0]) / 2 * W / 2, (1 - (close[0][1] + close[1][1]) / 2) * H / 2
@@ -57,7 +61,7 @@ def box(name):
     x0, y0, x1, y1 = rects[name]
     return int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
 bad = 0
-for name, want in (("title", "LEVEL 1"), ("slot2name", "WHIRL")):
+for name, want in (("title", "LEVEL 1"), ("slot2name", "WHIRL"), ("tiername", "BRONZE")):
     x0, x1, y0, y1 = box(name)
     with open("%s/%s.ppm" % (work, name), "wb") as out:
         out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
@@ -85,8 +89,17 @@ got = list(rows[(y0 + y1) // 2][(x0 + x1) // 2 * bpp:(x0 + x1) // 2 * bpp + 3])
 expect = [round(255 * c) for c in sheet["stat_points"][:3]]
 if any(abs(g - e) > 3 for g, e in zip(got, expect)):
     print("the points cell's icon: %s, worked out %s" % (got, expect)); bad = 1
+# The tier panel's icon: tier 1's record names level_icon1, drawn untinted.
+x0, x1, y0, y1 = box("tiericon")
+got = list(rows[(y0 + y1) // 2][(x0 + x1) // 2 * bpp:(x0 + x1) // 2 * bpp + 3])
+expect = [round(255 * c) for c in sheet["level_icon1"][:3]]
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the tier icon: %s, worked out %s" % (got, expect)); bad = 1
 sys.exit(bad)
 PY
+# The tier panel: tier 1 at 0 points, the balance's tiers from the highest down, none lit.
+[ "$(grep -E '^Mode tiers: ' "$work/out1" | tail -n 1)" = 'Mode tiers: "BRONZE", points "0", bar 0; rows "Champion" 700 "Gold" 300 "Silver" 100' ] ||
+  { grep "^Mode tiers" "$work/out1"; echo "run 1: the tier panel does not show tier 1 and the three tiers above it"; fail=1; }
 
 # Run 2: its close button closes it.
 run 2 -frames 420 -scenario "$work/close.json" -console "later 320 menu state"

@@ -57,6 +57,7 @@
 #include "Tools/orvan-databuild/SoundDataChecks.h"
 #include "Tools/orvan-databuild/SpeechBubbleChecks.h"
 #include "Tools/orvan-databuild/ScreenWidgetChecks.h"
+#include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
 
 namespace
@@ -272,6 +273,7 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
 #define ORVAN_CATALOGUE_KEY(Field, Key, Text) Key,
         GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_CATALOGUE_KEY)
 #undef ORVAN_CATALOGUE_KEY
+        Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))
@@ -3796,7 +3798,7 @@ bool CheckCooldownBonusValues(const std::string& bytes, bool modifierTable, std:
 }
 
 // The boss hunt's stages: named once each, thresholds rising, whole numbers from 0, a link to a stage that exists.
-static bool CheckBossHuntStages(const std::string& bytes, std::string& reason)
+static bool CheckBossHuntStages(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
@@ -3836,6 +3838,32 @@ static bool CheckBossHuntStages(const std::string& bytes, std::string& reason)
         if (stages[i].HasMember("linked") && stages[i]["linked"].GetStringLength() > 0 &&
             std::find(ids.begin(), ids.end(), stages[i]["linked"].GetString()) == ids.end())
             return refuse("stages[" + std::to_string(i) + "].linked", "no stage '" + std::string(stages[i]["linked"].GetString()) + "'");
+    // The tier records the mode's tier panel looks up by tier: counted from 1, a text of en.json, a sprite of the main sheet.
+    if (!doc.HasMember("tiers"))
+        return true;
+    if (!doc["tiers"].IsArray())
+        return refuse("tiers", "a list of tier records is needed");
+    const rapidjson::Value& tiers = doc["tiers"];
+    const std::optional<rapidjson::Document> texts = ReadEnglishTexts(resourcesRoot);
+    SheetNames sheets;
+    for (rapidjson::SizeType i = 0; i < tiers.Size(); ++i)
+    {
+        const std::string at = "tiers[" + std::to_string(i) + "]";
+        const rapidjson::Value& t = tiers[i];
+        if (!t.IsObject())
+            return refuse(at, "an object is needed");
+        if (!t.HasMember("tier") || !t["tier"].IsInt64() || t["tier"].GetInt64() != static_cast<int64_t>(i) + 1)
+            return refuse(at + ".tier", "the tiers must count up from 1 (" + std::to_string(i + 1) + " is next)");
+        for (const char* field : {"name", "icon"})
+            if (!t.HasMember(field) || !t[field].IsString() || t[field].GetStringLength() == 0)
+                return refuse(at + "." + field, "a text is needed");
+        const std::string name = t["name"].GetString();
+        if (texts && !texts->HasMember(name.c_str()))
+            return refuse(at + ".name", "'" + name + "' is not a text of Localization/en.json");
+        if (!resourcesRoot.empty())
+            if (const std::string problem = SpriteProblem(resourcesRoot, "MainSheet", t["icon"].GetString(), sheets); !problem.empty())
+                return refuse(at + ".icon", problem);
+    }
     return true;
 }
 
@@ -3963,7 +3991,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/ModeIntro.json")
         return CheckModeIntro(bytes, resourcesRoot, reason);
     if (relative == "Config/BossHuntStages.json")
-        return CheckBossHuntStages(bytes, reason);
+        return CheckBossHuntStages(bytes, resourcesRoot, reason);
     return true;
 }
 

@@ -80,6 +80,29 @@ BossHuntStages BossHuntStages::Read(const std::string& text)
             }
             table.stages.push_back(std::move(stage));
         }
+        JsonIn tiers(nullptr, false);
+        const bool hasTiers = in.FindMember("tiers", tiers);
+        if (hasTiers && tiers.GetKind() != JsonIn::Kind::Array)
+            HuntRefuse("tiers", "a list of tier records is needed");
+        for (int32_t i = 0; hasTiers && i < tiers.Size(); ++i)
+        {
+            const std::string at = "tiers[" + std::to_string(i) + "]";
+            const JsonIn t = tiers.Element(i);
+            if (t.GetKind() != JsonIn::Kind::Object)
+                HuntRefuse(at, "an object is needed");
+            ModeTierRecord record;
+            record.tier = HuntInt(t, at, "tier");
+            if (record.tier != i + 1)
+                HuntRefuse(at + ".tier", "the tiers must count up from 1 (" + std::to_string(i + 1) + " is next)");
+            for (auto [field, target] : {std::pair{"name", &record.name}, std::pair{"icon", &record.icon}})
+            {
+                JsonIn v(nullptr, false);
+                if (!t.FindMember(field, v) || v.GetKind() != JsonIn::Kind::String || v.GetString().empty())
+                    HuntRefuse(at + "." + field, "a text is needed");
+                *target = v.GetString();
+            }
+            table.tiers.push_back(std::move(record));
+        }
         for (size_t i = 0; i < table.stages.size(); ++i)
             if (!table.stages[i].linked.empty() && !table.Find(table.stages[i].linked))
                 HuntRefuse("stages[" + std::to_string(i) + "].linked", "no stage '" + table.stages[i].linked + "'");
@@ -107,6 +130,13 @@ const BossHuntStages& BossHuntStages::Current()
         }
     }();
     return table;
+}
+
+const ModeTierRecord* BossHuntStages::FindTier(int32_t tier) const
+{
+    if (tier < 1 || static_cast<size_t>(tier) > tiers.size())
+        return nullptr;
+    return &tiers[static_cast<size_t>(tier - 1)];
 }
 
 const BossHuntStage* BossHuntStages::Find(const std::string& id) const

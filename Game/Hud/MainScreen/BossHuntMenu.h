@@ -31,15 +31,26 @@ struct BossHuntStage
     std::string linked;
 };
 
+// A tier's look: its name key and its icon of the main sheet.
+struct ModeTierRecord
+{
+    int32_t tier = 0;
+    std::string name;
+    std::string icon;
+};
+
 struct BossHuntStages
 {
     static constexpr const char* kPath = "Config/BossHuntStages";
     std::vector<BossHuntStage> stages;
+    // By tier, rising from 1 without a gap (the panel looks one up by its tier).
+    std::vector<ModeTierRecord> tiers;
     // Refuses what the data builder refuses, naming the field.
     static BossHuntStages Read(const std::string& text);
     // The table of the build's data (read once); empty, with one error, when it does not read.
     static const BossHuntStages& Current();
     const BossHuntStage* Find(const std::string& id) const;
+    const ModeTierRecord* FindTier(int32_t tier) const;
     // The first stage whose threshold lies above the progress; none past the last.
     const BossHuntStage* NextAbove(int32_t progress) const;
 };

@@ -3,6 +3,7 @@
 #include "Game/Hud/FloorMap/DungeonLevelCellList.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/StatCellPanel.h"
+#include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/ModeFeaturePanel.h"
 #include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
@@ -120,7 +121,8 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Slot0", &ModeFeaturePanelView::Slot0)
         .Field("Slot1", &ModeFeaturePanelView::Slot1)
         .Field("Slot2", &ModeFeaturePanelView::Slot2)
-        .Field("Stats", &ModeFeaturePanelView::Stats);
+        .Field("Stats", &ModeFeaturePanelView::Stats)
+        .Field("Tiers", &ModeFeaturePanelView::Tiers);
     img.Class<BossHuntMenu>("Game", "BossHuntMenu")
         .Base<MenuBase>()
         .Field("Anchor", &BossHuntMenu::Anchor)
@@ -130,6 +132,27 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("FigureBRow", &BossHuntMenu::FigureBRow)
         .Field("FigureCRow", &BossHuntMenu::FigureCRow);
     img.Class<StatCellPanel>("Game", "StatCellPanel").Base<MonoBehaviour>().Method("Awake", &StatCellPanel::Awake);
+    img.Class<ModeTierPanelRow>("Game", "ModeTierPanelRow")
+        .Base<MonoBehaviour>()
+        .Field("Highlight", &ModeTierPanelRow::Highlight)
+        .Field("Icon", &ModeTierPanelRow::Icon)
+        .Field("NameText", &ModeTierPanelRow::NameText)
+        .Field("ThresholdText", &ModeTierPanelRow::ThresholdText)
+        .Field("FilledA", &ModeTierPanelRow::FilledA)
+        .Field("FilledB", &ModeTierPanelRow::FilledB);
+    img.Class<ModeTierPanel>("Game", "ModeTierPanel")
+        .Base<MonoBehaviour>()
+        .Field("CurrentName", &ModeTierPanel::CurrentName)
+        .Field("FirstLabel", &ModeTierPanel::FirstLabel)
+        .Field("CurrentIcon", &ModeTierPanel::CurrentIcon)
+        .Field("SecondLabel", &ModeTierPanel::SecondLabel)
+        .Field("PointsText", &ModeTierPanel::PointsText)
+        .Field("Progress", &ModeTierPanel::Progress)
+        .Field("ThirdLabel", &ModeTierPanel::ThirdLabel)
+        .Field("RowTemplate", &ModeTierPanel::RowTemplate)
+        .Method("Awake", &ModeTierPanel::Awake)
+        .Method("OnEnable", &ModeTierPanel::OnEnable)
+        .Method("OnDisable", &ModeTierPanel::OnDisable);
     img.Class<FloorMapScroller>("Game", "FloorMapScroller")
         .Base<MonoBehaviour>()
         .Method("Awake", &FloorMapScroller::Awake)

@@ -323,6 +323,8 @@ void ModeFeaturePanel::Refresh()
     for (int32_t k = 0; k < ModeFeaturePanelView::kSlots; ++k)
         RefreshAbilitySlot(k);
     RefreshStats();
+    if (m_View->Tiers)
+        m_View->Tiers->Refresh();
     FeatureLog(Describe());
 }
 

@@ -13,6 +13,7 @@
 
 #include "Game/Base/Delegate.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/StatCellPanel.h"
 #include "Game/Screens/Windows/MessageContents.h"
 #include "ScriptApi/Events/ScriptAction.h"
@@ -110,6 +111,8 @@ public:
     OrvanEngine::Ref<ModeAbilitySlotView> Slot0, Slot1, Slot2;
     // The mode's points and the best run's, by the keys "points" and "best".
     OrvanEngine::Ref<StatCellPanel> Stats;
+    // The mode's tiers, shown again with each refresh of the panel.
+    OrvanEngine::Ref<ModeTierPanel> Tiers;
 
     void OnAwake() override;
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;

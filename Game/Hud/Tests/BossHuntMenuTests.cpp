@@ -77,9 +77,19 @@ TEST(BossHuntStageTable, TheStageAboveTheProgressAndWhatTheTableRefuses)
         R"({"stages": [{"id": "a", "threshold": 10, "factor": 1, "figureA": 1, "figureB": 5, "figureC": 1}, {"id": "a", "threshold": 20, "factor": 1, "figureA": 1, "figureB": 5, "figureC": 1}]})",
         R"({"stages": [{"id": "a", "threshold": 10, "factor": 1, "figureA": 1, "figureB": 5e9, "figureC": 1}]})",
         R"({"stage": []})",
+        R"({"stages": [], "tiers": [{"tier": 2, "name": "t", "icon": "i"}]})",
+        R"({"stages": [], "tiers": [{"tier": 1, "name": "", "icon": "i"}]})",
+        R"({"stages": [], "tiers": {}})",
     };
     for (const char* text : broken)
         EXPECT_ANY_THROW(BossHuntStages::Read(text)) << text;
+    // Tier records by tier, counted from 1.
+    const BossHuntStages tiers =
+        BossHuntStages::Read(R"({"stages": [], "tiers": [{"tier": 1, "name": "t1", "icon": "i1"}, {"tier": 2, "name": "t2", "icon": "i2"}]})");
+    EXPECT_EQ(tiers.FindTier(2)->name, "t2");
+    EXPECT_EQ(tiers.FindTier(1)->icon, "i1");
+    for (const int32_t tier : {0, 3, -1, INT32_MAX})
+        EXPECT_EQ(tiers.FindTier(tier), nullptr) << tier;
 }
 
 struct BossHuntMenuWorld : GameWorld

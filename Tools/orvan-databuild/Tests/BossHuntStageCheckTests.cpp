@@ -59,3 +59,35 @@ TEST(BossHuntStageChecks, AStageTheGameWouldRefuseIsRefusedNamingItsField)
     reason.clear();
     EXPECT_TRUE(CheckGameData("Config/BossHuntStages.json", text.str(), reason)) << reason;
 }
+
+TEST(BossHuntStageChecks, ATierRecordIsCountedFromOneAndNamesATextAndASpriteThatExist)
+{
+    const std::string resources = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    const std::string first = R"({"tier": 1, "name": "mode.tier.1", "icon": "level_icon1"})";
+    struct Case
+    {
+        std::string second;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"tier": 2, "name": "mode.tier.2", "icon": "level_icon2"})", ""},
+        {R"({"tier": 3, "name": "mode.tier.2", "icon": "level_icon2"})", "field tiers[1].tier: the tiers must count up from 1 (2 is next)"},
+        {R"({"tier": 2, "name": "mode.tier.none", "icon": "level_icon2"})", "field tiers[1].name: 'mode.tier.none' is not a text of Localization/en.json"},
+        {R"({"tier": 2, "name": "mode.tier.2", "icon": "no_such_icon"})",
+         "field tiers[1].icon: 'no_such_icon' is not a sprite of Sheets/MainSheet.sheet.json"},
+        {R"({"tier": 2, "name": "mode.tier.2"})", "field tiers[1].icon: a text is needed"},
+        {R"({"tier": 2, "name": "", "icon": "level_icon2"})", "field tiers[1].name: a text is needed"},
+        {"[]", "field tiers[1]: an object is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const std::string bytes = R"({"stages": [], "tiers": [)" + first + ", " + c.second + "]}";
+        const bool accepted = CheckGameData("Config/BossHuntStages.json", bytes, reason, resources);
+        EXPECT_EQ(accepted, *c.reason == 0) << c.second;
+        EXPECT_EQ(reason, c.reason) << c.second;
+    }
+    std::string reason;
+    EXPECT_FALSE(CheckGameData("Config/BossHuntStages.json", R"({"stages": [], "tiers": {}})", reason, resources));
+    EXPECT_EQ(reason, "field tiers: a list of tier records is needed");
+}
