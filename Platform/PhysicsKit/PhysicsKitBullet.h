@@ -45,6 +45,15 @@ struct ShapePairKey
     Shape* a;
     Shape* b;
     bool operator<(const ShapePairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const ShapePairKey& o) const { return a == o.a && b == o.b; }
+};
+
+// One touching point of a step, under its pair; order keeps the manifolds' order within a pair.
+struct KitContactPoint
+{
+    ShapePairKey key;
+    uint32_t order;
+    ContactPointRecord point;
 };
 
 struct Scene::Impl
@@ -64,7 +73,11 @@ struct Scene::Impl
     PairFilterShader shader = nullptr;
     std::vector<Actor*> actors;   // added
     std::set<D6Joint*> joints;
-    std::map<ShapePairKey, uint32_t> touching;          // simulation pairs of the last step, with their pair flags
+    // Simulation pairs of the last step with their pair flags, sorted by pair; the next step's pairs
+    // and its points are built in kept buffers, so a steady step allocates nothing for its reports.
+    std::vector<std::pair<ShapePairKey, uint32_t>> touching;
+    std::vector<std::pair<ShapePairKey, uint32_t>> touchingNext;
+    std::vector<KitContactPoint> pointScratch;
     std::set<ShapePairKey> triggerTouching;             // (trigger shape, other shape)
     std::vector<TriggerPair> removedTriggerPairs;       // pairs ended by a shape's removal
     std::vector<ContactPair> contactReports;

@@ -186,8 +186,8 @@ void Scene::Impl::SyncQueryObject(Shape& shape)
 void Scene::Impl::ForgetShape(Shape& shape)
 {
     liveShapes.erase(&shape);
-    for (auto it = touching.begin(); it != touching.end();)
-        it = (it->first.a == &shape || it->first.b == &shape) ? touching.erase(it) : std::next(it);
+    touching.erase(std::remove_if(touching.begin(), touching.end(), [&shape](const auto& t) { return t.first.a == &shape || t.first.b == &shape; }),
+                   touching.end());
     for (auto it = triggerTouching.begin(); it != triggerTouching.end();)
     {
         if (it->a == &shape || it->b == &shape)
@@ -209,14 +209,6 @@ void Scene::Impl::ForgetShape(Shape& shape)
 
 namespace
 {
-struct KitContactAccumulator
-{
-    Shape* shapes[2];
-    Actor* actors[2];
-    uint32_t count = 0;
-    ContactPointRecord points[16];
-};
-
 // The compound child index lives in the point's part id (written when the point is
 // added); its index is the triangle index when the child is a mesh.
 Shape* KitShapeOfManifoldSide(const btCollisionObject* body, int childIndex)
@@ -336,15 +328,13 @@ void Scene::Impl::BuildReports()
 {
     contactReports.clear();
     triggerReports.clear();
-    // Touching simulation pairs.
-    std::map<ShapePairKey, KitContactAccumulator> now;
+    // Touching simulation pairs: every point under its pair, sorted by pair, manifold order kept within one.
+    pointScratch.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
-        if (n == 0)
-            continue;
         for (int c = 0; c < n; ++c)
         {
             btManifoldPoint& pt = m->getContactPoint(c);
@@ -354,48 +344,54 @@ void Scene::Impl::BuildReports()
             Shape* s1 = KitShapeOfManifoldSide(m->getBody1(), pt.m_partId1);
             if (!s0 || !s1)
                 continue;
-            ShapePairKey key{s0, s1};
-            KitContactAccumulator& acc = now[key];
-            acc.shapes[0] = s0;
-            acc.shapes[1] = s1;
-            acc.actors[0] = s0->GetActor();
-            acc.actors[1] = s1->GetActor();
-            if (acc.count < 16)
-            {
-                ContactPointRecord& r = acc.points[acc.count++];
-                r.position = FromBt(pt.getPositionWorldOnB());
-                r.normal = FromBt(pt.m_normalWorldOnB);
-                r.separation = pt.getDistance();
-                r.impulse = pt.getAppliedImpulse();
-            }
+            KitContactPoint& k = pointScratch.emplace_back();
+            k.key = ShapePairKey{s0, s1};
+            k.order = uint32_t(pointScratch.size());
+            k.point.position = FromBt(pt.getPositionWorldOnB());
+            k.point.normal = FromBt(pt.m_normalWorldOnB);
+            k.point.separation = pt.getDistance();
+            k.point.impulse = pt.getAppliedImpulse();
         }
     }
-    std::map<ShapePairKey, uint32_t> next;
-    for (auto& [key, acc] : now)
+    std::sort(pointScratch.begin(), pointScratch.end(),
+              [](const KitContactPoint& x, const KitContactPoint& y) { return x.key < y.key || (x.key == y.key && x.order < y.order); });
+    const auto holds = [](const std::vector<std::pair<ShapePairKey, uint32_t>>& pairs, const ShapePairKey& key) {
+        const auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const auto& t, const ShapePairKey& k) { return t.first < k; });
+        return it != pairs.end() && it->first == key;
+    };
+    touchingNext.clear();
+    for (size_t i = 0; i < pointScratch.size();)
     {
+        const ShapePairKey key = pointScratch[i].key;
+        size_t end = i + 1;
+        while (end < pointScratch.size() && pointScratch[end].key == key)
+            ++end;
+        const size_t first = i;
+        i = end;
         uint32_t flags = 0;
         FilterPair(*key.a, *key.b, flags);
-        next[key] = flags;
-        const bool had = touching.count(key) != 0 || touching.count(ShapePairKey{key.b, key.a}) != 0;
+        touchingNext.emplace_back(key, flags);
+        const bool had = holds(touching, key) || holds(touching, ShapePairKey{key.b, key.a});
         uint32_t events = had ? (flags & kPairNotifyTouchPersists) : (flags & kPairNotifyTouchFound);
         if (!events)
             continue;
         ContactPair p{};
-        p.actors[0] = acc.actors[0];
-        p.actors[1] = acc.actors[1];
+        p.actors[0] = key.a->GetActor();
+        p.actors[1] = key.b->GetActor();
         p.shapes[0] = key.a;
         p.shapes[1] = key.b;
         p.events = events;
         if (flags & kPairNotifyContactPoints)
         {
-            p.pointCount = acc.count;
-            std::copy(acc.points, acc.points + acc.count, p.points);
+            p.pointCount = uint32_t(std::min<size_t>(end - first, 16));
+            for (uint32_t k = 0; k < p.pointCount; ++k)
+                p.points[k] = pointScratch[first + k].point;
         }
         contactReports.push_back(p);
     }
-    for (auto& [key, flags] : touching)
+    for (const auto& [key, flags] : touching)
     {
-        if (next.count(key) || next.count(ShapePairKey{key.b, key.a}))
+        if (holds(touchingNext, key) || holds(touchingNext, ShapePairKey{key.b, key.a}))
             continue;
         if (!(flags & kPairNotifyTouchLost))
             continue;
@@ -407,7 +403,7 @@ void Scene::Impl::BuildReports()
         p.events = kPairNotifyTouchLost;
         contactReports.push_back(p);
     }
-    touching.swap(next);
+    touching.swap(touchingNext);
 
     // Trigger overlaps, in the query world.
     std::set<ShapePairKey> triggersNow;

@@ -528,11 +528,12 @@ void PhysicsManager::Simulate(float dt)
 void PhysicsManager::WritePoses()
 {
     // Parents first, so a child body's pose is written under its parent's new one.
-    std::vector<std::pair<int32_t, InstanceID>> order;
-    order.reserve(m_Bodies.size());
+    std::vector<std::pair<int32_t, InstanceID>>& order = m_PoseOrder;
+    order.clear();
     for (Rigidbody* b : m_Bodies)
         order.push_back({b->GetDepth(), b->GetInstanceID()});
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Bodies of one depth write independent poses; a plain sort (by depth, then id) needs no buffer of its own.
+    std::sort(order.begin(), order.end());
     m_WritingPoses = true;
     for (const auto& [depth, id] : order)
     {
@@ -670,7 +671,8 @@ void PhysicsManager::SendReports()
         {
             auto* own = static_cast<Collider*>(ResolveInstanceID(r.colliders[side]));
             GameObject* go = PhysicsReceiverOf(own, r.bodies[side]);
-            if (!go || !own)
+            // The script's collision and its contacts are made only for a receiver that listens.
+            if (!go || !own || !go->WillHandleMessage(message))
                 continue;
             OrvanEngine::Ref<OrvanEngine::Collision> collision = PhysicsScriptCollision(r, side);
             MessageData data;
@@ -680,6 +682,10 @@ void PhysicsManager::SendReports()
             go->SendMessageAny(message, data);
         }
     }
+    // The buffer goes back for the next step's contacts, unless a handler's step filled a new one.
+    collisions.clear();
+    if (m_Collisions.empty())
+        m_Collisions.swap(collisions);
 
     std::vector<std::pair<InstanceID, float>> breaks;
     breaks.swap(m_JointBreaks);

@@ -160,6 +160,7 @@ private:
     std::vector<Cloth*> m_Cloths;
     uint64_t m_Steps = 0;
     bool m_WritingPoses = false;
+    std::vector<std::pair<int32_t, InstanceID>> m_PoseOrder;   // kept between steps
 };
 
 PhysicsManager& GetPhysicsManager();

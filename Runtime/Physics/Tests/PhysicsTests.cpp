@@ -246,6 +246,25 @@ TEST_F(PhysicsWorld, WithoutADynamicBodyNoStepRuns)
     EXPECT_EQ(manager->GetStepCount(), before);
 }
 
+TEST_F(PhysicsWorld, StepsOfRestingCratesNoOneListensToAllocateNothing)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(8, 0.5f, 8)));
+    std::vector<Ref<GameObject>> crates;
+    for (int i = 0; i < 3; ++i)
+    {
+        crates.push_back(Make("Crate", Vector3(float(i) * 1.5f, 1, 0)));
+        Add<BoxCollider>(crates.back());
+        Add<Rigidbody>(crates.back());
+    }
+    // Landed and touching, not yet asleep: every step reports the same pairs.
+    Step(50);
+    for (const Ref<GameObject>& crate : crates)
+        EXPECT_NEAR(crate->get_transform()->get_position().y, 0.75f, 0.03f);
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+    Step(20);
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount() - before, 0u);
+}
+
 TEST_F(PhysicsWorld, AClearedMatrixBitLetsTheCrateFallThrough)
 {
     manager->m_LayerCollisionMatrix[8] &= ~(1u << 9);
