@@ -106,4 +106,13 @@ run 2 -frames 420 -scenario "$work/close.json" -console "later 320 menu state"
 tops=$(grep -oE "^Menus: top [0-9]+ content [0-9]+" "$work/out2" | tr '\n' '|')
 [ "$tops" = "Menus: top 27 content 79|Menus: top 0 content 0|" ] || { echo "run 2: $tops"; echo "run 2: the close button did not take the panel away"; fail=1; }
 expect 2 "Mode feature panel: content 79 closes"
+
+# Run 3: mode points added while the panel is up (event 131) refresh its tiers: 120 points reach Silver, its row lit.
+run 3 -frames 320 -console "later 250 boost 120"
+line=$(grep -E '^Mode tiers: ' "$work/out3" | tail -n 1)
+case "$line" in
+  'Mode tiers: "SILVER", points "120", bar '*'; rows "Champion" 700 "Gold" 300 *"Silver" 100') ;;
+  *) grep "^Mode tiers" "$work/out3"; echo "run 3: the points added did not bring the tier panel to Silver"; fail=1 ;;
+esac
+[ "$(count 3 'Mode tiers: "SILVER"')" -eq 1 ] || { echo "run 3: the tier panel was not refreshed once by the points added"; fail=1; }
 exit $fail
