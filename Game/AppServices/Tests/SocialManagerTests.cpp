@@ -41,12 +41,15 @@ struct SocialManagerWorld : GameWorld
     std::shared_ptr<SocialManager> social;
     std::vector<bool> finished;
     std::vector<std::string> heard;
+    std::shared_ptr<App::AppEventHub> m_Hub;
     const bool live = AppSettings::IsLive, enabled = AppSettings::EnableSocialFeatures, showcase = AppSettings::ShowcaseMode;
 
     void SetUp() override
     {
         GameWorld::SetUp();
         App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+        // The hub's handlers hold this fixture: the hub goes with it, or a later case's log-in calls into a gone fixture.
+        m_Hub = App::ServiceRegistry::Events();
         App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
         App::ServiceRegistry::Events()->SocialLoginFinished += Delegate<void(bool)>::Lambda([this](bool v) { finished.push_back(v); });
         Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
@@ -68,6 +71,7 @@ struct SocialManagerWorld : GameWorld
         social.reset();
         ServiceRegistry::set_Game(nullptr);
         Core::ServiceRegistry::set_Events(nullptr);
+        App::ServiceRegistry::Events() = m_Hub;
         GameWorld::TearDown();
     }
     static void Script(bool session, Kit::Outcome login = Kit::Outcome::Success, Kit::Outcome refresh = Kit::Outcome::Success, bool initialises = true)

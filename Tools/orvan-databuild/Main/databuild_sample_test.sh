@@ -139,14 +139,14 @@ refused "a restart cost that is no whole number" Config/ShopSettings.json 'd = j
   "restart.cost is 2.5, not a whole number"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
-refused "a title key in no table" Menus/Content73.prefab.json 'text = text.replace("menu.content.73", "menu.content.730")' \
-  "field components[1].TitleKey: no text 'menu.content.730' in Localization/en.json"
+refused "a title key in no table" Menus/Content33.prefab.json 'text = text.replace("menu.content.33", "menu.content.330")' \
+  "field components[1].TitleKey: no text 'menu.content.330' in Localization/en.json"
 # A product whose bonus is no perk: the game would refuse the whole catalogue.
 refused "a product bonus the perk table lacks" Config/Products.tsv 'lines = text.split("\n"); kinds = lines[2].split("\t"); kinds[8] = "Armour"; lines[2] = "\t".join(kinds); text = "\n".join(lines)' \
   "line 3, cell 9 (bonus of bonus.ferocity): 'Armour' is not a perk of Config/Perks.tsv"
 refused "a sprite the sheet lacks" Menus/Window7.prefab.json 'd = json.loads(text); d["children"][1]["components"][2]["m_Sprite"] = "sprite:MainSheet/knob"; text = json.dumps(d)' \
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
-refused "an unknown template" Menus/Content73.prefab.json 'text = text.replace("\"Content\"", "\"Contnt\"")' \
+refused "an unknown template" Menus/Content33.prefab.json 'text = text.replace("\"Content\"", "\"Contnt\"")' \
   "field template: no template 'Contnt' (Templates/Contnt.prefab.json)"
 # An avatar whose bone map names a transform its prefab lacks, or whose limits run the wrong way.
 refused "an avatar bone the prefab lacks" Avatars/Mannequin.avatar.json 'text = text.replace("\"Pelvis/Spine/Chest/UpperArm.L\"", "\"Pelvis/Spine/Chest/Wing.L\"")' \
@@ -159,5 +159,5 @@ refused "a view preset wider than a camera takes" Prefabs/SceneCamera.prefab.jso
   "components[6].presets[0].fieldOfView: degrees from 1 to 179 (0 keeps the camera's)"
 refused "a material slot past its renderer's materials" Characters/knight.prefab.json \
   'd = json.loads(text); d["components"].append({"class": "MonoBehaviour", "script": "Game.CharacterMaterialTable", "slots": [{"renderer": "~/Body:SkinnedMeshRenderer", "index": 1}]}); text = json.dumps(d)' \
-  "components[7].slots[0].index: 1 is no material of ~/Body:SkinnedMeshRenderer, which has 1"
+  "components[9].slots[0].index: 1 is no material of ~/Body:SkinnedMeshRenderer, which has 1"
 echo ok
