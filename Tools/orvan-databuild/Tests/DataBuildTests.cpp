@@ -15,6 +15,7 @@
 #include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "UILibrary/Controls/Button.h"
+#include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/HudTextKeys.h"
@@ -1792,6 +1793,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
 #define ORVAN_TEST_CATALOGUE_KEY(Field, Key, Text) Key,
         GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_TEST_CATALOGUE_KEY)
 #undef ORVAN_TEST_CATALOGUE_KEY
+        Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
@@ -1821,6 +1823,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
                           Case{"feed.floors", "the text of \"feed.floors\", which the competition feed names, is missing"},
                           Case{"feed.someone", "the text of \"feed.someone\", which the competition feed names, is missing"},
                           // The panel's own text and a spawn entry's name.
+                          Case{"mode.tier.points", "the text of \"mode.tier.points\", which the game names, is missing"},
                           Case{"spawnslots.capacity", "the text of \"spawnslots.capacity\", which the spawn slot panel names, is missing"},
                           Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"}})
     {
