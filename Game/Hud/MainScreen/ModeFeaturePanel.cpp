@@ -323,7 +323,9 @@ void ModeFeaturePanel::Refresh()
     for (int32_t k = 0; k < ModeFeaturePanelView::kSlots; ++k)
         RefreshAbilitySlot(k);
     RefreshStats();
-    if (m_View->Tiers)
+    // The tier panel writes the mode state's points flag as it shows: it is refreshed only while it is up,
+    // so binding a run's panel out of sight leaves the saved flag as it was.
+    if (m_View->Tiers && m_View->Tiers->get_isActiveAndEnabled())
         m_View->Tiers->Refresh();
     FeatureLog(Describe());
 }

@@ -71,6 +71,8 @@ void ModeTierPanel::OnEnable()
 {
     if (IGameEvents* events = ServiceRegistry::get_Events())
         events->add_ModePointsAdded(GameEvent131Handler::BindRaw<&ModeTierPanel::OnPointsAdded>(this));
+    // Its owner refreshes it only while it is up: coming up, it shows the state as it is now.
+    Refresh();
 }
 
 void ModeTierPanel::OnDisable()
