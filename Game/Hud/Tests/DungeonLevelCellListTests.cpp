@@ -127,8 +127,8 @@ struct DungeonLevelCellListWorld : GameWorld
         GameWorld::TearDown();
     }
     Player& player() { return *model->player; }
-    // The list's cells from specs: "floor_1" a level cell, "#gate_1" a gate, "=name" a cell named so without keys.
-    void Build(const std::vector<std::string>& specs)
+    // The list's cells from their names: "floor_1" a level cell, "#gate_1" a gate, "=name" a cell named so without keys.
+    void Build(const std::vector<std::string>& names)
     {
         Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("List");
         root->SetActive(false);
@@ -140,17 +140,17 @@ struct DungeonLevelCellListWorld : GameWorld
         content->set_sizeDelta(OrvanEngine::Vector2(200, 1000));
         cells->get_transform()->SetParent(root->get_transform(), false);
         float y = 400;
-        for (const std::string& spec : specs)
+        for (const std::string& name : names)
         {
-            const bool gate = spec[0] == '#', bare = spec[0] == '=';
-            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(bare || gate ? spec.substr(1) : spec);
+            const bool gate = name[0] == '#', bare = name[0] == '=';
+            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(bare || gate ? name.substr(1) : name);
             go->AddComponent<OrvanEngine::RectTransform>()->set_anchoredPosition(OrvanEngine::Vector2(0, y));
             y -= 200;
             go->AddComponent<OrvanEngine::UI::Image>();
             go->get_transform()->SetParent(cells->get_transform(), false);
             Ref<DungeonLevelCell> cell = go->AddComponent<DungeonLevelCell>();
             if (!bare)
-                cell->SetKeys(gate ? std::string() : spec, gate ? spec.substr(1) : std::string());
+                cell->SetKeys(gate ? std::string() : name, gate ? name.substr(1) : std::string());
         }
         root->SetActive(true);
     }
