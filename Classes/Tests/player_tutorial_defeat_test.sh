@@ -11,7 +11,9 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-sample_case
+# Both the windowed run and the caption's reading are part of the case: without their tools it is skipped.
+command -v xvfb-run > /dev/null 2>&1 || { echo "no xvfb-run (Debian xvfb)"; exit 77; }
+sample_case tesseract
 # The runner's lines of run N up to the second floor start's end, against the expected order.
 check_sequence() {
   got=$(grep -oE "^Tutorial runner: (.* (started|ended)|the defeat caption shows \"[^\"]*\"|countdown [0-9]+|floor [0-9]+ (is lost|restarts behind the overlay|restarted))$" "$work/out$1" |
@@ -39,17 +41,12 @@ grep -qE "^Audio: groups played: (.*, )?80 x3(,.*)?$" "$work/out1" || { grep "^A
 grep -q "^Tutorial runner: .* failed" "$work/out1" && { grep "^Tutorial runner: .* failed" "$work/out1"; echo "run 1: a routine failed"; fail=1; }
 
 # The same scenario in a window under Xvfb (half the screen: no pixel is read) logs the same.
-if command -v xvfb-run > /dev/null 2>&1; then
-  rm -rf "$work/home" && mkdir -p "$work/home"
-  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $half_screen_args -window -fixed-step -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
-    { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
-  check_run_errors 3
-  check_sequence 3
-else
-  echo "no xvfb-run: the windowed run is left out"
-fi
+rm -rf "$work/home" && mkdir -p "$work/home"
+eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $half_screen_args -window -fixed-step -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
+  { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
+check_run_errors 3
+check_sequence 3
 
-command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the caption is not read"; exit $fail; }
 . "$(dirname "$0")/checker_python.sh"
 rm -rf "$work/home" && mkdir -p "$work/home"
 eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 480 -draw-last 10 -console "\"enter 1\"" $hits -screenshot "\"\$work/frame.png\"" > "$work/out2" 2>&1 ||
