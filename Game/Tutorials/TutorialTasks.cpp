@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -224,6 +225,15 @@ bool RunCountRequirement::IsMet()
     return player && player->modeState.completedIds.size() > kMoreThan;
 }
 std::shared_ptr<MessagePayload> RunCountRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+bool CatalogUnseenRequirement::IsMet()
+{
+    const Player* player = TutorialPlayerRecord();
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    const ModeContentEntry* offer = player && catalog ? catalog->PickOffer() : nullptr;
+    return offer && !player->modeState.IsSeen(offer->get_Id());
+}
+std::shared_ptr<MessagePayload> CatalogUnseenRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
 
 bool UiElementStateRequirement::IsFailed() { return !UiQueries().FindButton(Element, false); }
 

@@ -181,6 +181,18 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// Met while the competition the catalogue would offer next is one the player's mode record has
+// not seen. No catalogue, no offer or no player: not met.
+class CatalogUnseenRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.CatalogUnseenRequirement")
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
 // Met while its predicate holds for the game model's player (never without one); it keeps a copy
 // of the list it was made with. The predicate object may be shared by every instance.
 class GameModelPredicateRequirement : public RequirementMessage

@@ -40,6 +40,7 @@
     X(ButtonClickedRequirement, "Game.ButtonClickedRequirement")    \
     X(BeginCombatTask, "Game.BeginCombatTask")                      \
     X(RunCountRequirement, "Game.RunCountRequirement")              \
+    X(CatalogUnseenRequirement, "Game.CatalogUnseenRequirement")    \
     X(HudHeaderTask, "Game.HudHeaderTask")                          \
     X(HudFullLayoutTask, "Game.HudFullLayoutTask")                  \
     X(WaitForBossPlacedTask, "Game.WaitForBossPlacedTask")          \
@@ -128,7 +129,8 @@
     X(SetPlayerFlagTask, "Game.MarkPlayerFlagTask")               \
     X(ButtonStepTask, "Game.GuidedButtonTask")                    \
     X(UiElementStateRequirement, "Game.ButtonInteractableRequirement") \
-    X(RefreshHudTask, "Game.HudRefreshTask")
+    X(RefreshHudTask, "Game.HudRefreshTask")                      \
+    X(CatalogUnseenRequirement, "Game.ContentOwnedRequirement")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

@@ -15,6 +15,7 @@
 #include <vector>
 #include <type_traits>
 
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/CoreServices/AppServices.h"
@@ -186,6 +187,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          }},
         {Obj(New<BeginCombatTask>().Get()), [](auto* o) { return dynamic_cast<BeginCombatTask*>(o) != nullptr; }},
         {Obj(New<RunCountRequirement>().Get()), [](auto* o) { return dynamic_cast<RunCountRequirement*>(o) != nullptr; }},
+        {Obj(New<CatalogUnseenRequirement>().Get()), [](auto* o) { return dynamic_cast<CatalogUnseenRequirement*>(o) != nullptr; }},
         {Obj(New<HudHeaderTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<HudHeaderTask*>(o); return m && m->Show; }},
         {Obj(New<HudFullLayoutTask>(HudLayout::Reduced).Get()), [](auto* o) { auto* m = dynamic_cast<HudFullLayoutTask*>(o); return m && m->Layout == HudLayout::Reduced; }},
         {Obj(New<WaitForBossPlacedTask>().Get()), [](auto* o) { return dynamic_cast<WaitForBossPlacedTask*>(o) != nullptr; }},
@@ -557,6 +559,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         decodes("Game.GuidedButtonTask", static_cast<ButtonStepTask*>(nullptr));
         decodes("Game.ButtonInteractableRequirement", static_cast<UiElementStateRequirement*>(nullptr));
         decodes("Game.HudRefreshTask", static_cast<RefreshHudTask*>(nullptr));
+        decodes("Game.ContentOwnedRequirement", static_cast<CatalogUnseenRequirement*>(nullptr));
     }
 #define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
@@ -672,6 +675,58 @@ TEST_F(TutorialTasksWorld, TheRunCountRequirementIsMetFromTheThirdCompletedModeR
     ServiceRegistry::set_Game(nullptr);
     EXPECT_FALSE(runs.IsMet()) << "no player";
     ServiceRegistry::set_Game(model);
+}
+
+// The catalogue's next offer decides: met only for an offer the mode record has not seen.
+TEST_F(TutorialTasksWorld, TheUnseenCatalogRequirementIsMetOnlyForAnOfferTheModeRecordHasNotSeen)
+{
+    struct Case
+    {
+        const char* name;
+        bool catalog;
+        std::vector<std::string> offered;
+        std::vector<std::string> seen;
+        bool player;
+        bool met;
+    };
+    const Case cases[] = {
+        {"no catalogue", false, {}, {}, true, false},
+        {"nothing on offer", true, {}, {}, true, false},
+        {"an unseen offer", true, {"cup.a"}, {}, true, true},
+        {"the offer seen", true, {"cup.a"}, {"cup.a"}, true, false},
+        {"another one seen", true, {"cup.a"}, {"cup.b"}, true, true},
+        // The earliest is offered: a later unseen one does not count.
+        {"the offered one seen, a later one not", true, {"cup.a", "cup.z"}, {"cup.a"}, true, false},
+        {"no player", true, {"cup.a"}, {}, false, false},
+    };
+    Player& player = *model->player;
+    for (const Case& c : cases)
+    {
+        std::shared_ptr<App::CompetitionCatalog> catalog;
+        if (c.catalog)
+        {
+            catalog = std::make_shared<App::CompetitionCatalog>();
+            catalog->CurrentPlayer = [&player] { return &player; };
+            int64_t start = 2000000000;
+            for (const std::string& id : c.offered)
+            {
+                auto entry = std::make_shared<ModeContentEntry>();
+                entry->Definition.Id = id;
+                entry->Definition.StartTime = start++;
+                entry->Status = ModeContentEntry::kUpcoming;
+                catalog->Entries.Set(id, entry);
+            }
+        }
+        App::CompetitionCatalog::Current() = catalog;
+        player.modeState.seenIds = c.seen;
+        if (!c.player)
+            ServiceRegistry::set_Game(nullptr);
+        CatalogUnseenRequirement unseen;
+        EXPECT_EQ(unseen.IsMet(), c.met) << c.name;
+        EXPECT_FALSE(unseen.IsFailed()) << c.name;
+        ServiceRegistry::set_Game(model);
+    }
+    App::CompetitionCatalog::Current() = nullptr;
 }
 
 TEST_F(TutorialTasksWorld, TheLevelRequirementHoldsOnItsLevelInPlayAndBlocksOnAnother)
