@@ -44,9 +44,9 @@ expect 1 "Services: value ShowNews is bool true"
 expect 1 "Services: value Motd is text Welcome back"
 expect 1 "Services: value Nothing is none"
 # The app services' fields in their registry's order, and at the quit their teardown in its order, once.
-expect 1 "App services: made ServerClock, Log, Promotions, Notices, FirstChild, Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Commands, Analytics, OnlinePoller, Session, TriggerDirectory, Social, SpareChild, Rankings, PromotionFeed, WordFilter, OnlineOperations, PlayerSync, ReportChild, ContentCatalog, NotificationBridge, LateChild"
+expect 1 "App services: made ServerClock, Log, Promotions, Notices, FirstChild, Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Commands, Analytics, OnlinePoller, Session, TriggerDirectory, Social, SpareChild, Rankings, PromotionFeed, Achievements, RecordStore, WordFilter, GameServer, SessionInfo, OnlineOperations, PlayerSync, ReportChild, ContentCatalog, NotificationBridge, LateChild"
 [ "$(grep -c "^App services: torn down: " "$work/out1")" = 1 ] || { echo "run 1: not one teardown"; fail=1; }
-expect 1 "App services: torn down: Log, Coroutines, TriggerDirectory, Promotions, PromotionFeed, Notices"
+expect 1 "App services: torn down: Log, Coroutines, TriggerDirectory, Promotions, PromotionFeed, Notices, SessionInfo, LinkTracker"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"

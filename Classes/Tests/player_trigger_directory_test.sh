@@ -75,7 +75,7 @@ expect 1 "Promotions: 2 running (promo-keyed, promo-news)"
 expect 1 "Promotion offer: promo-keyed sells gems.offer1 for 80, 1 reward rows"
 expect 1 "Menus: top 27 content 63 busy false"
 expect 1 "$(frame_line "$work/keyed.png")"
-expect 1 "App services: torn down: Log, Coroutines, TriggerDirectory, Promotions, PromotionFeed, Notices"
+expect 1 "App services: torn down: Log, Coroutines, TriggerDirectory, Promotions, PromotionFeed, Notices, SessionInfo, LinkTracker"
 # Started once, and the feed's one list built once after the empty start.
 [ "$(count 1 "Trigger directory: started")" -eq 1 ] || { echo "run 1: the directory started more than once"; fail=1; }
 [ "$(count 1 "value names from 2 promotions")" -eq 1 ] || { echo "run 1: the feed's list was built more than once"; fail=1; }

@@ -1,6 +1,10 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 
+#include "Game/AppServices/Achievements/AchievementReporter.h"
 #include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Messages/LinkTracker.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
@@ -29,6 +33,11 @@ struct AppRegistryEntries
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
     OrvanEngine::Ref<App::NotificationBridge> notificationBridge;
     OrvanEngine::Ref<App::TextFitApplier> textFitApplier;
+    std::shared_ptr<App::AchievementReporter> achievements;
+    std::shared_ptr<App::ContentRecordStore> recordStore;
+    std::shared_ptr<App::GameServerApi> gameServer;
+    std::shared_ptr<App::LinkTrackerAccess> sessionInfo;
+    OrvanEngine::Ref<OrvanEngine::Component> transientChild, spare;
     std::vector<std::string> made;
     std::vector<std::string> teardown;
 };
@@ -65,6 +74,12 @@ OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntrie
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }
 OrvanEngine::Ref<App::NotificationBridge>& Registry::NotificationBridge() { return RegistryEntries().notificationBridge; }
 OrvanEngine::Ref<App::TextFitApplier>& Registry::TextFitApplier() { return RegistryEntries().textFitApplier; }
+std::shared_ptr<App::AchievementReporter>& Registry::Achievements() { return RegistryEntries().achievements; }
+std::shared_ptr<App::ContentRecordStore>& Registry::RecordStore() { return RegistryEntries().recordStore; }
+std::shared_ptr<App::GameServerApi>& Registry::GameServer() { return RegistryEntries().gameServer; }
+std::shared_ptr<App::LinkTrackerAccess>& Registry::SessionInfo() { return RegistryEntries().sessionInfo; }
+OrvanEngine::Ref<OrvanEngine::Component>& Registry::TransientChild() { return RegistryEntries().transientChild; }
+OrvanEngine::Ref<OrvanEngine::Component>& Registry::Spare() { return RegistryEntries().spare; }
 std::vector<std::string>& Registry::MadeRecord() { return RegistryEntries().made; }
 std::vector<std::string>& Registry::TeardownRecord() { return RegistryEntries().teardown; }
 void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }

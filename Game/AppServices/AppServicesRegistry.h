@@ -31,6 +31,10 @@ class AnalyticsDispatcher;
 class NotificationBridge;
 class TextFitApplier;
 class TriggerDirectory;
+struct AchievementReporter;
+class ContentRecordStore;
+struct GameServerApi;
+class LinkTrackerAccess;
 
 // Diagnostic texts of the app services go here and nowhere: they may hold
 // what the server sent. Tests and debug builds may set a sink.
@@ -64,6 +68,18 @@ struct Registry
     static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& FirstChild();
     static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& SpareChild();
     static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& ReportChild();
+    // The achievements' reporter, the competitions' record store and the message service's client:
+    // made with the registry (their work is the classes' static or the catalog's).
+    static std::shared_ptr<App::AchievementReporter>& Achievements();
+    static std::shared_ptr<App::ContentRecordStore>& RecordStore();
+    static std::shared_ptr<App::GameServerApi>& GameServer();
+    // The link tracker's access, which counts the followed links and writes their totals into reports;
+    // the tracker is the bootstrap's, bound to each started player.
+    static std::shared_ptr<App::LinkTrackerAccess>& SessionInfo();
+    // A routine host other code may place here for the run; the teardown destroys it with its object.
+    static OrvanEngine::Ref<OrvanEngine::Component>& TransientChild();
+    // Kept for a menu to read; nothing of the services sets it.
+    static OrvanEngine::Ref<OrvanEngine::Component>& Spare();
     // One run's record: the fields in the order they were made, and the teardown's
     // steps in the order they ran.
     static std::vector<std::string>& MadeRecord();

@@ -21,7 +21,10 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/PromotionOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/AppServices/Achievements/AchievementReporter.h"
 #include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
+#include "Game/AppServices/Messages/LinkTracker.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/AppServerServices.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
@@ -100,23 +103,25 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         RequestService::Current() = std::make_shared<RequestService>();
     if (!GameplaySeams::AppServices())
         GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
-    if (ServiceRegistry::get_Bootstrap().Get() != this)
+    const bool newBootstrap = ServiceRegistry::get_Bootstrap().Get() != this;
+    // The registry's own: the clock, the log sink and the notices are there from the start; the promotions are made with them.
+    if (newBootstrap && Registry::MadeRecord().empty())
     {
-        // The registry's own: the clock, the log sink and the notices are there from the start; the promotions are made with them.
-        if (Registry::MadeRecord().empty())
-        {
-            Registry::NoteMade("ServerClock");
-            Registry::NoteMade("Log");
-            OnlineContent::MakePromotions();
-            Registry::NoteMade("Promotions");
-            Notices();
-            Registry::NoteMade("Notices");
-        }
-        if (Registry::FirstChild() == nullptr)
-        {
-            Registry::FirstChild() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
-            Registry::NoteMade("FirstChild");
-        }
+        Registry::NoteMade("ServerClock");
+        Registry::NoteMade("Log");
+        OnlineContent::MakePromotions();
+        Registry::NoteMade("Promotions");
+        Notices();
+        Registry::NoteMade("Notices");
+    }
+    // First of the children; a restart destroys the children, so it is made again first.
+    if (Registry::FirstChild() == nullptr)
+    {
+        Registry::FirstChild() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
+        Registry::NoteMade("FirstChild");
+    }
+    if (newBootstrap)
+    {
         ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
         Registry::NoteMade("Bootstrap");
     }
@@ -219,11 +224,32 @@ void ServicesBootstrap::MakeBackendServices()
     }
     if (OnlineContent::MakeFeed())
         Registry::NoteMade("PromotionFeed");
+    if (!Registry::Achievements())
+    {
+        Registry::Achievements() = std::make_shared<AchievementReporter>();
+        Registry::NoteMade("Achievements");
+    }
+    if (!Registry::RecordStore())
+    {
+        Registry::RecordStore() = std::make_shared<ContentRecordStore>();
+        Registry::NoteMade("RecordStore");
+    }
     // The word filter is one instance for the run; its list is read at the set-up.
     if (std::find(Registry::MadeRecord().begin(), Registry::MadeRecord().end(), "WordFilter") == Registry::MadeRecord().end())
     {
         Words();
         Registry::NoteMade("WordFilter");
+    }
+    if (!Registry::GameServer())
+    {
+        Registry::GameServer() = std::make_shared<GameServerApi>();
+        Registry::NoteMade("GameServer");
+    }
+    if (!m_LinkTracker)
+    {
+        m_LinkTracker = std::make_shared<LinkTracker>();
+        Registry::SessionInfo() = m_LinkTracker->Access;
+        Registry::NoteMade("SessionInfo");
     }
 }
 
@@ -306,12 +332,18 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
         Registry::NoteMade("LateChild");
     }
-    if (first)
+    // Each set-up binds the link counts to the player it starts (once per gameplay hub).
+    if (m_LinkTracker)
+        m_LinkTracker->Subscribe();
+    // The core restart destroys the bootstrap's children with its routines: the set-up makes them again.
+    const std::vector<std::string>& record = Registry::MadeRecord();
+    if (record.size() > m_MadeLogged)
     {
         std::string made;
-        for (const std::string& field : Registry::MadeRecord())
-            made += (made.empty() ? "" : ", ") + field;
-        Log("App services: made " + made);
+        for (size_t i = m_MadeLogged; i < record.size(); ++i)
+            made += (made.empty() ? "" : ", ") + record[i];
+        Log(std::string(m_MadeLogged == 0 ? "App services: made " : "App services: made again: ") + made);
+        m_MadeLogged = record.size();
     }
 }
 
@@ -348,10 +380,31 @@ void ServicesBootstrap::TearDownServices()
     if (const std::shared_ptr<PromotionOfferSync>& offers = PromotionOfferSync::Current())
         offers->Unsubscribe();
     steps.emplace_back("Notices");
+    if (OrvanEngine::Ref<OrvanEngine::Component>& transient = Registry::TransientChild(); transient != nullptr)
+    {
+        // Only a routine host is destroyed with its object: anything else placed there is not ours to destroy.
+        if (transient.As<Core::CoroutineRunnerComponent>())
+        {
+            const OrvanEngine::Ref<OrvanEngine::GameObject> object = transient->get_gameObject();
+            OrvanEngine::Object::Destroy(transient);
+            OrvanEngine::Object::Destroy(object);
+            steps.emplace_back("TransientChild");
+        }
+        else
+            LogWarning("App services: the transient child is no routine host; it is let go, not destroyed");
+        transient = nullptr;
+    }
     if (const OrvanEngine::Ref<TextFitApplier>& fitter = Registry::TextFitApplier())
     {
         fitter->Unsubscribe();
         steps.emplace_back("TextFitApplier");
+    }
+    if (std::exchange(Registry::SessionInfo(), nullptr))
+        steps.emplace_back("SessionInfo");
+    if (const std::shared_ptr<LinkTracker> tracker = std::exchange(m_LinkTracker, nullptr))
+    {
+        tracker->Unsubscribe();
+        steps.emplace_back("LinkTracker");
     }
     std::string done;
     for (const std::string& step : steps)

@@ -34,6 +34,8 @@ class EventSinkService;
 
 namespace Game::App
 {
+struct LinkTracker;
+
 // Makes the app services (published to the gameplay: their clock and whether a
 // configuration is current) and the current configuration; its post-start routine
 // watches the start-up and, the frame after it ended, raises event 10, which
@@ -60,6 +62,10 @@ private:
     void SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& player);
     // The sink is a coroutine host of its own.
     OrvanEngine::Ref<Core::CoroutineHost> m_EventSink;
+    // Its access is the registry's SessionInfo; released at the teardown.
+    std::shared_ptr<LinkTracker> m_LinkTracker;
+    // How much of the registry's record the set-ups have logged.
+    size_t m_MadeLogged = 0;
     bool m_TornDown = false;
 };
 } // namespace Game::App

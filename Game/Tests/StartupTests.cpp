@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,15 @@
 #include <vector>
 
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/LogCapture.h"
+#include "Game/AppServices/Messages/LinkTracker.h"
+#include "Game/AppServices/NotificationBridge.h"
+#include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/TextFitApplier.h"
+#include "Game/AppServices/Promotions/TriggerDirectory.h"
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/Social/RankingService.h"
@@ -483,25 +493,151 @@ TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrde
     RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
     // The registry's fields as they were made: its own (there from the start), the creation routine's, then the
-    // first set-up's, each once. The static services of the achievements, the game server's calls and the link
-    // tracking have no instance to make, the record store is the content catalog's, and the transient and spare
-    // fields are placed by no code.
+    // first set-up's, each once. The text fitter, the transient child and the spare are other code's.
     const std::vector<std::string> order = {"ServerClock", "Log", "Promotions", "Notices", "FirstChild", "Bootstrap", "Environment",
                                             "Coroutines", "Events", "ApiContext", "Config", "Commands", "Analytics", "OnlinePoller",
                                             "Session", "TriggerDirectory", "Social", "SpareChild", "Rankings", "PromotionFeed",
-                                            "WordFilter", "OnlineOperations", "PlayerSync", "ReportChild", "ContentCatalog",
-                                            "NotificationBridge", "LateChild"};
+                                            "Achievements", "RecordStore", "WordFilter", "GameServer", "SessionInfo", "OnlineOperations",
+                                            "PlayerSync", "ReportChild", "ContentCatalog", "NotificationBridge", "LateChild"};
     EXPECT_EQ(App::Registry::MadeRecord(), order);
     EXPECT_EQ(MessagesWith(log, "App services: made ").size(), 1u);
+    // Each field holds its service once the set-up ran; the fields of other code are empty.
+    struct Field
+    {
+        const char* name;
+        std::function<bool()> held;
+    };
+    const Field fields[] = {
+        {"Bootstrap", [] { return App::ServiceRegistry::get_Bootstrap() != nullptr; }},
+        {"Environment", [] { return App::Registry::Environment() != nullptr; }},
+        {"Coroutines", [] { return App::Registry::Coroutines() != nullptr; }},
+        {"Analytics", [] { return App::Registry::Analytics() != nullptr; }},
+        {"OnlineOperations", [] { return Online::OnlineRegistry::Controller() != nullptr; }},
+        {"Commands", [] { return App::OnlineContent::Commands() != nullptr; }},
+        {"PlayerSync", [] { return App::Registry::PlayerSync() != nullptr; }},
+        {"Events", [] { return App::ServiceRegistry::Events() != nullptr; }},
+        {"ApiContext", [] { return App::Registry::Api() != nullptr; }},
+        {"TriggerDirectory", [] { return App::Registry::TriggerDirectory() && App::Registry::TriggerDirectory()->IsStarted(); }},
+        {"OnlinePoller", [] { return Online::OnlineRegistry::Tracker() != nullptr; }},
+        {"Config", [] { return static_cast<bool>(ConfigProvider::Current().get_Config()); }},
+        {"Session", [] { return App::Registry::Session() != nullptr; }},
+        {"FirstChild", [] { return App::Registry::FirstChild() != nullptr; }},
+        {"ReportChild", [] { return App::Registry::ReportChild() != nullptr; }},
+        {"NotificationBridge", [] { return App::Registry::NotificationBridge() != nullptr; }},
+        {"Social", [] { return App::Registry::Social() != nullptr; }},
+        {"Rankings", [] { return App::RankingService::Current() != nullptr; }},
+        {"PromotionFeed", [] { return App::OnlineContent::Feed() != nullptr; }},
+        {"SpareChild", [] { return App::Registry::SpareChild() != nullptr; }},
+        {"Achievements", [] { return App::Registry::Achievements() != nullptr; }},
+        {"RecordStore", [] { return App::Registry::RecordStore() != nullptr; }},
+        {"ContentCatalog", [] { return App::CompetitionCatalog::Current() != nullptr; }},
+        {"Promotions", [] { return App::OnlineContent::Promotions() != nullptr; }},
+        {"GameServer", [] { return App::Registry::GameServer() != nullptr; }},
+        {"LateChild", [] { return App::Registry::LateChild() != nullptr; }},
+        {"SessionInfo", [] { return App::Registry::SessionInfo() != nullptr; }},
+    };
+    for (const Field& field : fields)
+        EXPECT_TRUE(field.held()) << field.name;
+    EXPECT_FALSE(App::Registry::TransientChild());
+    EXPECT_FALSE(App::Registry::Spare());
+    EXPECT_FALSE(App::Registry::TextFitApplier()) << "a left-to-right language";
     // The bootstrap going away stops the routines and takes the listeners off, in order and once.
     const Ref<App::ServicesBootstrap> services = app->CreatedHosts[1].As<App::ServicesBootstrap>();
     ASSERT_TRUE(services);
     ASSERT_TRUE(App::OnlineContent::Promotions() && App::OnlineContent::Feed());
     OrvanEngine::Object::DestroyImmediate(services->get_gameObject());
-    const std::vector<std::string> steps = {"Log", "Coroutines", "TriggerDirectory", "Promotions", "PromotionFeed", "Notices"};
+    const std::vector<std::string> steps = {"Log", "Coroutines", "TriggerDirectory", "Promotions", "PromotionFeed", "Notices", "SessionInfo", "LinkTracker"};
     EXPECT_EQ(App::Registry::TeardownRecord(), steps);
     EXPECT_EQ(MessagesWith(log, "App services: torn down: ").size(), 1u);
+    EXPECT_FALSE(App::Registry::SessionInfo());
 }
+
+// The core restart destroys the hosts' children: the set-up makes the services' children again, records
+// them after the first start's fields and logs only those; the plain services stay as they were.
+TEST_F(GameStartup, ARestartMakesTheServicesChildrenAgainAndKeepsThePlainServices)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30 + kUiSetupFrames, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
+    const size_t first = App::Registry::MadeRecord().size();
+    const std::shared_ptr<App::LinkTrackerAccess> access = App::Registry::SessionInfo();
+    const std::shared_ptr<App::ContentRecordStore> store = App::Registry::RecordStore();
+    const Ref<Core::CoroutineRunnerComponent> coroutines = App::Registry::Coroutines();
+    log.Clear();
+    app->Restart(nullptr);
+    RunFrames(30 + kUiSetupFrames, log);
+    const std::vector<std::string>& record = App::Registry::MadeRecord();
+    EXPECT_EQ(std::vector<std::string>(record.begin() + static_cast<std::ptrdiff_t>(first), record.end()),
+              (std::vector<std::string>{"FirstChild", "Coroutines", "OnlinePoller", "Session", "SpareChild", "OnlineOperations", "PlayerSync",
+                                        "ReportChild", "NotificationBridge", "LateChild"}));
+    EXPECT_EQ(MessagesWith(log, "App services: made again: FirstChild, Coroutines, OnlinePoller, Session, SpareChild, OnlineOperations, "
+                                "PlayerSync, ReportChild, NotificationBridge, LateChild")
+                  .size(),
+              1u);
+    EXPECT_EQ(MessagesWith(log, "App services: made ").size(), 1u) << "only the fields made again";
+    EXPECT_FALSE(coroutines) << "the restart destroyed it";
+    EXPECT_TRUE(App::Registry::Coroutines());
+    EXPECT_EQ(App::Registry::SessionInfo(), access);
+    EXPECT_EQ(App::Registry::RecordStore(), store);
+}
+
+// The teardown's steps by what other code left in the registry: a routine host placed as the transient
+// child goes with its object, anything else there is let go (not ours to destroy) with a warning.
+enum class PlacedChild
+{
+    Nothing,
+    RoutineHost,
+    OtherComponent
+};
+struct TeardownCase
+{
+    const char* name;
+    PlacedChild placed;
+    bool destroyed;
+    std::vector<std::string> between;
+};
+std::ostream& operator<<(std::ostream& os, const TeardownCase& c) { return os << c.name; }
+
+struct GameStartupTeardown : GameStartup, ::testing::WithParamInterface<TeardownCase>
+{
+};
+
+TEST_P(GameStartupTeardown, DestroysOnlyATransientRoutineHostAndRunsItsStepsInOrder)
+{
+    const TeardownCase& c = GetParam();
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30 + kUiSetupFrames, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
+    Ref<EngineObject> object;
+    if (c.placed != PlacedChild::Nothing)
+    {
+        object = OrvanEngine::New<EngineObject>("Placed child");
+        objects.push_back(object);
+        App::Registry::TransientChild() = c.placed == PlacedChild::RoutineHost
+                                              ? Ref<OrvanEngine::Component>(object->AddComponent<Core::CoroutineRunnerComponent>().Get())
+                                              : Ref<OrvanEngine::Component>(object->AddComponent<OrvanEngine::RectTransform>().Get());
+    }
+    OrvanEngine::Object::DestroyImmediate(app->CreatedHosts[1]->get_gameObject());
+    RunFrames(1, log);
+    std::vector<std::string> steps = {"Log", "Coroutines", "TriggerDirectory", "Promotions", "PromotionFeed", "Notices"};
+    steps.insert(steps.end(), c.between.begin(), c.between.end());
+    steps.insert(steps.end(), {"SessionInfo", "LinkTracker"});
+    EXPECT_EQ(App::Registry::TeardownRecord(), steps);
+    EXPECT_FALSE(App::Registry::TransientChild()) << "the field is cleared";
+    if (c.placed != PlacedChild::Nothing)
+    {
+        EXPECT_EQ(!object, c.destroyed);
+    }
+    EXPECT_EQ(MessagesWith(log, "the transient child is no routine host").size(), c.placed == PlacedChild::OtherComponent ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placed, GameStartupTeardown,
+                         ::testing::Values(TeardownCase{"nothing", PlacedChild::Nothing, false, {}},
+                                           TeardownCase{"routine_host", PlacedChild::RoutineHost, true, {"TransientChild"}},
+                                           TeardownCase{"other_component", PlacedChild::OtherComponent, false, {}}),
+                         [](const ::testing::TestParamInfo<TeardownCase>& info) { return std::string(info.param.name); });
 
 // The restart word's hook runs once the hosts are set up again, right before the player's load, and
 // may roll from the first start's load again; a hook that fails ends the start-up, so the game quits

@@ -409,6 +409,13 @@ bool CompetitionCatalog::PollStep()
             sent.Set(id, CompetitionSyncItem{*entry->PlayerParticipant, entry->Outbox});
     }
     NextExchangeTime = Now() + static_cast<float>(BackendSettings::CatalogExchangeDelaySeconds);
+    return StartExchange(std::move(sent));
+}
+
+bool CompetitionCatalog::StartExchange(OrderedDict<std::string, CompetitionSyncItem> sent)
+{
+    if (ExchangeInFlight)
+        return false;
     ExchangeInFlight = true;
     if (SendExchange)
     {
@@ -556,5 +563,31 @@ void CompetitionCatalog::RegisterConsole()
     ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "CompetitionsConsoleCommand", [](const std::vector<std::string>& words) {
         return std::make_shared<competition_catalog_detail::CompetitionsConsoleCommand>(words);
     });
+}
+
+std::vector<CompetitionParticipant> ContentRecordStore::GetParticipants(const std::string& id) const
+{
+    if (const std::shared_ptr<CompetitionCatalog>& catalog = CompetitionCatalog::Current())
+        if (const CompetitionRecord* record = catalog->Records.TryGet(id))
+            return record->Participants;
+    return {};
+}
+
+void ContentRecordStore::Load()
+{
+    if (const std::shared_ptr<CompetitionCatalog>& catalog = CompetitionCatalog::Current())
+        catalog->Load();
+}
+
+void ContentRecordStore::Save() const
+{
+    if (const std::shared_ptr<CompetitionCatalog>& catalog = CompetitionCatalog::Current())
+        catalog->Save();
+}
+
+bool ContentRecordStore::Exchange(OrderedDict<std::string, CompetitionSyncItem> entries)
+{
+    const std::shared_ptr<CompetitionCatalog>& catalog = CompetitionCatalog::Current();
+    return catalog && catalog->StartExchange(std::move(entries));
 }
 } // namespace Game::App

@@ -100,6 +100,8 @@ public:
 
     // One step of the poll routine; true when it started an exchange.
     bool PollStep();
+    // Sends these entries' standing on the services' host; false while an exchange is in flight or without a host.
+    bool StartExchange(OrderedDict<std::string, CompetitionSyncItem> sent);
     OrvanEngine::Enumerator PollRoutine();
     // What the exchange routine does with the server's answer; false (nothing changed) when it is unusable.
     bool ApplyExchange(const JsonValue& answer, const OrderedDict<std::string, CompetitionSyncItem>& sent);
@@ -123,5 +125,19 @@ private:
     Game::GameHubListening m_GameHub;
     bool m_PollStarted = false;
     int64_t m_ItemCounter = 0;
+};
+
+// The registry's record store: the server's records as the catalog keeps them (its cache file and
+// its exchange). Made before the catalog, so each call finds the catalog of the moment; without one
+// it reads nothing and sends nothing.
+class ContentRecordStore
+{
+public:
+    // The stored record's participants; none for an id no record has.
+    std::vector<CompetitionParticipant> GetParticipants(const std::string& id) const;
+    void Load();
+    void Save() const;
+    // Sends these entries' standing; false (nothing sent) without a catalog.
+    bool Exchange(OrderedDict<std::string, CompetitionSyncItem> entries);
 };
 } // namespace Game::App

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
@@ -144,13 +147,47 @@ bool LinkTracker::CountFollowed(const IServerMessage& message)
     const TrackingResult found = FindTrackingId(message);
     if (!found.Found)
         return false;
-    const std::shared_ptr<Player> player = CurrentGamePlayer();
-    if (!player || !Count(*player, found.Id))
+    // The registry's access while the services run; before they are made, the game's player.
+    if (const std::shared_ptr<LinkTrackerAccess>& access = Registry::SessionInfo())
+        return access->Count(found.Id);
+    LinkTrackerAccess unbound;
+    return unbound.Count(found.Id);
+}
+
+std::shared_ptr<Player> LinkTrackerAccess::Owner() const
+{
+    if (std::shared_ptr<Player> owner = m_Owner.lock())
+        return owner;
+    return CurrentGamePlayer();
+}
+
+bool LinkTrackerAccess::Count(const std::string& id)
+{
+    const std::shared_ptr<Player> player = Owner();
+    if (!player || !LinkTracker::Count(*player, id))
         return false;
-    Log("Link tracking: " + found.Id + " counted");
+    Log("Link tracking: " + id + " counted");
     SaveOps::Save(player.get());
     return true;
 }
+
+void LinkTrackerAccess::WriteReport(JsonValue::Object& report) const { LinkTracker::WriteReport(Owner().get(), report); }
+
+void LinkTracker::Subscribe()
+{
+    if (!m_Hub.Join())
+        return;
+    Game::ServiceRegistry::get_Events()->add_GameReady(GameEvent000Handler::BindRaw<&LinkTracker::OnGameReady>(this));
+}
+
+void LinkTracker::Unsubscribe()
+{
+    if (!m_Hub.Leave())
+        return;
+    Game::ServiceRegistry::get_Events()->remove_GameReady(GameEvent000Handler::BindRaw<&LinkTracker::OnGameReady>(this));
+}
+
+void LinkTracker::OnGameReady() { Access->BindTo(CurrentGamePlayer()); }
 
 int32_t LinkTracker::Total(const Player* player)
 {

@@ -4,12 +4,14 @@
 // reports the promotions send. A link is tracked by its query parameter
 // "track" whose value begins with "msg-": "msg-summer_2" counts "summer".
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Base/Json.h"
+#include "Game/Bootstrap/GameHubListening.h"
 
 namespace Game
 {
@@ -26,8 +28,34 @@ struct TrackingResult
     std::string Id;
 };
 
+// What the registry hands out (its SessionInfo): counts and reports for the player the tracker
+// bound it to at the last game start, or the game's current player when that one is gone.
+class LinkTrackerAccess
+{
+public:
+    // One more for the id, saved; false (nothing counted) as LinkTracker::Count, or with no player.
+    bool Count(const std::string& id);
+    void WriteReport(JsonValue::Object& report) const;
+    void BindTo(const std::shared_ptr<Player>& player) { m_Owner = player; }
+    std::shared_ptr<Player> Owner() const;
+
+private:
+    std::weak_ptr<Player> m_Owner;
+};
+
 struct LinkTracker
 {
+    LinkTracker() : Access(std::make_shared<LinkTrackerAccess>()) {}
+    ~LinkTracker() { Unsubscribe(); }
+    LinkTracker(const LinkTracker&) = delete;
+    LinkTracker& operator=(const LinkTracker&) = delete;
+    std::shared_ptr<LinkTrackerAccess> Access;
+    // On the gameplay hub's game start, which binds the access to the started player; once per hub.
+    void Subscribe();
+    void Unsubscribe();
+    void OnGameReady();
+    bool IsSubscribed() const { return m_Hub.On(); }
+
     static constexpr const char* kParameter = "track";
     static constexpr const char* kPrefix = "msg-";
     static constexpr const char* kTotalKey = "trackingTotal";
@@ -57,5 +85,8 @@ struct LinkTracker
     static std::string ListText(const Player* player);
     // Adds both keys; a body that holds one already keeps its own, with a warning.
     static void WriteReport(const Player* player, JsonValue::Object& body);
+
+private:
+    GameHubListening m_Hub;
 };
 } // namespace Game::App

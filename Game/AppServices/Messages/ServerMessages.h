@@ -68,8 +68,11 @@ struct ServerMessageRecord
 #define GAME_MESSAGE_STATUS(X) X(Delivered, 0) X(Dismissed, 1) X(Shown, 2) X(FirstAction, 3) X(SecondAction, 4) X(ThirdAction, 5)
 GAME_ENUM(MessageStatus, "Game.App.MessageStatus", false, GAME_MESSAGE_STATUS)
 
+// Its calls are static; the registry holds one instance, which keeps the records of its last query.
 struct GameServerApi
 {
+    std::vector<ServerMessageRecord> Results;
+
     static constexpr const char* kQueryPath = "messages/query";
     static constexpr const char* kStatusPathStart = "messages/";
     static constexpr const char* kStatusPathEnd = "/status";

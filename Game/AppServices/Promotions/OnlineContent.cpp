@@ -1,6 +1,7 @@
 #include "Game/AppServices/Promotions/OnlineContent.h"
 
 #include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/Messages/ServerCommands.h"
@@ -91,8 +92,10 @@ void OnlineContent::Setup()
 
 void OnlineContent::AddTrackingReport(JsonValue::Object& body)
 {
-    const std::shared_ptr<Player> player = CurrentGamePlayer();
-    LinkTracker::WriteReport(player.get(), body);
+    if (const std::shared_ptr<LinkTrackerAccess>& access = Registry::SessionInfo())
+        access->WriteReport(body);
+    else
+        LinkTracker::WriteReport(CurrentGamePlayer().get(), body);
 }
 
 void OnlineContent::ClearAll()

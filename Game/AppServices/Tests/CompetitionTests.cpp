@@ -311,6 +311,37 @@ TEST_F(CompetitionWorld, TheEncryptedCacheReadsBackIntoAnIdenticalMapWithTheOutb
     broken->Initialize();
     EXPECT_TRUE(broken->Records.empty());
 }
+// The registry's record store reads and sends through the catalog of the moment: nothing without one,
+// and no second exchange while one is in flight.
+TEST_F(CompetitionWorld, TheRecordStoreServesTheCatalogsRecordsAndExchangesOneAtATime)
+{
+    App::ContentRecordStore store;
+    const std::shared_ptr<CompetitionCatalog> before = CompetitionCatalog::Current();
+    CompetitionCatalog::Current() = nullptr;
+    EXPECT_TRUE(store.GetParticipants("cup").empty());
+    EXPECT_FALSE(store.Exchange({})) << "no catalog";
+    CompetitionCatalog::Current() = catalog;
+    catalog->Initialize();
+    Answer({CompetitionRecordJson("cup", 0)});
+    const std::vector<CompetitionParticipant> rivals = store.GetParticipants("cup");
+    ASSERT_EQ(rivals.size(), 1u);
+    EXPECT_EQ(rivals[0].Name, "Rival");
+    EXPECT_TRUE(store.GetParticipants("none").empty());
+    const size_t sends = sent.size();
+    OrderedDict<std::string, CompetitionSyncItem> entries;
+    entries.Set("cup", CompetitionSyncItem{});
+    EXPECT_TRUE(store.Exchange(entries));
+    EXPECT_FALSE(store.Exchange(entries)) << "one in flight";
+    ASSERT_EQ(sent.size(), sends + 1);
+    EXPECT_TRUE(sent.back().ContainsKey("cup"));
+    // Saved and read back through the store.
+    store.Save();
+    catalog->Records.Clear();
+    store.Load();
+    EXPECT_EQ(store.GetParticipants("cup").size(), 1u);
+    CompetitionCatalog::Current() = before;
+}
+
 TEST_F(CompetitionWorld, ABadRecordInAnAnswerIsDroppedAloneAndALaterDuplicateWins)
 {
     const std::string answer = std::string(R"({"Records":[)") + CompetitionRecordJson("a", 0) + "," + CompetitionRecordJson("b", 7) + "," +

@@ -16,7 +16,9 @@
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/Messages/ServerCommands.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/Promotion.h"
 #include "Game/AppServices/Social/RankingService.h"
@@ -832,6 +834,8 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
     App::PromotionOfferSync offers;
     auto catalog = std::make_shared<App::CompetitionCatalog>();
     auto ranking = std::make_shared<App::RankingService>();
+    App::LinkTracker tracker;
+    const std::shared_ptr<Player> elsewhere = std::make_shared<Player>();
     struct Case
     {
         const char* name;
@@ -865,6 +869,12 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
              hub.RaisePlayerLevelledUp(&player, false);
              return ranking->LastReportedLevel == player.level ? 1 : 0;
          }},
+        {"the link tracker", [&] { tracker.Subscribe(); }, [&] { tracker.Unsubscribe(); },
+         [&](IGameEvents& hub) {
+             tracker.Access->BindTo(elsewhere);
+             hub.RaiseGameReady();
+             return tracker.Access->Owner() == model->player ? 1 : 0;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -887,6 +897,60 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
         c.unsubscribe();
         EXPECT_EQ(c.heard(*hubs[1]), 0) << c.name << ": unsubscribed";
     }
+    Game::ServiceRegistry::ClearEvents();
+}
+
+// The registry's link-tracker access counts for the player the last game start bound, not for whoever
+// the game holds later; with that player gone, for the game's current one. A followed link and the
+// reports go through it while the services run.
+TEST_F(OnlineContentWorld, TheLinkTrackersAccessCountsForItsBoundPlayerAndTheReportsReadIt)
+{
+    ScriptLogCapture log;
+    AppFolderStandIns::Install();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("link-access-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    AppFolderStandIns::persistent = root.string();
+    struct RemoveFolder
+    {
+        std::filesystem::path path;
+        ~RemoveFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFolder{root};
+    GameSignalHub hub;
+    Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(&hub, [](IGameEvents*) {}));
+    App::LinkTracker tracker;
+    tracker.Subscribe();
+    App::Registry::SessionInfo() = tracker.Access;
+    hub.RaiseGameReady();
+    const std::shared_ptr<Player> started = model->player;
+    App::ServerMessageRecord record;
+    record.id = "m1";
+    record.actions.push_back({"Go", "https://x.invalid/?a=1&track=msg-summer_2"});
+    const App::ServerMessageItem message(record);
+    EXPECT_TRUE(App::LinkTracker::CountFollowed(message));
+    // The game now holds another player: the bound one still gets the count until the next start.
+    model->player = std::make_shared<Player>();
+    EXPECT_TRUE(App::LinkTracker::CountFollowed(message));
+    EXPECT_EQ(App::LinkTracker::Total(started.get()), 2);
+    EXPECT_EQ(App::LinkTracker::Total(model->player.get()), 0);
+    JsonValue::Object report;
+    App::OnlineContent::AddTrackingReport(report);
+    EXPECT_EQ(JsonWrite(JsonValue(std::move(report))), R"({"trackingTotal":2,"tracking":"summer:2"})");
+    hub.RaiseGameReady();
+    EXPECT_TRUE(App::LinkTracker::CountFollowed(message));
+    EXPECT_EQ(App::LinkTracker::Total(model->player.get()), 1) << "the next start binds the game's player";
+    // The bound player gone: the game's current one.
+    const std::shared_ptr<Player> gone = std::make_shared<Player>();
+    tracker.Access->BindTo(gone);
+    EXPECT_EQ(tracker.Access->Owner(), gone);
+    tracker.Access->BindTo(nullptr);
+    EXPECT_EQ(tracker.Access->Owner(), model->player);
+    EXPECT_EQ(OnlineLogLineCount(log, "Link tracking: summer counted"), 3);
+    tracker.Unsubscribe();
+    App::Registry::SessionInfo() = nullptr;
     Game::ServiceRegistry::ClearEvents();
 }
 
