@@ -522,6 +522,14 @@ void EffectsManager::ReleasePopup(AnyObject object)
         popup->Recycle();
         return;
     }
+    // One placed in a scene or copied by another factory is not the pool's: giving it back would throw
+    // from the event or be refused, and it would say it is over every frame.
+    if (!popup->get_Key() || popup->get_Maker() != m_Popups->get_Factory().get())
+    {
+        LogWarning(std::string(kLogPrefix) + "popup " + popup->get_gameObject()->get_name()->ToUTF8() + " is not one of the popup pool's; it is switched off");
+        popup->get_gameObject()->SetActive(false);
+        return;
+    }
     char text[200];
     const OrvanEngine::Vector3 at = popup->get_transform()->get_position();
     std::snprintf(text, sizeof(text), " back at (%.4f, %.4f, %.4f), played at frame %d, back at frame %d after saying it was over %d times", static_cast<double>(at.x),

@@ -110,6 +110,7 @@ OrvanEngine::Ref<ScenePopup> ScenePopupFactory::Create(const OrvanEngine::Ref<Or
     // A copy made inactive has not woken yet: it gathers its systems now (again is harmless).
     popup->Awake();
     popup->Init(key);
+    popup->set_Maker(this);
     go->SetActive(false);
     ++m_Made;
     return popup;

@@ -41,6 +41,9 @@ public:
 
     const OrvanEngine::Ref<OrvanEngine::GameObject>& get_Key() const { return m_Key; }
     void set_Key(const OrvanEngine::Ref<OrvanEngine::GameObject>& key) { m_Key = key; }
+    // The factory that made it (none for one placed in a scene): only its pool may take it back.
+    const void* get_Maker() const { return m_Maker; }
+    void set_Maker(const void* maker) { m_Maker = maker; }
     const OrvanEngine::Ref<OrvanEngine::Transform>& get_Target() const { return m_Target; }
     const std::vector<OrvanEngine::Ref<OrvanEngine::ParticleSystem>>& get_Systems() const { return m_Systems; }
     bool get_IsTimed() const { return m_Timed; }
@@ -60,6 +63,7 @@ private:
     OrvanEngine::Quaternion m_InitialRotation = OrvanEngine::Quaternion::get_identity();
     int32_t m_OriginalLayer = 0;
     OrvanEngine::Ref<OrvanEngine::GameObject> m_Key;
+    const void* m_Maker = nullptr;
     int32_t m_Announcements = 0;
     int32_t m_PlayedFrame = 0;
 };

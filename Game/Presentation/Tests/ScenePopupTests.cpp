@@ -206,5 +206,43 @@ TEST_F(PopupWorld, TheManagerPlaysPopupsFromItsPoolOnlyBetweenAFloorsLoadAndUnlo
     EXPECT_TRUE(MessagesWith(log, "Disposed while items are still out").empty());
     EXPECT_FALSE(manager->PlayPopupAt(prefab, 0, 0, 0));
 }
+
+TEST_F(PopupWorld, APopupTheManagersPoolDidNotMakeIsSwitchedOffWhenItSaysItIsOverAndThePoolIsLeftAsItWas)
+{
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    const Ref<GameObject> prefab = MakePrefab(true, 0.1f, false);
+    manager->LoadFloorEffects();
+    ScenePopupPool* pool = manager->get_PopupPool();
+    ASSERT_NE(pool, nullptr);
+    const Ref<ScenePopup> pooled = manager->PlayPopupAt(prefab, 0, 0, 0);
+    ASSERT_TRUE(pooled);
+    // One placed in a scene (never keyed) and one copied by a factory of its own under the pool's key.
+    const Ref<GameObject> placed = OrvanEngine::New<GameObject>("PlacedWisp");
+    made.push_back(placed);
+    const Ref<ScenePopup> loose = placed->AddComponent<ScenePopup>();
+    ScenePopupFactory other(nullptr);
+    const Ref<ScenePopup> stray = other.Create(prefab);
+    ASSERT_TRUE(stray);
+    made.push_back(stray->get_gameObject());
+    stray->Play();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    for (const Ref<ScenePopup>& popup : {loose, stray})
+    {
+        SCOPED_TRACE(popup->get_gameObject()->get_name()->ToUTF8());
+        ASSERT_TRUE(popup->get_gameObject()->get_activeSelf());
+        EXPECT_NO_THROW(manager->ReleasePopup(popup.Get()));
+        EXPECT_FALSE(popup->get_gameObject()->get_activeSelf()) << "it says it is over no more";
+        EXPECT_EQ(MessagesWith(log, "popup " + popup->get_gameObject()->get_name()->ToUTF8() + " is not one of the popup pool's; it is switched off").size(), 1u);
+    }
+    EXPECT_EQ(manager->get_PopupsReleased(), 0);
+    EXPECT_EQ(pool->CountCreated(prefab), 1);
+    EXPECT_EQ(pool->CountFree(prefab), 0);
+    // The pool's own still goes back.
+    manager->ReleasePopup(pooled.Get());
+    EXPECT_EQ(pool->CountFree(prefab), 1);
+    EXPECT_EQ(manager->get_PopupsReleased(), 1);
+    manager->UnloadFloorEffects();
+}
 } // namespace
 } // namespace Game::test
