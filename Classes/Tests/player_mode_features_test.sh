@@ -2,11 +2,13 @@
 # The mode's feature panel (content 79 in window 27) through the real program: with
 # the mode on and its floor in play, the mode's feature-panel binder is bound at the
 # run's start and fills the panel from the run (its level title, the features of the
-# level's characters, the active hero's ability slots). Opened, the panel shows them:
-# menu state reads top 27 content 79, tesseract reads the title and the hero's ability
-# where the prefab puts them, and a slot's face is its colour worked out from the
-# sheet and the prefab. Its tier panel reads tier 1's name and shows its icon's colour.
-# A tap on its close button (C) closes it.
+# level's characters, the active hero's ability slots). A tap on the HUD's mode button
+# opens it: menu state reads top 27 content 79, tesseract reads the title and the
+# hero's ability where the prefab puts them, and a slot's face is its colour worked
+# out from the sheet and the prefab. Its tier panel reads tier 1's name and shows its
+# icon's colour. A tap on its close button (C) closes it. On the stage whose boss is
+# the warden (a special kind), the panel shows that feature's option, and a tap on it
+# opens its description in window 20, read by tesseract.
 #   player_mode_features_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -32,18 +34,34 @@ tiers = inside(content, anchors(child(dialog, "Tiers")))
 rects["tiername"] = inside(tiers, anchors(child(child(dialog, "Tiers"), "Name")))
 rects["tiericon"] = inside(tiers, anchors(child(child(dialog, "Tiers"), "Icon")))
 json.dump({k: [r[0][0], r[0][1], r[1][0], r[1][1]] for k, r in rects.items()}, open(work + "/rects.json", "w"))
-close = inside(content, anchors(child(dialog, "C")))
-x, y = (close[0][0] + close[1][0]) / 2 * W / 2, (1 - (close[0][1] + close[1][1]) / 2) * H / 2
+def point(r):
+    return (r[0][0] + r[1][0]) / 2 * W / 2, (1 - (r[0][1] + r[1][1]) / 2) * H / 2
+def tap(after, frame, r):
+    x, y = point(r)
+    return [{"after": after, "frame": frame, "do": "touchBegan", "id": 1, "x": x, "y": y},
+            {"after": after, "frame": frame + 2, "do": "touchEnded", "id": 1, "x": x, "y": y}]
+# The HUD's mode button, shown while the run is on: the tap that opens the panel, once the fight runs.
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+hcontent = child(hud, "Content")
+progress = child(hcontent, "Progress")
+mark = inside(inside(anchors(hcontent), anchors(progress)), anchors(child(progress, "ModeButton")))
+opening = tap("Console: phase Fight", 60, mark)
+entry = inside(inside(content, anchors(child(dialog, "Entries"))), anchors(child(child(dialog, "Entries"), "Entry0")))
+rects["entry0"] = entry
+json.dump({k: [r[0][0], r[0][1], r[1][0], r[1][1]] for k, r in rects.items()}, open(work + "/rects.json", "w"))
 after = "Menus: top 27 content 79"
-json.dump({"events": [{"after": after, "frame": 10, "do": "touchBegan", "id": 1, "x": x, "y": y},
-                      {"after": after, "frame": 12, "do": "touchEnded", "id": 1, "x": x, "y": y}]}, open(work + "/close.json", "w"))
+json.dump({"events": opening}, open(work + "/open.json", "w"))
+json.dump({"events": opening + tap(after, 10, inside(content, anchors(child(dialog, "C"))))}, open(work + "/close.json", "w"))
+json.dump({"events": tap("Mode jump: to cycle", 60, mark) + tap(after, 10, entry)}, open(work + "/option.json", "w"))
 PY
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 -console "later 5 mode on" -console "later 20 enter 1" \
-  -console "later 90 phase Fight" -console "later 150 menu open 27 79" -console "later 230 menu state" "$@"; }
+  -console "later 90 phase Fight" -console "later 230 menu state" "$@"; }
 
 # Run 1: the panel opened and left on screen.
-run 1 -frames 320 -screenshot "$work/panel.png"
+run 1 -frames 320 -scenario "$work/open.json" -screenshot "$work/panel.png"
 expect 1 "Mode feature panel: bound to content 79"
+expect 1 "Mode feature panel: the HUD's mode button is shown"
+expect 1 "Mode feature panel: the mode button opens window 27 with content 79"
 # Filled again as it opens: the mode's hero is the active one by then, its runestones in its slots.
 line=$(grep -E '^Mode feature panel: "' "$work/out1" | tail -n 1)
 [ "$line" = 'Mode feature panel: "LEVEL 1", 0 features; slots none "CLEAVE" with "EMBER" "WHIRL" with "GALE"; points "0"; best "0"' ] ||
@@ -108,11 +126,43 @@ tops=$(grep -oE "^Menus: top [0-9]+ content [0-9]+" "$work/out2" | tr '\n' '|')
 expect 2 "Mode feature panel: content 79 closes"
 
 # Run 3: mode points added while the panel is up (event 131) refresh its tiers: 120 points reach Silver, its row lit.
-run 3 -frames 320 -console "later 250 boost 120"
+run 3 -frames 320 -scenario "$work/open.json" -console "later 250 boost 120"
 line=$(grep -E '^Mode tiers: ' "$work/out3" | tail -n 1)
 case "$line" in
   'Mode tiers: "SILVER", points "120", bar '*'; rows "Champion" 700 "Gold" 300 *"Silver" 100') ;;
   *) grep "^Mode tiers" "$work/out3"; echo "run 3: the points added did not bring the tier panel to Silver"; fail=1 ;;
 esac
 [ "$(count 3 'Mode tiers: "SILVER"')" -eq 1 ] || { echo "run 3: the tier panel was not refreshed once by the points added"; fail=1; }
+
+# Run 4 (debug switch 1 on, for the mode's jump command): on the warden's stage (chapter 2's second entry, the sixth level) the panel shows the warden's
+# special kind as one option; a tap on it opens its description in window 20.
+name=$("$python" -c "import json, sys; print(json.load(open(sys.argv[1]))['mode.feature.threshold'])" "$assets/Resources/Localization/en.json")
+about=$("$python" -c "import json, sys; print(json.load(open(sys.argv[1]))['mode.feature.threshold.about'])" "$assets/Resources/Localization/en.json")
+run 4 -frames 480 -scenario "$work/option.json" -console "debug 1" -console "later 100 modejump 1 2 1 2" -console "later 300 menu state" -screenshot "$work/option.png"
+line=$(grep -E '^Mode feature panel: "LEVEL 6"' "$work/out4" | tail -n 1)
+case "$line" in
+  "Mode feature panel: \"LEVEL 6\", 1 features, $name x1; slots "*) ;;
+  *) grep "^Mode feature panel" "$work/out4"; echo "run 4: the warden's stage does not show its one feature"; fail=1 ;;
+esac
+expect 4 "Mode feature panel: the option \"$name\" shows its description \"$about\" in window 20"
+grep -q "^Menus: top 20 content 35 " "$work/out4" || { grep "^Menus:" "$work/out4"; echo "run 4: the description is not on top"; fail=1; }
+grep -qF "orvan-player: last frame (${W}x${H}) written to $work/option.png" "$work/out4" || { echo "run 4: no frame written"; exit 1; }
+# The panel's title beside the popup and the description in it, read by tesseract.
+"$python" - "$work" "$W" "$H" "$name" "$about" <<'PY' || fail=1
+import json, subprocess, sys
+work, W, H, name, about = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(work + "/option.png", (W, H))
+with open(work + "/option.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (W, H))
+    for y in range(H):
+        out.write(bytes(rows[y][:W * bpp]) if bpp == 3 else bytes(b for x in range(W) for b in rows[y][x * bpp:x * bpp + 3]))
+subprocess.run(["tesseract", work + "/option.ppm", work + "/option", "--psm", "11"], capture_output=True)
+text = " ".join(open(work + "/option.txt").read().split())
+bad = 0
+for want in ("LEVEL 6", about.rstrip(".")):
+    if want not in text:
+        print("tesseract did not read %r:\n%s" % (want, text)); bad = 1
+sys.exit(bad)
+PY
 exit $fail

@@ -491,6 +491,27 @@ bool CheckCharacterTable(const std::string& bytes, std::string& reason)
                 return false;
             }
         }
+        // A special kind the game has no fighter for, or one its AI never uses, would fight as a plain character
+        // while the mode's feature panel still names it.
+        const auto cellAt = [&row](size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); };
+        const std::string special = cellAt(27);
+        if (special.empty() || special == "0")
+            continue;
+        if (special != "19" && special != "20")
+        {
+            reason = CellPlace(row, 27) + " (" + row.cells[0] + "): the special kind '" + special + "' is none the game has (19 or 20)";
+            return false;
+        }
+        if (cellAt(26).empty() || std::strtoll(cellAt(26).c_str(), nullptr, 10) < 14)
+        {
+            reason = CellPlace(row, 26) + " (" + row.cells[0] + "): a special kind needs an AI type of 14 or more, which uses it";
+            return false;
+        }
+        if (cellAt(28).empty() || cellAt(28)[0] == ';')
+        {
+            reason = CellPlace(row, 28) + " (" + row.cells[0] + "): a special kind needs its ability kind as the first special parameter";
+            return false;
+        }
     }
     return true;
 }
@@ -537,8 +558,19 @@ bool CheckCompanionTable(const std::string& bytes, std::string& reason)
 // The survival mode's stages: the enemy count range (cells 3 and 4) is two whole
 // numbers in order, and a stage without a boss (cell 6) has enemies (a count
 // above 0 of named categories, cell 5): else it could never be completed.
-bool CheckStageTable(const std::string& bytes, std::string& reason)
+bool CheckStageTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
+    // The character prototypes a stage's boss ids name (read only where the resources are at hand).
+    std::set<std::string> prototypes;
+    if (!resourcesRoot.empty())
+    {
+        std::ifstream in(resourcesRoot + "/Config/Characters.tsv", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        for (const TableLine& line : TableLines(text.str()))
+            if (!line.cells.empty() && !line.cells[0].empty())
+                prototypes.insert(line.cells[0]);
+    }
     for (const TableLine& row : TableLines(bytes))
     {
         const auto cell = [&row](size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); };
@@ -573,6 +605,19 @@ bool CheckStageTable(const std::string& bytes, std::string& reason)
                 break;
             from = semicolon + 1;
         }
+        if (!resourcesRoot.empty())
+            for (size_t from = 0; from < cell(5).size();)
+            {
+                const size_t semicolon = std::min(cell(5).find(';', from), cell(5).size());
+                std::string boss = cell(5).substr(from, semicolon - from);
+                boss.erase(std::remove(boss.begin(), boss.end(), ' '), boss.end());
+                if (!boss.empty() && !prototypes.count(boss))
+                {
+                    reason = CellPlace(row, 5) + ": the boss '" + boss + "' is no character prototype of Config/Characters.tsv";
+                    return false;
+                }
+                from = semicolon + 1;
+            }
         if (cell(5).empty() && (min <= 0 || cell(4).empty()))
         {
             reason = CellPlace(row, 2) + ": the stage has no boss and no enemies to defeat (" + cell(2) + " of '" + cell(4) + "'), so it never completes";
@@ -3953,7 +3998,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return doc.HasParseError() || CheckAssetSprites(doc, std::string(), resourcesRoot, read, reason);
     }
     if (relative == "Config/ModeStages.tsv")
-        return CheckStageTable(bytes, reason);
+        return CheckStageTable(bytes, resourcesRoot, reason);
     if (relative == "Config/Floors.tsv")
         return CheckFloorTable(bytes, reason, resourcesRoot);
     if (relative == "Config/Products.tsv" || relative == "Config/Bundles.tsv")

@@ -10,9 +10,12 @@
 //                               code's text catalogue has one, and so has every
 //                               key of the other language tables
 //   Config/Characters.tsv,      the number columns hold numbers, the enum cells
-//   Config/Companions.tsv       name members (a perk's name before a modifier's '=')
-//   Config/ModeStages.tsv       each stage's enemy count range is ordered, and a
-//                               stage without a boss has enemies to defeat
+//   Config/Companions.tsv       name members (a perk's name before a modifier's '=');
+//                               a character's special kind is 19 or 20, with an AI
+//                               type of 14 or more and its ability kind as parameter
+//   Config/ModeStages.tsv       each stage's enemy count range is ordered, a stage
+//                               without a boss has enemies to defeat, and each boss
+//                               is a prototype of Config/Characters.tsv
 //   Config/FloorRewards.tsv     each row names a floor, a currency a floor pays
 //                               and an amount above 0
 //   Config/CardOffers.json      prices and chance in range, at least three cards, each

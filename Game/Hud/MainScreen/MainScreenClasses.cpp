@@ -123,6 +123,13 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Slot2", &ModeFeaturePanelView::Slot2)
         .Field("Stats", &ModeFeaturePanelView::Stats)
         .Field("Tiers", &ModeFeaturePanelView::Tiers);
+    img.Class<ModeFeaturePanelOpener>("Game", "ModeFeaturePanelOpener")
+        .Base<MonoBehaviour>()
+        .Field("Button", &ModeFeaturePanelOpener::Button)
+        .Field("Shown", &ModeFeaturePanelOpener::Shown)
+        .Method("Awake", &ModeFeaturePanelOpener::Awake)
+        .Method("Update", &ModeFeaturePanelOpener::Update)
+        .Method("OnClicked", &ModeFeaturePanelOpener::OnClicked);
     img.Class<BossHuntMenu>("Game", "BossHuntMenu")
         .Base<MenuBase>()
         .Field("Anchor", &BossHuntMenu::Anchor)

@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/Runestones.h"
@@ -429,7 +430,50 @@ void ModeFeaturePanel::OnFeatureClicked(ModeFeatureOption* option)
 {
     if (!option || !option->get_View())
         return;
-    InfoPopupContent::Open(option->get_View()->get_transform(), option->Description());
+    const std::string description = option->Description();
+    if (InfoPopupContent::Open(option->get_View()->get_transform(), description))
+        FeatureLog("the option \"" + option->get_View()->get_Label() + "\" shows its description \"" + description + "\" in window " +
+                   std::to_string(kTooltipWindow));
+}
+
+void ModeFeaturePanelOpener::Awake()
+{
+    if (m_Bound || !Button)
+        return;
+    m_Bound = true;
+    Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ModeFeaturePanelOpener::OnClicked));
+}
+
+void ModeFeaturePanelOpener::Update()
+{
+    if (!Shown)
+        return;
+    const std::shared_ptr<ModeController>& mode = Mode::ServiceRegistry::get_Controller();
+    const bool on = mode && mode->get_IsActive();
+    if (Shown->get_activeSelf() == on)
+        return;
+    Shown->SetActive(on);
+    FeatureLog(std::string("the HUD's mode button is ") + (on ? "shown" : "hidden"));
+}
+
+bool ModeFeaturePanelOpener::Open()
+{
+    OrvanEngine::Ref<MenuManager> manager;
+    // Asked for once: not again while the manager opens it or its window is on top.
+    if (!MenusFree(manager) || manager->GetTopMenuId() == kWindow)
+        return false;
+    const std::shared_ptr<ModeController>& mode = Mode::ServiceRegistry::get_Controller();
+    if (!mode || !mode->get_IsActive())
+    {
+        FeatureLog("the mode button was tapped with no mode run on; nothing opens");
+        return false;
+    }
+    manager->OpenMenu(kWindow, kContent, nullptr, false, true);
+    // An opening that ends within the call hands back no routine: asked for is busy or open.
+    const bool opened = manager->get_IsBusy() || manager->IsMenuOpen(kWindow);
+    FeatureLog(std::string("the mode button opens window ") + std::to_string(kWindow) + " with content " + std::to_string(kContent) +
+               (opened ? "" : "; the window did not open"));
+    return opened;
 }
 
 namespace

@@ -132,6 +132,26 @@ private:
     bool m_Collected = false;
 };
 
+// On the HUD's progress panel: its mode button is shown while the mode's run is on,
+// and a tap on it opens the run's feature panel, content 79 in window 27, unless the
+// menus are busy, its window is on top already or the run has ended.
+class ModeFeaturePanelOpener : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kWindow = 27;
+    static constexpr int32_t kContent = 79;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Shown;
+    void Awake();
+    void Update();
+    // True when the window was asked for.
+    static bool Open();
+    void OnClicked() { Open(); }
+
+private:
+    bool m_Bound = false;
+};
+
 struct ModeFeaturePanelModel
 {
     Character* character = nullptr;

@@ -1,7 +1,7 @@
 // The mode's feature panel: the features of a level (each special ability once, with
 // how many of the level's characters carry it; none past the table), the title, the
 // hero's slots, the option that reports its button and lets go of it, and a binding
-// that takes away exactly the listeners it gave.
+// that takes away exactly the listeners it gave; the HUD's mode button that opens it.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,17 +10,23 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/MainScreen/ModeFeaturePanel.h"
+#include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/StubMenus.h"
 #include "Game/Base/Text.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -213,6 +219,61 @@ TEST_F(ModeFeaturePanelWorld, TheBindingRefreshesOnTheViewsEventsAndTakesAwayExa
     run->row = 0;
     view->RaiseThirdEvent();
     EXPECT_EQ(view->get_Title(), title);
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// The HUD's mode button: shown exactly while the mode's run is on (one line per change), and its tap opens
+// window 27 with content 79 only with a run on, the menus free and that window not on top already.
+TEST_F(ModeFeaturePanelWorld, TheHudsModeButtonShowsWhileARunIsOnAndItsTapOpensThePanelOnlyThenAndWithTheMenusFree)
+{
+    ScriptLogCapture log;
+    const Ref<MenuManager> manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+    directory->AddContent(ModeFeaturePanelOpener::kContent, View()->get_gameObject());
+    Ui::ServiceRegistry::set_MenuDirectory(directory);
+    manager->AddMenu(StubWindow::Build(ModeFeaturePanelOpener::kWindow, true, true));
+    auto controller = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(controller);
+
+    Ref<OrvanEngine::GameObject> hud = OrvanEngine::New<OrvanEngine::GameObject>("Progress");
+    Ref<ModeFeaturePanelOpener> opener = hud->AddComponent<ModeFeaturePanelOpener>();
+    opener->Shown = OrvanEngine::New<OrvanEngine::GameObject>("ModeButton");
+    opener->Shown->SetActive(false);
+    const auto shownLines = [&] { return MessagesWith(log, "the HUD's mode button is").size(); };
+    struct Step
+    {
+        bool on;
+        bool shown;
+        size_t lines;
+    };
+    for (const Step& s : {Step{false, false, 0}, Step{true, true, 1}, Step{true, true, 1}, Step{false, false, 2}, Step{true, true, 3}})
+    {
+        controller->SetActive(s.on);
+        opener->Update();
+        EXPECT_EQ(opener->Shown->get_activeSelf(), s.shown) << "run " << (s.on ? "on" : "off");
+        EXPECT_EQ(shownLines(), s.lines);
+    }
+
+    controller->SetActive(false);
+    EXPECT_FALSE(ModeFeaturePanelOpener::Open()) << "no run";
+    EXPECT_EQ(MessagesWith(log, "tapped with no mode run on").size(), 1u);
+    EXPECT_FALSE(manager->get_IsBusy());
+    controller->SetActive(true);
+    ASSERT_TRUE(ModeFeaturePanelOpener::Open());
+    for (int i = 0; i < 400 && manager->get_IsBusy(); ++i)
+        Frame();
+    EXPECT_EQ(manager->GetTopMenuId(), ModeFeaturePanelOpener::kWindow);
+    EXPECT_FALSE(ModeFeaturePanelOpener::Open()) << "the panel's window is on top already";
+    EXPECT_EQ(MessagesWith(log, "the mode button opens window 27 with content 79").size(), 1u);
+    Mode::ServiceRegistry::set_Controller(nullptr);
+    Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
 }
 } // namespace
 } // namespace Game::test
