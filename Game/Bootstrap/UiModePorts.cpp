@@ -283,8 +283,12 @@ void SceneRewardIndicators::Spawn(const Reward& reward, const Reward& part, cons
     // Taken now: the flight lands where the HUD's place was at collection, wherever it is later.
     auto point = std::make_shared<FixedTargetPosition>(TargetPositionLanding::GetHudTargetPoint(kTargetIds[0]));
     auto landing = std::make_shared<TargetPositionLanding>(point, part.type, 0);
-    Log(line + landing->Describe());
-    views->SpawnIndicator(std::make_shared<Reward>(part), 1, landing, false, nullptr, from.x, from.y, from.z);
+    const std::string to = landing->Describe();
+    // Told once it is in the air: a refused spawn (its own error names why) flies nothing.
+    if (views->SpawnIndicator(std::make_shared<Reward>(part), 1, landing, false, nullptr, from.x, from.y, from.z))
+        Log(line + to);
+    else
+        LogWarning(std::string(kLogPrefix) + what + item + " shows no indicator");
 }
 
 LoggedMenu80Presenter::LoggedMenu80Presenter() { Log(std::string(kLogPrefix) + "made"); }

@@ -353,6 +353,17 @@ TEST_F(ModeRewardFlightWorld, EachCollectedPartFliesAsAKindOneIndicatorToThePoin
     indicators.Spawn(reward, reward, Vector3(1, 0, 2));
     EXPECT_EQ(MessagesWith(alone, "to no HUD in a scene").size(), 1u);
     EXPECT_EQ(manager->get_Indicators().size(), 2u);
+
+    // No indicator pool: the spawn is refused, and no line tells of a flight.
+    Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, manager);
+    Ui::ServiceRegistry::SetShared(Ui::UiService::IndicatorPool, nullptr);
+    OrvanEngine::scripttest::ScriptLogCapture refused;
+    indicators.Spawn(reward, reward, Vector3(1, 0, 2));
+    EXPECT_EQ(manager->get_Indicators().size(), 2u);
+    EXPECT_TRUE(MessagesWith(refused, " flies from ").empty()) << "nothing flew";
+    const std::vector<std::string> told = MessagesWith(refused, "Mode reward indicator: ");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(" shows no indicator"), std::string::npos) << told[0];
 }
 } // namespace
 } // namespace Game::test
