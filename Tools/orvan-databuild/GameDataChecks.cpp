@@ -2086,8 +2086,6 @@ bool CheckActionEffects(const std::string& bytes, const std::string& resourcesRo
     return true;
 }
 
-// The effects' palette: seven colours, each of four channels from 0 to 1; a missing one would
-// leave the game's white in its place.
 // The views' shared settings: the five numbers, each there and usable as the game reads them.
 bool CheckSharedViewSettings(const std::string& bytes, std::string& reason)
 {
@@ -2123,6 +2121,8 @@ bool CheckSharedViewSettings(const std::string& bytes, std::string& reason)
     return reason.empty();
 }
 
+// The effects' palette: seven colours, each of four channels from 0 to 1; a missing one would
+// leave the game's white in its place.
 bool CheckEffectPalette(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
