@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -47,7 +48,7 @@ bool ReadNumbers(const rapidjson::Value& v, float* out, int n)
 
 // The prefab's transforms in pre-order, as the scene writer names them.
 bool WalkPrefab(const rapidjson::Value& desc, const std::string& ownName, const std::string& path, int32_t parent, int depth,
-                std::vector<PrefabNode>& nodes, std::string& error)
+                std::vector<PrefabNode>& nodes, std::map<std::string, bool>& leaves, std::string& error)
 {
     if (depth > 200 || !desc.IsObject())
     {
@@ -84,7 +85,14 @@ bool WalkPrefab(const rapidjson::Value& desc, const std::string& ownName, const 
             return false;
         }
         const std::string name = child["m_Name"].GetString();
-        if (!WalkPrefab(child, name, path.empty() ? name : path + "/" + name, self, depth + 1, nodes, error))
+        const std::string below = path.empty() ? name : path + "/" + name;
+        // A transform the avatar leaves, with all below it, is no node: the animator never poses it.
+        if (const auto left = leaves.find(below); left != leaves.end())
+        {
+            left->second = true;
+            continue;
+        }
+        if (!WalkPrefab(child, name, below, self, depth + 1, nodes, leaves, error))
             return false;
     }
     return true;
@@ -163,30 +171,31 @@ bool IsAvatarDescription(const std::string& relative)
     return relative.size() > suffix.size() && relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name, const std::string& json,
-                                   const std::string& assetsFolder, std::string& error)
+namespace
 {
-    rapidjson::Document doc;
+// The description's own fields and its prefab's transforms, less those it leaves.
+bool ReadAvatarNodes(const std::string& json, const std::string& assetsFolder, rapidjson::Document& doc, std::vector<PrefabNode>& nodes, std::string& error)
+{
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject())
     {
         error = "not a JSON object";
-        return nullptr;
+        return false;
     }
     const rapidjson::Value& fields = doc;
     for (auto m = fields.MemberBegin(); m != fields.MemberEnd(); ++m)
     {
         const std::string key = m->name.GetString();
-        if (key != "prefab" && key != "rootMotionBone" && key != "human" && key != "feetSpacing")
+        if (key != "prefab" && key != "rootMotionBone" && key != "human" && key != "feetSpacing" && key != "leaves")
         {
             error = "field " + key + ": not a field of an avatar";
-            return nullptr;
+            return false;
         }
     }
     if (!doc.HasMember("prefab") || !doc["prefab"].IsString())
     {
         error = "field prefab: an avatar names its prefab file";
-        return nullptr;
+        return false;
     }
     const std::string prefabPath = doc["prefab"].GetString();
     const std::string prefix = "Assets/";
@@ -195,7 +204,27 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
         prefabPath.compare(prefabPath.size() - suffix.size(), suffix.size(), suffix) != 0 || prefabPath.find("..") != std::string::npos)
     {
         error = "field prefab: '" + prefabPath + "' is not a prefab file under Assets/";
-        return nullptr;
+        return false;
+    }
+    std::map<std::string, bool> leaves;
+    std::vector<std::string> leaveOrder;
+    if (doc.HasMember("leaves"))
+    {
+        const rapidjson::Value& list = doc["leaves"];
+        if (!list.IsArray())
+        {
+            error = "field leaves: a list of transform paths";
+            return false;
+        }
+        for (rapidjson::SizeType k = 0; k < list.Size(); ++k)
+        {
+            if (!list[k].IsString() || list[k].GetStringLength() == 0 || !leaves.emplace(list[k].GetString(), false).second)
+            {
+                error = "field leaves[" + std::to_string(k) + "]: a transform path below the root, once";
+                return false;
+            }
+            leaveOrder.push_back(list[k].GetString());
+        }
     }
     std::ifstream in(assetsFolder + "/" + prefabPath.substr(prefix.size()), std::ios::binary);
     std::stringstream text;
@@ -206,14 +235,42 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
     if (!in || prefab.HasParseError())
     {
         error = "field prefab: '" + prefabPath + "' cannot be read";
-        return nullptr;
+        return false;
     }
     const size_t slash = prefabPath.rfind('/');
     const std::string rootName = prefab.HasMember("m_Name") && prefab["m_Name"].IsString()
                                      ? prefab["m_Name"].GetString()
                                      : prefabPath.substr(slash + 1, prefabPath.size() - suffix.size() - slash - 1);
+    if (!WalkPrefab(prefab, rootName, "", -1, 0, nodes, leaves, error))
+        return false;
+    for (size_t k = 0; k < leaveOrder.size(); ++k)
+        if (!leaves[leaveOrder[k]])
+        {
+            error = "field leaves[" + std::to_string(k) + "]: the prefab has no transform '" + leaveOrder[k] + "'";
+            return false;
+        }
+    return true;
+}
+} // namespace
+
+bool AvatarSkeletonNames(const std::string& json, const std::string& assetsFolder, std::set<std::string>& names, std::string& error)
+{
+    rapidjson::Document doc;
     std::vector<PrefabNode> nodes;
-    if (!WalkPrefab(prefab, rootName, "", -1, 0, nodes, error))
+    if (!ReadAvatarNodes(json, assetsFolder, doc, nodes, error))
+        return false;
+    names.clear();
+    for (const PrefabNode& n : nodes)
+        names.insert(n.name);
+    return true;
+}
+
+Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name, const std::string& json,
+                                   const std::string& assetsFolder, std::string& error)
+{
+    rapidjson::Document doc;
+    std::vector<PrefabNode> nodes;
+    if (!ReadAvatarNodes(json, assetsFolder, doc, nodes, error))
         return nullptr;
 
     int32_t rootMotion = -1;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
+#include "Tools/orvan-databuild/AvatarAssets.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/Tests/BundleDataScope.h"
 
@@ -79,6 +81,12 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
         {"{" + prefab + R"(, "feetSpacing": "wide", "human": {"Hips": {"path": "A"}}})", "field feetSpacing: expected a number of metres within -1..1"},
         {"{" + prefab + R"(, "feetSpacing": 1e39, "human": {"Hips": {"path": "A"}}})", "field feetSpacing: expected a number of metres within -1..1"},
         {"{" + prefab + R"(, "feetSpacing": -1.5, "human": {"Hips": {"path": "A"}}})", "field feetSpacing: expected a number of metres within -1..1"},
+        {"{" + prefab + R"(, "leaves": ["A/Nope"]})", "field leaves[0]: the prefab has no transform 'A/Nope'"},
+        {"{" + prefab + R"(, "leaves": ["A/B", "A/B"]})", "field leaves[1]: a transform path below the root, once"},
+        {"{" + prefab + R"(, "leaves": [""]})", "field leaves[0]: a transform path below the root, once"},
+        {"{" + prefab + R"(, "leaves": "A"})", "field leaves: a list of transform paths"},
+        // A bone the avatar leaves is no bone of it.
+        {"{" + prefab + R"(, "leaves": ["A/B"], "rootMotionBone": "A/B/C"})", "field rootMotionBone: the prefab has no transform 'A/B/C'"},
     };
     for (const auto& [text, problem] : bad)
     {
@@ -86,6 +94,34 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
         LogCapture quiet;
         EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("avatars"), false}, error)) << text;
         EXPECT_EQ(error, file + ": " + problem);
+    }
+}
+
+// The transforms an avatar leaves, and all below them, are no nodes of its skeleton: an
+// animator posing it never writes them.
+TEST(AvatarAssets, ASkeletonLeavesTheTransformsItNamesWithAllBelowThem)
+{
+    const std::string assets = NewTestFolder("avatars");
+    for (const char* d : {"/Resources", "/Resources/Samples"})
+        mkdir((assets + d).c_str(), 0755);
+    WriteAvatarText(assets + "/Resources/Samples/Stick.prefab.json", kStick);
+    const std::string prefab = R"("prefab": "Assets/Resources/Samples/Stick.prefab.json")";
+    const struct
+    {
+        std::string leaves;
+        std::set<std::string> names;
+    } cases[] = {
+        {"", {"Stick", "A", "B", "C"}},
+        {R"(, "leaves": ["A/B"])", {"Stick", "A"}},
+        {R"(, "leaves": ["A/B/C"])", {"Stick", "A", "B"}},
+        {R"(, "leaves": ["A"])", {"Stick"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        std::string error;
+        EXPECT_TRUE(AvatarSkeletonNames("{" + prefab + c.leaves + "}", assets, names, error)) << c.leaves << ": " << error;
+        EXPECT_EQ(names, c.names) << c.leaves;
     }
 }
 
