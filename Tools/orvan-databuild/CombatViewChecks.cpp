@@ -2,10 +2,16 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <set>
+
+#include "Tools/orvan-databuild/AvatarAssets.h"
+#include "Tools/orvan-databuild/PrefabTemplates.h"
 
 namespace
 {
@@ -312,4 +318,139 @@ bool CheckPrefabCombatViews(const std::string& bytes, std::string& reason)
     if (doc.HasParseError() || !doc.IsObject())
         return true;
     return CheckObject(doc, "", reason);
+}
+
+namespace
+{
+// The file an "Assets/..." path names, read whole; empty when it cannot be read.
+std::string ReadAssetFile(const std::string& assetsFolder, const std::string& path)
+{
+    const std::string prefix = "Assets/";
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.find("..") != std::string::npos)
+        return std::string();
+    std::ifstream in(assetsFolder + "/" + path.substr(prefix.size()), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The object below `object` that a clip path names ("" the object itself), or null.
+const rapidjson::Value* ClipPathTarget(const rapidjson::Value& object, const std::string& path)
+{
+    const rapidjson::Value* at = &object;
+    size_t start = 0;
+    while (at && start < path.size())
+    {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, slash - start);
+        const rapidjson::Value* next = nullptr;
+        if (at->HasMember("children") && (*at)["children"].IsArray())
+            for (const rapidjson::Value& child : (*at)["children"].GetArray())
+                if (child.IsObject() && child.HasMember("m_Name") && child["m_Name"].IsString() && name == child["m_Name"].GetString())
+                {
+                    next = &child;
+                    break;
+                }
+        at = next;
+        start = slash + 1;
+    }
+    return at;
+}
+
+// The own names of the skeleton nodes an animator on the object poses itself (it has no
+// transform hierarchy); empty when it keeps its transforms. False when its avatar cannot be read.
+bool PosedSkeletonNames(const rapidjson::Value& object, const std::string& assetsFolder, std::set<std::string>& names, std::string& problem)
+{
+    names.clear();
+    for (const rapidjson::Value& c : object["components"].GetArray())
+    {
+        if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString() || std::string(c["class"].GetString()) != "Animator" || c.HasMember("script"))
+            continue;
+        const auto keeps = c.FindMember("m_HasTransformHierarchy");
+        const bool posed = keeps != c.MemberEnd() && ((keeps->value.IsBool() && !keeps->value.GetBool()) || (keeps->value.IsNumber() && keeps->value.GetDouble() == 0));
+        if (!posed || !c.HasMember("m_Avatar") || !c["m_Avatar"].IsString())
+            continue;
+        const std::string avatar = c["m_Avatar"].GetString();
+        const std::string json = ReadAssetFile(assetsFolder, avatar);
+        std::string error;
+        if (json.empty() || !AvatarSkeletonNames(json, assetsFolder, names, error))
+        {
+            problem = "the animator's avatar " + avatar + " cannot be read" + (error.empty() ? std::string() : " (" + error + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckLegacyClipObject(const rapidjson::Value& object, const std::string& where, const std::string& assetsFolder, std::string& reason)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || c.HasMember("script") || !c.HasMember("class") || !c["class"].IsString() || std::string(c["class"].GetString()) != "Animation" ||
+                !c.HasMember("m_Animations") || !c["m_Animations"].IsArray())
+                continue;
+            const std::string at = where + "components (Animation).m_Animations";
+            std::set<std::string> posed;
+            std::string problem;
+            if (!PosedSkeletonNames(object, assetsFolder, posed, problem))
+            {
+                reason = at + ": " + problem;
+                return false;
+            }
+            const rapidjson::Value& clips = c["m_Animations"];
+            for (rapidjson::SizeType i = 0; i < clips.Size(); ++i)
+            {
+                if (!clips[i].IsString())
+                    continue;
+                const std::string file = clips[i].GetString();
+                rapidjson::Document clip;
+                const std::string text = ReadAssetFile(assetsFolder, file);
+                clip.Parse(text.c_str(), text.size());
+                // A clip that cannot be read is the clip builder's to refuse.
+                if (clip.HasParseError() || !clip.IsObject() || !clip.HasMember("curves") || !clip["curves"].IsArray())
+                    continue;
+                const rapidjson::Value& curves = clip["curves"];
+                for (rapidjson::SizeType k = 0; k < curves.Size(); ++k)
+                {
+                    const rapidjson::Value& curve = curves[k];
+                    const std::string path = curve.IsObject() && curve.HasMember("path") && curve["path"].IsString() ? curve["path"].GetString() : "";
+                    const std::string here = at + "[" + std::to_string(i) + "]: " + file + " curves[" + std::to_string(k) + "].path '" + path + "' ";
+                    if (!ClipPathTarget(object, path))
+                    {
+                        reason = here + "names no transform of the model as built";
+                        return false;
+                    }
+                    if (!path.empty() && path.find('/') == std::string::npos && posed.count(path))
+                    {
+                        reason = here + "is posed by the model's animator every frame (its avatar may leave it)";
+                        return false;
+                    }
+                }
+            }
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckLegacyClipObject(child, where + "children.", assetsFolder, reason))
+                return false;
+    return true;
+}
+} // namespace
+
+bool CheckPrefabLegacyClipPaths(const std::string& relative, const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    const std::string resources = "/Resources";
+    if (bytes.find("\"Animation\"") == std::string::npos || resourcesRoot.size() <= resources.size() ||
+        resourcesRoot.compare(resourcesRoot.size() - resources.size(), resources.size(), resources) != 0)
+        return true;
+    const std::string assetsFolder = resourcesRoot.substr(0, resourcesRoot.size() - resources.size());
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    // The model as the scene writer builds it; a description it refuses is refused there.
+    std::string name = relative.substr(relative.find_last_of('/') + 1), error;
+    if (const size_t dot = name.find('.'); dot != std::string::npos)
+        name.resize(dot);
+    if (!PreparePrefabDescription(relative, assetsFolder, name, doc, error))
+        return true;
+    return CheckLegacyClipObject(doc, "", assetsFolder, reason);
 }

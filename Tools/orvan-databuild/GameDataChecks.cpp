@@ -3940,7 +3940,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabCharacterViews(relative, bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, resourcesRoot, reason) && CheckPrefabScreenWidgets(bytes, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabLegacyClipPaths(relative, bytes, resourcesRoot, reason) && CheckPrefabCharacterViews(relative, bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, resourcesRoot, reason) && CheckPrefabScreenWidgets(bytes, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")

@@ -7,6 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "Runtime/Testing/TestFolders.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
 
 TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShippedOnesPass)
@@ -81,6 +84,66 @@ TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShipp
     {
         std::string reason;
         EXPECT_EQ(CheckGameData("Characters/a.prefab.json", c.bytes, reason), c.reason.empty()) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+}
+
+// A legacy clip's curves must drive transforms the model has as built, and none its animator
+// poses itself each frame (a flattened skeleton's root children follow its nodes by name):
+// those clips would play unseen.
+TEST(CombatViewChecks, ALegacyClipOnATransformTheBuiltModelLacksOrItsAnimatorPosesIsRefused)
+{
+    const std::string assets = NewTestFolder("legacyclips");
+    for (const char* d : {"/Resources", "/Resources/Animations", "/Resources/Avatars", "/Resources/Characters"})
+        mkdir((assets + d).c_str(), 0755);
+    const auto write = [&](const std::string& relative, const std::string& text) { std::ofstream(assets + "/Resources/" + relative, std::ios::binary) << text; };
+    const auto clip = [&](const std::string& name, const std::string& path) {
+        write("Animations/" + name + ".anim.json",
+              R"({"legacy": true, "curves": [{"kind": "position", "path": ")" + path + R"(", "keys": [{"time": 0, "value": [0, 1, 0]}]}]})");
+    };
+    clip("Crest", "Crest");
+    clip("Visor", "Head/Visor");
+    clip("DeepVisor", "Hips/Head/Visor");
+    clip("Nope", "Nope");
+    // Hips/Head are bones (transforms only); Visor hangs below the head, Crest on the root.
+    const std::string model = R"({"m_Name": "fighter", "components": [COMPONENTS], "children": [
+        {"m_Name": "Hips", "components": [{"class": "Transform"}], "children": [
+          {"m_Name": "Head", "components": [{"class": "Transform", "m_LocalPosition": [0, 1, 0]}], "children": [
+            {"m_Name": "Visor", "components": [{"class": "Transform"}, {"class": "MeshFilter", "m_Mesh": "Assets/Resources/Meshes/Cube.mesh"}]}]}]},
+        {"m_Name": "Crest", "components": [{"class": "Transform"}, {"class": "MeshFilter", "m_Mesh": "Assets/Resources/Meshes/Cube.mesh"}]}]})";
+    write("Avatars/Fighter.avatar.json", R"({"prefab": "Assets/Resources/Characters/fighter.prefab.json"})");
+    write("Avatars/Leaving.avatar.json", R"({"prefab": "Assets/Resources/Characters/fighter.prefab.json", "leaves": ["Crest"]})");
+    const auto prefab = [&](const std::string& clipName, const std::string& avatar) {
+        std::string components = R"({"class": "Animation", "m_Animations": ["Assets/Resources/Animations/)" + clipName + R"(.anim.json"]})";
+        if (!avatar.empty())
+            components += R"(, {"class": "Animator", "m_Avatar": "Assets/Resources/Avatars/)" + avatar +
+                          R"(.avatar.json", "m_HasTransformHierarchy": false, "exposedTransforms": ["Hips/Head"]})";
+        std::string text = model;
+        text.replace(text.find("COMPONENTS"), 10, components);
+        return text;
+    };
+    // The avatars are made from the model's transforms.
+    write("Characters/fighter.prefab.json", prefab("Crest", ""));
+    const std::string at = "components (Animation).m_Animations[0]: Assets/Resources/Animations/";
+    const struct
+    {
+        std::string bytes;
+        std::string reason;   // empty: it passes
+    } cases[] = {
+        {prefab("Crest", ""), ""},
+        {prefab("DeepVisor", ""), ""},
+        {prefab("Nope", ""), at + "Nope.anim.json curves[0].path 'Nope' names no transform of the model as built"},
+        {prefab("Crest", "Fighter"), at + "Crest.anim.json curves[0].path 'Crest' is posed by the model's animator every frame (its avatar may leave it)"},
+        {prefab("Crest", "Leaving"), ""},
+        // Flattened: the head stands under the root, the visor still below it.
+        {prefab("Visor", "Fighter"), ""},
+        {prefab("DeepVisor", "Fighter"), at + "DeepVisor.anim.json curves[0].path 'Hips/Head/Visor' names no transform of the model as built"},
+        {prefab("Crest", "Missing"), "components (Animation).m_Animations: the animator's avatar Assets/Resources/Avatars/Missing.avatar.json cannot be read"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Characters/fighter.prefab.json", c.bytes, reason, assets + "/Resources"), c.reason.empty()) << c.bytes;
         EXPECT_EQ(reason, c.reason) << c.bytes;
     }
 }
