@@ -13,41 +13,18 @@ player=$1 work=$2 databuild=$3 assets=$4
 sample_case
 . "$(dirname "$0")/checker_python.sh"
 fail=0
-set -- -bundle "$work/bundle" $screen_args -frames 320 \
-  -console "enter 1" -console "later 80 phase Fight" -console "later 85 views" -console "later 90 follower rig"
-n=100
-while [ $n -le 280 ]; do
-  set -- "$@" -console "later $n views"
-  n=$((n + 20))
-done
-ORVAN_RANDOM_SEED=7 timeout 280 "$player" "$@" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }
-check_run_errors 1
-grep -q "^Scene views: the rig follows with rig (kind 0)$" "$work/out1" || { echo "no switch to the follow rig"; fail=1; }
+follower_run 320 280 rig "rig (kind 0)"
 [ "$fail" -eq 0 ] || exit 1
-"$python" - "$work/out1" <<'PY'
+"$python" - "$(dirname "$0")" "$work/out1" <<'PY'
 import re, sys
-num = r"(-?[0-9.]+)"
-vec = r"\(%s, %s, %s\)" % (num, num, num)
-passes, cur = [], None
-for line in open(sys.argv[1]):
-    m = re.match(r"Scene views: (\d+) views, rig %s, target (.+?), ready" % vec, line)
-    if m:
-        cur = {"rig": [float(m.group(i)) for i in (2, 3, 4)], "target": m.group(5), "follow": None, "views": {}}
-        passes.append(cur)
-        continue
-    if cur is None:
-        continue
-    m = re.match(r"Scene views: camera rotation .*, offset %s" % vec, line)
-    if m:
-        cur["offset"] = [float(m.group(i)) for i in (1, 2, 3)]
-        continue
-    m = re.match(r"Scene views: follower rig, desired %s, speed (\d+), candidate (-?\d+)$" % vec, line)
+sys.path.insert(0, sys.argv[1])
+from followerviews import VEC, read_passes
+def watch(line, cur):
+    m = re.match(r"Scene views: follower rig, desired %s, speed (\d+), candidate (-?\d+)$" % VEC, line)
     if m:
         cur["follow"] = ([float(m.group(i)) for i in (1, 2, 3)], int(m.group(4)), int(m.group(5)))
-        continue
-    m = re.match(r"Scene views: View (\S+) (.+) (shown|hidden) at %s turned" % vec, line)
-    if m:
-        cur["views"][m.group(2)] = [float(m.group(i)) for i in (4, 5, 6)]
+    return bool(m)
+passes, _ = read_passes(sys.argv[2], ("follow",), watch)
 failures = []
 if len(passes) != 11:
     sys.exit("%d views passes, expected 11" % len(passes))
@@ -61,7 +38,7 @@ for i, p in enumerate(passes[1:], 1):
     desired, speed, candidate = p["follow"]
     if speed != 11 or candidate != 0:
         failures.append("pass %d: speed %d, candidate %d" % (i, speed, candidate))
-    at = p["views"].get(hero)
+    at = p["views"].get(hero, {}).get("at")
     if at is None:
         failures.append("pass %d: no view of %s" % (i, hero))
         continue
@@ -97,7 +74,7 @@ close = [e for e in errors if e <= 0.005]
 if len(errors) < 8 or len(close) < 6 or sorted(errors)[len(errors) // 2] > 0.003:
     failures.append("the rig does not close its gap at eleven a second (misses %s)" % ["%.4f" % e for e in errors])
 # The views come from the view factory, each model key's prefab looked up once.
-factory = [l for l in open(sys.argv[1]) if l.startswith("Scene views: the view factory made ")]
+factory = [l for l in open(sys.argv[2]) if l.startswith("Scene views: the view factory made ")]
 m = re.match(r"Scene views: the view factory made (\d+) views, prefab lookups(.*)$", factory[-1]) if factory else None
 lookups = dict((k, int(n)) for k, n in re.findall(r" (\S+) (\d+)", m.group(2))) if m else {}
 if not m or "Characters/knight" not in lookups or any(n != 1 for n in lookups.values()) or int(m.group(1)) < len(lookups):

@@ -184,6 +184,29 @@ need_tesseract() {
   command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
 }
 
+# The scene camera's follower cases: floor 1 fought on seed 7 over FRAMES refreshes, the views
+# logged at 85, each of FOLLOWERS switched to at 90 (`follower NAME`) and the views logged every 20
+# refreshes from 100 to LAST; the rest are more player arguments. The output is $work/out1; the
+# case ends where the run fails and fails where it meets an error or never logs "the rig follows
+# with SWITCHED".
+#   follower_run FRAMES LAST "FOLLOWERS" SWITCHED [ARGS...]
+follower_run() {
+  _frames=$1 _last=$2 _followers=$3 _switched=$4
+  shift 4
+  set -- -bundle "$work/bundle" $screen_args -frames "$_frames" "$@" -console "enter 1" -console "later 80 phase Fight" -console "later 85 views"
+  for _follower in $_followers; do
+    set -- "$@" -console "later 90 follower $_follower"
+  done
+  _n=100
+  while [ $_n -le "$_last" ]; do
+    set -- "$@" -console "later $_n views"
+    _n=$((_n + 20))
+  done
+  ORVAN_RANDOM_SEED=7 timeout 280 "$player" "$@" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }
+  check_run_errors 1
+  grep -q "^Scene views: the rig follows with $_switched$" "$work/out1" || { echo "no switch to $_switched"; fail=1; }
+}
+
 # Run N of the player with the rest as its arguments: its output in $work/outN, its exit
 # status in $status.
 player_run() {
