@@ -11,6 +11,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/player_event_page.sh"
 sample_case cipher tesseract
 W=$SCREEN_W H=$SCREEN_H
 make_save_folder
@@ -49,38 +50,15 @@ EOF2
 import json, sys
 assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
-def point(f):
-    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
-edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
-strip = anchors(child(edge, "Edge"))
-window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(window, "Panel")
-tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
-tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+from eventpage import EventPage, centre
+page = EventPage(assets, W, H)
+point, panel, tabs = page.point, page.panel, page.tabs
 p1 = child(panel, "Page1")
 header = inside(inside(anchors(panel), anchors(p1)), anchors(child(p1, "ModeLevel")))
-for name, value in {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
-                    "header": point(centre(header))}.items():
-    open(work + "/" + name, "w").write(value + "\n")
+page.write(work, {"header": point(centre(header))})
 PY
-read fx fy < "$work/edge_from"
-read tx ty < "$work/edge_to"
-read bx by < "$work/tab1"
+read_event_page_points
 read hx hy < "$work/header"
-tap_after() { # after frame id x y
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
-    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
-}
-drag_after() { # after frame id x0 y x1: ten moves over ten frames
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
-  for k in 1 2 3 4 5 6 7 8 9 10; do
-    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
-      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
-  done
-  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
-}
 opened="Boss hunt: the window is open; the panel stays where it followed to"
 printf '{ "events": [ %s, %s, %s, { "after": "%s", "frame": 30, "do": "screenshot", "file": "%s" } ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
   "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \

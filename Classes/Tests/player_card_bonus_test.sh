@@ -16,6 +16,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/player_event_page.sh"
 need_data_builder
 need_cipher
 need_python3
@@ -69,68 +70,31 @@ offered() { decrypt | "$python" -c 'import json, sys; r = json.load(sys.stdin)["
 import json, sys
 assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
-def point(f):
-    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
-edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
-strip = anchors(child(edge, "Edge"))
-window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(window, "Panel")
-tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
-tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+from eventpage import EventPage, centre
+page = EventPage(assets, W, H)
+point, panel, tabs = page.point, page.panel, page.tabs
 page1 = inside(anchors(panel), anchors(child(panel, "Page1")))
 offers = inside(page1, anchors(child(child(panel, "Page1"), "Offers")))
-popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
-ppanel = child(popup, "Panel")
-content = inside(anchors(ppanel), anchors(child(ppanel, "Content")))
-dialog = json.load(open(assets + "/Resources/Menus/Content66.prefab.json"))
-row = inside(content, anchors(child(dialog, "RowOne")))
-points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
-          "offers": point(centre(offers)), "row": point(centre(row))}
-ceremony = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
-scaler = next(c for c in ceremony["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
-unit = H / float(scaler["m_ReferenceResolution"][1])
-cc = child(ceremony, "Content")
-(x0, y0), (x1, y1) = inside(anchors(cc), anchors(child(cc, "Presenters")))
-mx, my = (x0 + x1) / 2 * W, (1 - (y0 + y1) / 2) * H
-presenter = child(child(cc, "Presenters"), "Presenter")
-rect = next(c for c in child(presenter, "TakeAll")["components"] if c["class"] == "RectTransform")
-ax, ay = rect["m_AnchoredPosition"]
-points["left"] = "%.2f %.2f" % ((mx - 380 * unit) / 2, (my + 50 * unit) / 2)
-points["takeall"] = "%.2f %.2f" % ((mx + ax * unit) / 2, (my - ay * unit) / 2)
-for name, value in points.items():
-    open(work + "/" + name, "w").write(value + "\n")
+row = page.purchase_row()
+points = {"offers": point(centre(offers)), "row": point(centre(row))}
+mx, my, unit, points["left"], points["takeall"] = page.ceremony("TakeAll")
+page.write(work, points)
 PY
-read fx fy < "$work/edge_from"
-read tx ty < "$work/edge_to"
-read bx by < "$work/tab1"
+read_event_page_points
 read ox oy < "$work/offers"
 read rx ry < "$work/row"
 read lx ly < "$work/left"
 read kx ky < "$work/takeall"
-tap() { # after frame id x y
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
-    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
-}
-drag() { # after frame id x0 y x1: ten moves over ten frames
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
-  for k in 1 2 3 4 5 6 7 8 9 10; do
-    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
-      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
-  done
-  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
-}
 video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
 # The mediation's messages once window 24 asked for the video (its show comes 1 s later): started, closed early.
 said() { printf '{ "after": "Reward popup: the video is ready; the operation is requested", "frame": %s, "do": "pluginMessage", "object": "AdMediationEvents", "method": "%s", "text": "" }' "$1" "$2"; }
 video="$video, $(said 80 OnVideoStarted), $(said 120 OnVideoClosed)"
-printf '{ "events": [ %s, %s, %s, %s, %s, %s, %s ] }\n' "$video" "$(drag "HUD: shown at frame" 200 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
-  "$(tap "Shop: the event page shows the event $event" 20 3 "$ox" "$oy")" \
-  "$(tap "Purchase dialog: the event $event, " 20 4 "$rx" "$ry")" \
-  "$(tap "Cards: face down in the centre, left, right" 20 5 "$lx" "$ly")" \
-  "$(tap "Cards: take-all bonus" 30 6 "$kx" "$ky")" > "$work/taps.json"
+printf '{ "events": [ %s, %s, %s, %s, %s, %s, %s ] }\n' "$video" "$(drag_after "HUD: shown at frame" 200 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap_after "Shop: the event page shows the event $event" 20 3 "$ox" "$oy")" \
+  "$(tap_after "Purchase dialog: the event $event, " 20 4 "$rx" "$ry")" \
+  "$(tap_after "Cards: face down in the centre, left, right" 20 5 "$lx" "$ly")" \
+  "$(tap_after "Cards: take-all bonus" 30 6 "$kx" "$ky")" > "$work/taps.json"
 play() { # run bundle
   run_on_placed_save "$1" -bundle "$work/bundle$2" $screen_args -batchmode -frames 1400 -scenario "$work/taps.json" -console "enter 1" \
     -console "later 80 phase Fight" -console "later 1350 menu state"

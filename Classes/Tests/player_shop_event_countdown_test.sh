@@ -23,6 +23,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/player_event_page.sh"
 sample_case cipher python3
 make_save_folder
 # The catalogue's events: the first (run and completed in the save), the first upcoming one with a time
@@ -66,16 +67,9 @@ run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args
 import json, sys
 assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
-def point(f):
-    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
-edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
-strip = anchors(child(edge, "Edge"))
-window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(window, "Panel")
-tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
-tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+from eventpage import EventPage, centre
+page = EventPage(assets, W, H)
+point, panel, tabs = page.point, page.panel, page.tabs
 p1 = child(panel, "Page1")
 page1 = inside(anchors(panel), anchors(p1))
 rects = {name: inside(page1, anchors(child(p1, name))) for name in ("Title", "Countdown", "ActionStart", "Description", "Icon", "Picture")}
@@ -84,29 +78,14 @@ outside = inside(page1, [[0.1, 0.695], [0.1, 0.695]])[0]
 for name in ("ActionStart", "Description"):
     (a, b) = rects[name]
     assert not (a[0] <= outside[0] <= b[0] and a[1] <= outside[1] <= b[1]), "the outside point is on " + name
-points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)), "outside": point(outside)}
-for name, value in points.items():
-    open(work + "/" + name, "w").write(value + "\n")
+points = {"outside": point(outside)}
+page.write(work, points)
 json.dump(rects, open(work + "/rects.json", "w"))
 PY
-read fx fy < "$work/edge_from"
-read tx ty < "$work/edge_to"
-read bx by < "$work/tab1"
+read_event_page_points
 read ox oy < "$work/outside"
-tap() { # after frame id x y
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
-    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
-}
-drag() { # after frame id x0 y x1: ten moves over ten frames
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
-  for k in 1 2 3 4 5 6 7 8 9 10; do
-    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
-      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
-  done
-  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
-}
-printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/page.json"
+printf '{ "events": [ %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/page.json"
 # The countdown the page logged last (the text drawn from then on) and its seconds.
 countdown() { sed -n 's/^Shop: the event page'"'"'s countdown reads "\(.*\)", \([0-9]*\) s left$/\1|\2/p' "$work/out$1" | tail -n 1; }
 # Run N's countdown: its seconds at most the worked-out ones and at most ten minutes (far more than a run takes) below;
@@ -240,9 +219,9 @@ sys.exit(bad)
 PY
 
 # Run 3: looked at and closed by a tap outside the screen's elements: the button is drawn plain again.
-printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
-  "$(tap "Shop: the event page's countdown reads" 30 3 "$ox" "$oy")" > "$work/close.json"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap_after "Shop: the event page's countdown reads" 30 3 "$ox" "$oy")" > "$work/close.json"
 place
 run 3 -frames 800 -draw-last 10 -scenario "$work/close.json" -screenshot "$work/plain.png" -console "shop clock $up_clock" -console "later 700 menu state"
 grep -E "^(Shop: (the event badge|a tap outside)|HUD: shop button|Menus: top)" "$work/out3"
@@ -294,7 +273,7 @@ save["modeState"] = {"runs": {sys.argv[3]: {"id": sys.argv[3], "floorIndex": 2, 
                      "seenIds": keys}
 print(json.dumps(save))
 PY
-printf '{ "events": [ %s ] }\n' "$(drag "^Console: part 1 of the lines runs" 250 1 "$fx" "$fy" "$tx")" > "$work/other.json"
+printf '{ "events": [ %s ] }\n' "$(drag_after "^Console: part 1 of the lines runs" 250 1 "$fx" "$fy" "$tx")" > "$work/other.json"
 run_on_placed_save 7 -bundle "$work/bundle" $screen_args -batchmode -frames 1100 -scenario "$work/other.json" -console "shop clock $up_clock" \
   -console "enter 1" -console "later 80 phase Fight" -console "later 300 restart $work/seen.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 400 menu state"

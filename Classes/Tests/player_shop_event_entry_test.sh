@@ -18,6 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/player_event_page.sh"
 sample_case cipher python3
 make_save_folder
 event=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
@@ -45,53 +46,31 @@ run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args
 import json, sys
 assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
-def point(f):
-    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
-edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
-strip = anchors(child(edge, "Edge"))
-window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(window, "Panel")
-tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
-tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+from eventpage import EventPage, centre
+page = EventPage(assets, W, H)
+point, panel, tabs = page.point, page.panel, page.tabs
 tab0 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab0")))
 p1, p0 = child(panel, "Page1"), child(panel, "Page0")
 page1, page0 = inside(anchors(panel), anchors(p1)), inside(anchors(panel), anchors(p0))
 rects = {"title": inside(page1, anchors(child(p1, "Title"))), "start": inside(page1, anchors(child(p1, "ActionStart"))),
          "resume": inside(page0, anchors(child(p0, "ActionResume")))}
-points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)), "tab0": point(centre(tab0)),
+points = {"tab0": point(centre(tab0)),
           "start": point(centre(rects["start"])), "resume": point(centre(rects["resume"]))}
-for name, value in points.items():
-    open(work + "/" + name, "w").write(value + "\n")
+page.write(work, points)
 json.dump(rects, open(work + "/rects.json", "w"))
 PY
-read fx fy < "$work/edge_from"
-read tx ty < "$work/edge_to"
-read bx by < "$work/tab1"
+read_event_page_points
 read ox oy < "$work/tab0"
 read sx sy < "$work/start"
 read cx cy < "$work/resume"
-tap() { # after frame id x y
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
-    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
-}
-drag() { # after frame id x0 y x1: ten moves over ten frames
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
-  for k in 1 2 3 4 5 6 7 8 9 10; do
-    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
-      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
-  done
-  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
-}
 # The last taps wait on the page's own word that the buttons take them; the run ends a while after
 # the entered floor is in play (a slow machine takes as many frames, however long they last).
 entry_taps() { # the tap's point after the page is shown (x y), then the main tab to show (tab1 or none)
   open_tab=""
-  [ "$3" = tab1 ] && open_tab="$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by"), "
+  [ "$3" = tab1 ] && open_tab="$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by"), "
   printf '{ "events": [ %s, %s%s, { "after": "is in play after the entry", "frame": 60, "do": "terminate" } ] }\n' \
-    "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$open_tab" \
-    "$(tap "Shop: the event page's start buttons take taps" 5 3 "$1" "$2")"
+    "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$open_tab" \
+    "$(tap_after "Shop: the event page's start buttons take taps" 5 3 "$1" "$2")"
 }
 entry_lines() { # run N: the shop's and the runner's lines of the entry, in order
   grep -oE "^(Shop: (a run of the event [a-z_]* is added|the event [a-z_]* is entered|the active run is gone back to)|Analytics: the mode [a-z_]* chosen .*|Tutorial runner: (the entry \"[^\"]*\" enters the run [a-z_]*|the run [a-z_]* is saved active; floor [0-9]+ is entered|floor [0-9]+ is in play after the entry.*))" "$work/out$1"
@@ -136,8 +115,8 @@ cmp -s "$work/lines2" "$work/lines2.expected" || { echo "run 2: the continue:"; 
 # Resume: during the run (the window opens on its event page) the overview goes back to it; the tap
 # waits on the overview being shown.
 printf '{ "events": [ %s, %s, %s, { "after": "is in play after the entry", "frame": 60, "do": "terminate" } ] }\n' \
-  "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$ox" "$oy")" \
-  "$(tap "Shop: window 34 shows main tab 0" 30 3 "$cx" "$cy")" > "$work/resume.json"
+  "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$ox" "$oy")" \
+  "$(tap_after "Shop: window 34 shows main tab 0" 30 3 "$cx" "$cy")" > "$work/resume.json"
 place active
 run 3 -batchmode -frames 4000 -scenario "$work/resume.json"
 entry_lines 3 > "$work/lines3"
@@ -149,14 +128,14 @@ cmp -s "$work/lines3" "$work/lines3.expected" || { echo "run 3: the resume:"; di
 # Drawn: the page's title and start button, and the overview's continue button during the run; the
 # buttons' colour is the prefab's over the sheet's white, beside their labels.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frames are not read"; exit $fail; }
-printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/page.json"
+printf '{ "events": [ %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/page.json"
 place none
 run 4 -frames 700 -draw-last 10 -scenario "$work/page.json" -screenshot "$work/page.png"
 expect 4 "Shop: the event page's start buttons take taps"
 grep -qF "$(frame_line "$work/page.png")" "$work/out4" || { echo "run 4: no frame written"; exit 1; }
-printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$ox" "$oy")" > "$work/overview.json"
+printf '{ "events": [ %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$ox" "$oy")" > "$work/overview.json"
 place active
 run 5 -frames 700 -draw-last 10 -scenario "$work/overview.json" -screenshot "$work/overview.png"
 expect 5 "Shop: window 34 shows main tab 0"

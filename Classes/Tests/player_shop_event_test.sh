@@ -36,6 +36,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/player_event_page.sh"
 sample_case cipher python3
 make_save_folder
 points=150
@@ -112,16 +113,9 @@ import json, sys
 assets, work, W, H, rows, place = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
 rewards, item = int(sys.argv[7]), sys.argv[8]
 from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
-def point(f):
-    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
-edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
-strip = anchors(child(edge, "Edge"))
-window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
-panel = child(window, "Panel")
-tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
-tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+from eventpage import EventPage, centre
+page = EventPage(assets, W, H)
+point, panel, tabs = page.point, page.panel, page.tabs
 p1 = child(panel, "Page1")
 page1 = inside(anchors(panel), anchors(p1))
 etabs = inside(page1, anchors(child(p1, "EventTabs")))
@@ -153,37 +147,21 @@ rects["mode_points"] = inside(inside(header, anchors(child(level, "Points"))), a
 rects["mode_bar"] = inside(header, anchors(child(level, "Bar")))
 # Without a run the past-run tabs take the run tabs' places: 4, 5 and the history.
 past = {t: inside(etabs, anchors(child(child(p1, "EventTabs"), t))) for t in ("Tab4", "Tab5", "Tab3")}
-points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
-          "ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"])),
+points = {"ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"])),
           "tab5": point(centre(past["Tab5"])), "history": point(centre(past["Tab3"]))}
 assert past["Tab4"][0][0] < past["Tab5"][0][0] < past["Tab3"][0][0], "the past-run tabs overlap"
-for name, value in points.items():
-    open(work + "/" + name, "w").write(value + "\n")
+page.write(work, points)
 json.dump(rects, open(work + "/rects.json", "w"))
 PY
-read fx fy < "$work/edge_from"
-read tx ty < "$work/edge_to"
-read bx by < "$work/tab1"
+read_event_page_points
 read rx ry < "$work/ranking"
 read ex ey < "$work/exchange"
 read kx ky < "$work/claim"
 read px py < "$work/tab5"
 read hx hy < "$work/history"
-tap() { # after frame id x y
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
-    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
-}
-drag() { # after frame id x0 y x1: ten moves over ten frames
-  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
-  for k in 1 2 3 4 5 6 7 8 9 10; do
-    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
-      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
-  done
-  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
-}
-printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
-  "$(tap "Shop: event tab 0 lists" 20 3 "$rx" "$ry")" > "$work/taps.json"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap_after "Shop: event tab 0 lists" 20 3 "$rx" "$ry")" > "$work/taps.json"
 page="Shop: the event page shows the event $event, a run at $points points, tier $next of $tiers at $threshold, statistics 3 0 0"
 
 # The run's page and both run tabs, logged; its last frame, the ranking, is read below.
@@ -201,9 +179,9 @@ grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top
 # two tables, drawn from the seeded random) while the page may or may not be shown yet; the exchange
 # tab is marked either way, and a tap on it lists the three by 310 x second + 100 x first + the key's
 # hash remainder (31 x h + byte in 32 bits, the remainder keeping the sign), worked out here.
-printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
-  "$(tap "Shop: the exchange tab is marked: new run rewards" 20 3 "$ex" "$ey")" > "$work/exchange.json"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap_after "Shop: the exchange tab is marked: new run rewards" 20 3 "$ex" "$ey")" > "$work/exchange.json"
 exchange_order() { # the granted table (0 or 1): the listed line the order gives
   "$python" - "$1" <<'PY'
 import sys
@@ -348,8 +326,8 @@ grep -qw "$points" "$work/own_value.txt" || { echo "OCR of the player's score (e
 grep -qx "$mode_points" "$work/mode_points.txt" || { echo "OCR of the mode's points (expected $mode_points):"; cat "$work/mode_points.txt"; fail=1; }
 
 # The rewards tab drawn: each row's icon and the first row's name.
-printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/rewards.json"
+printf '{ "events": [ %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/rewards.json"
 # The saved hide flag: the header is logged with its points hidden and drawn without them (no text's
 # white in the points' box, where run 1 drew the digits), the icon still the level's sprite colour.
 place_run hidden
@@ -543,9 +521,9 @@ done
 
 # Without a run: the description, the past-run tabs 4 and 5 with no list of their own and the
 # history of the past run.
-printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
-  "$(tap "Shop: event tab 4 shows no list" 20 3 "$px" "$py")" "$(tap "Shop: event tab 5 shows no list" 20 4 "$hx" "$hy")" > "$work/lobby.json"
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap_after "Shop: event tab 4 shows no list" 20 3 "$px" "$py")" "$(tap_after "Shop: event tab 5 shows no list" 20 4 "$hx" "$hy")" > "$work/lobby.json"
 # The clock past every timed event of the catalogue: none is featured, the last run's shows.
 after_events=$("$python" -c 'import json, sys; print(1 + max([e.get("startsAt", 0) + 60 * e.get("durationMinutes", 0) for e in json.load(open(sys.argv[1]))["entries"]]))' \
   "$assets/Resources/Config/EventCatalog.json")
@@ -567,7 +545,7 @@ printf '%s\n' "Shop: window 34 shows main tab 0" "Shop: the event tab is marked"
 cmp -s "$work/marks" "$work/marks.expected" || { echo "run 3: the event tab's mark:"; diff "$work/marks.expected" "$work/marks"; fail=1; }
 
 # Drawn, before the tap: the event tab in its attention colour (the sheet's sprite, the image's colour white).
-printf '{ "events": [ %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" > "$work/mark.json"
+printf '{ "events": [ %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" > "$work/mark.json"
 place_run lobby
 run 4 -frames 600 -draw-last 10 -scenario "$work/mark.json" -screenshot "$work/mark.png" -console "shop clock $after_events"
 expect 4 "Shop: the event tab is marked: an event not looked at yet"
@@ -670,7 +648,7 @@ want=$(grep -o '"shop.event.locked": "[^"]*"' "$assets/Resources/Localization/en
 start_game_server "$work/fixture.log" --sync-fail 2
 wait_bundle "http://127.0.0.1:$port/"
 printf '{ "events": [ %s, %s, { "after": "Shop: the event page shows the event", "frame": 20, "do": "terminate" } ] }\n' \
-  "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/synced.json"
+  "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/synced.json"
 place_run run
 run_on_placed_save 9 -bundle "$work/wait-bundle" $screen_args -batchmode -frames 20000 -scenario "$work/synced.json" \
   -console "enter 1" -console "later 80 phase Fight"
@@ -692,9 +670,9 @@ claim=$("$python" -c 'import json, sys; d = json.load(open(sys.argv[1]))["exchan
 set -- $claim; claims=$1 value=$2
 claim_taps() { # with the claim's tap or not
   last=""
-  [ "$1" = tap ] && last=", $(tap "Shop: the exchange's claim pays" 20 4 "$kx" "$ky")"
-  printf '{ "events": [ %s, %s, %s%s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-    "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" "$(tap "Shop: event tab 0 lists" 20 3 "$ex" "$ey")" "$last"
+  [ "$1" = tap ] && last=", $(tap_after "Shop: the exchange's claim pays" 20 4 "$kx" "$ky")"
+  printf '{ "events": [ %s, %s, %s%s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+    "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" "$(tap_after "Shop: event tab 0 lists" 20 3 "$ex" "$ey")" "$last"
 }
 claim_taps none > "$work/claim10.json"
 claim_taps tap > "$work/claim11.json"

@@ -1,0 +1,24 @@
+# Sourced by the player cases that reach window 34's event page by the real input path (a
+# drag from the shop's edge, a tap on the event tab); the points come from eventpage.py.
+
+# Scenario events after the first log line holding AFTER: a tap by touch ID (down FRAME
+# frames later, up two frames after), and a drag of ten moves over ten frames from X0 to X1.
+tap_after() { # after frame id x y
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
+}
+drag_after() { # after frame id x0 y x1
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
+      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
+  done
+  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
+}
+# The page's three points as EventPage.write left them: the edge drag's start (fx fy) and end
+# (tx), and the event tab (bx by).
+read_event_page_points() {
+  read fx fy < "$work/edge_from"
+  read tx ty < "$work/edge_to"
+  read bx by < "$work/tab1"
+}
