@@ -9,6 +9,7 @@
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/DebugHelpers.h"
 #include "Game/Config/KindCatalog.h"
+#include "Game/Config/LoadingTipKeys.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
 #include "Game/Config/PresentationSeams.h"
@@ -258,12 +259,7 @@ const std::string UiStyle::TextB = "ui.style.text.b";
 
 const std::vector<std::string>& UiStyle::TipKeys()
 {
-    static const std::vector<std::string> s_Keys = [] {
-        std::vector<std::string> keys;
-        for (int32_t i = 1; i <= 24; ++i)
-            keys.push_back("tip." + ToText(i));
-        return keys;
-    }();
+    static const std::vector<std::string> s_Keys = LoadingTipKeys();
     return s_Keys;
 }
 

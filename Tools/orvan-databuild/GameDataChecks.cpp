@@ -46,6 +46,7 @@
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
 #include "Game/Config/HudTextKeys.h"
+#include "Game/Config/LoadingTipKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Screens/Widgets/StatusCellSprites.h"
@@ -300,6 +301,13 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         if (!doc.HasMember(key.c_str()))
         {
             reason = "the text of \"" + key + "\", which the spawn slot panel names, is missing";
+            return false;
+        }
+    // The loading window steps through its tips by index: a missing one shows the raw key while a floor loads.
+    for (const std::string& key : Game::LoadingTipKeys())
+        if (!doc.HasMember(key.c_str()))
+        {
+            reason = "the text of \"" + key + "\", which the loading window's tips name, is missing";
             return false;
         }
     // The competition feed's texts are named in code, by item type.

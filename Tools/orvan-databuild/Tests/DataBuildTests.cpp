@@ -19,6 +19,7 @@
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/HudTextKeys.h"
+#include "Game/Config/LoadingTipKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
@@ -1804,6 +1805,8 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
     keys.push_back(Game::App::CompetitionFeedText::kFallbackKey);
     for (const std::string& key : Game::SpawnSlotTextKeys())
         keys.push_back(key);
+    for (const std::string& key : Game::LoadingTipKeys())
+        keys.push_back(key);
     const auto table = [&](const std::string& without) {
         std::string json = "{";
         for (const std::string& key : keys)
@@ -1825,7 +1828,10 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
                           // The panel's own text and a spawn entry's name.
                           Case{"mode.tier.points", "the text of \"mode.tier.points\", which the game names, is missing"},
                           Case{"spawnslots.capacity", "the text of \"spawnslots.capacity\", which the spawn slot panel names, is missing"},
-                          Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"}})
+                          Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"},
+                          // The first and the last of the loading window's tips.
+                          Case{"tip.1", "the text of \"tip.1\", which the loading window's tips name, is missing"},
+                          Case{"tip.24", "the text of \"tip.24\", which the loading window's tips name, is missing"}})
     {
         std::string reason;
         EXPECT_EQ(CheckGameData("Localization/en.json", table(c.without), reason), *c.reason == 0) << c.without;
