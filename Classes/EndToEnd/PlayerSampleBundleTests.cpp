@@ -66,8 +66,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the mode's introduction; the HUD's alert settings and the screens' timings.
     // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings;
     // the event catalogue; the loading view's tips; the bonus groups; the notification settings; the reward looks; the language fonts; the rivals' milestones; the item catalogue; the speech bubbles' lines;
-    // the boss hunt's stages.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 60);
+    // the boss hunt's stages; the flights' grouped reward types.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 61);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the three environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
@@ -76,8 +76,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects, palette,
     // action effects and effects played by id; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration;
     // the notification settings; the reward looks; the language fonts; the rivals' milestones; the item catalogue; the views'
-    // shared settings; the boss hunt's stages.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 70);
+    // shared settings; the boss hunt's stages; the flights' grouped reward types.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 71);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.

@@ -66,7 +66,8 @@ lines = open(work + "/out1").read().splitlines()
 rises = [l for l in lines if re.match(r"Reward indicator: the \w+ icon of a type \d+ reward rises at ", l)]
 leaves = [re.match(r"Reward indicator: the (\w+) icon leaves the scene at \(%s, %s\) for \(%s, %s\)$" % (num, num, num, num), l) for l in lines]
 leaves = [m for m in leaves if m]
-landed = [re.match(r"Reward indicator: the (\w+) icon of the type (\d+) reward landed at (.+)$", l) for l in lines]
+# A landing names its place and then its point.
+landed = [re.match(r"Reward indicator: the (\w+) icon of the type (\d+) reward landed at (.+?)(?: at \(.*\))?$", l) for l in lines]
 landed = [m for m in landed if m]
 arrived = [re.match(r"HUD: a reward of type (\d+) arrived at (.+), arrival (\d+)$", l) for l in lines]
 arrived = [m for m in arrived if m]

@@ -2649,6 +2649,42 @@ bool CheckItemCatalog(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// Config/RewardTargets: the reward types whose flights land on a chest badge of the HUD's board,
+// two lists of whole types from 1 to 999, none listed twice (in one list or across both).
+bool CheckRewardTargets(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    std::set<int64_t> seen;
+    for (const char* field : {"firstTypes", "groupedTypes"})
+    {
+        const auto list = doc.FindMember(field);
+        if (list == doc.MemberEnd() || !list->value.IsArray())
+        {
+            reason = std::string(field) + " is missing or not a list";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+        {
+            const rapidjson::Value& type = list->value[i];
+            const std::string at = std::string(field) + "[" + std::to_string(i) + "]";
+            if (!type.IsInt64() || type.GetInt64() < 1 || type.GetInt64() > 999)
+            {
+                reason = at + " is " + ValueText(type) + ", not a reward type from 1 to 999";
+                return false;
+            }
+            if (!seen.insert(type.GetInt64()).second)
+            {
+                reason = at + ": the type " + std::to_string(type.GetInt64()) + " is listed twice";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Config/RankMilestones: at least one milestone, each a finite threshold and a kind that
 // milestoneKindSprites gives a sprite of Sheets/SocialSheet.sheet.json.
 bool CheckRankMilestones(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
@@ -4035,6 +4071,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckRankMilestones(bytes, resourcesRoot, reason);
     if (relative == "Config/ItemCatalog.json")
         return CheckItemCatalog(bytes, resourcesRoot, reason);
+    if (relative == "Config/RewardTargets.json")
+        return CheckRewardTargets(bytes, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

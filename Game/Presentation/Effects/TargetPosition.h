@@ -61,4 +61,22 @@ private:
     int32_t m_Type;
     int32_t m_CounterFlag;
 };
+
+class PendingRewardPresenter;
+
+// Where the HUD takes flights by reward type. A grouped type (Config/RewardTargets) lands on a
+// chest badge of the board: 60 canvas units below the badge's top edge, on the HUD camera's
+// plane at the indicators' depth. Any other type lands where the HUD says.
+class HudRewardTargets
+{
+public:
+    static constexpr float kCellDrop = 60.0f;
+    static bool IsGroupedType(int32_t type) { return GroupOf(type) != 0; }
+    // The board's badge kind for a grouped type: 2 for the first table's, 1 for the grouped
+    // set's; 0 for any other type.
+    static int32_t GroupOf(int32_t type);
+    // The board's badge when it has one of the type's group, else the HUD's landing point.
+    static OrvanEngine::Vector3 GetTargetPoint(int32_t type, const PendingRewardPresenter* board);
+    static OrvanEngine::Vector3 GetTargetPoint(int32_t type);
+};
 } // namespace Game

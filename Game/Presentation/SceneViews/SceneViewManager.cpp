@@ -52,6 +52,9 @@
 #include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Presentation/Effects/TargetPosition.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Screens/Widgets/RewardIndicatorTarget.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Time.h"
@@ -558,24 +561,6 @@ void SceneViewManager::OnCharacterDefeated(Character* character, Character*, boo
         view->SetVisible(false);
 }
 
-OrvanEngine::Vector2 HudRewardTarget::GetScreenPoint()
-{
-    Ui::IHudView& hud = Deref(dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()));
-    return hud.GetRewardTargetPoint(m_Type);
-}
-
-void HudRewardTarget::Arrive(bool currency)
-{
-    Ui::IHudView& hud = Deref(dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()));
-    hud.PlayRewardArrival(m_Type, currency);
-}
-
-std::string HudRewardTarget::Describe() const
-{
-    Ui::IHudView* hud = dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get());
-    return hud ? hud->GetRewardTargetName(m_Type) : std::string("no HUD");
-}
-
 void SceneViewManager::OnRewardDropped(WeightedTable*, OrvanEngine::Vector3 position, Reward* reward)
 {
     if (!reward || OrvanEngine::Vector3::SqrMagnitude(position) < 9.9999994e-11f)
@@ -589,7 +574,11 @@ void SceneViewManager::SpawnRewardIndicator(const Reward& reward, const OrvanEng
     if (kind == 0)
         return;
     // The indicator keeps its own copy: the dropped record may be granted, merged or dropped meanwhile.
-    SpawnIndicator(std::make_shared<Reward>(reward), kind, std::make_shared<HudRewardTarget>(reward.type), RewardIndicator::IsCurrencyType(reward.type), icon, x, y, z);
+    // Its target readies the HUD's badge for a grouped type before the flight arrives there.
+    const bool currency = RewardIndicator::IsCurrencyType(reward.type);
+    auto target = std::make_shared<RewardIndicatorTarget>(PendingRewardPresenter::Current(), reward.type);
+    auto landing = std::make_shared<TargetPositionLanding>(std::move(target), reward.type, currency ? 1 : 0);
+    SpawnIndicator(std::make_shared<Reward>(reward), kind, std::move(landing), currency, icon, x, y, z);
 }
 
 OrvanEngine::Ref<RewardIndicator> SceneViewManager::SpawnIndicator(std::shared_ptr<Reward> reward, int32_t kind, std::shared_ptr<IRewardTarget> target,

@@ -33,20 +33,6 @@ class FloatingHealthBars;
 class Reward;
 class WeightedTable;
 
-// A flying reward's landing place on the HUD of the menu-side registry, asked of the HUD
-// when the flight leaves the scene (the HUD's reward panel for chests, else its shop button).
-class HudRewardTarget final : public IRewardTarget
-{
-public:
-    explicit HudRewardTarget(int32_t rewardType) : m_Type(rewardType) {}
-    OrvanEngine::Vector2 GetScreenPoint() override;
-    void Arrive(bool currency) override;
-    std::string Describe() const override;
-
-private:
-    int32_t m_Type;
-};
-
 class SceneViewManager : public OrvanEngine::MonoBehaviour
 {
 public:

@@ -1668,6 +1668,42 @@ TEST(DataBuild, ItemCatalogKeysNeedALayoutOfKnownItemsAndTexts)
     EXPECT_TRUE(CheckGameData("Config/ItemCatalog.json", table, reason, sample)) << reason;
 }
 
+// The grouped reward types: refused by field for a missing list, a type that is no whole number
+// from 1 to 999 and a type listed twice, in one list or across both; the sample's table passes.
+TEST(DataBuild, RewardTargetsListWholeTypesEachOnce)
+{
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    struct Case
+    {
+        const char* table;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"firstTypes": [6, 8], "groupedTypes": [7]})", ""},
+        {R"({"firstTypes": [], "groupedTypes": []})", ""},
+        {R"({"groupedTypes": [7]})", "firstTypes is missing or not a list"},
+        {R"({"firstTypes": [6], "groupedTypes": 7})", "groupedTypes is missing or not a list"},
+        {R"({"firstTypes": [6.5], "groupedTypes": []})", "firstTypes[0] is 6.5, not a reward type from 1 to 999"},
+        {R"({"firstTypes": [6], "groupedTypes": [0]})", "groupedTypes[0] is 0, not a reward type from 1 to 999"},
+        {R"({"firstTypes": [1000], "groupedTypes": []})", "firstTypes[0] is 1000, not a reward type from 1 to 999"},
+        {R"({"firstTypes": ["6"], "groupedTypes": []})", "firstTypes[0] is \"6\", not a reward type from 1 to 999"},
+        {R"({"firstTypes": [6, 6], "groupedTypes": []})", "firstTypes[1]: the type 6 is listed twice"},
+        {R"({"firstTypes": [6, 8], "groupedTypes": [7, 8]})", "groupedTypes[1]: the type 8 is listed twice"},
+    };
+    std::string reason;
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/RewardTargets.json", c.table, reason, sample), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::ifstream in(sample + "/Config/RewardTargets.json", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(table.empty());
+    reason.clear();
+    EXPECT_TRUE(CheckGameData("Config/RewardTargets.json", table, reason, sample)) << reason;
+}
+
 // The promotion events' screen fields: text keys of the English table, info row icons of their
 // sheets, a badge kind of 0 or 1, each refusal naming the field.
 TEST(DataBuild, PromotionEventScreensNameKnownTextsAndSprites)
