@@ -496,7 +496,9 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         SetConsoleTerseBelowErrors(true);
     pal::PlatformLog("-> registered mono modules %p\n", static_cast<const void*>(s_ScriptModules));
     std::signal(SIGPIPE, SIG_IGN);
-    GetEngineCallbacks().logMessage.Register(&NoteLoggedLine);
+    // Once: a test program sets the player up for each of its cases.
+    if (!GetEngineCallbacks().logMessage.IsRegistered(&NoteLoggedLine))
+        GetEngineCallbacks().logMessage.Register(&NoteLoggedLine);
 
     InstallGfxDevice();
     // The plugins' named messages wait in the engine's queue for the next frame.

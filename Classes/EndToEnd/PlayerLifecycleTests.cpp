@@ -3,6 +3,7 @@
 #include "Classes/EndToEnd/PlayerEndToEnd.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
@@ -431,6 +432,66 @@ TEST_F(PlayerEndToEnd, TerminationRunsTheSameCleanup)
     EXPECT_NE(out.find("-> applicationWillTerminate()\n"), std::string::npos);
     EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationQuit"}));
     EXPECT_FALSE(IsRuntimeInitialized());
+}
+
+// A test program starts the engine many times in one process: every start lists each
+// module's hooks once, so a later start runs each module's start-up once, not once per start.
+TEST_F(PlayerEndToEnd, EveryStartInOneProcessListsEachModulesHooksOnce)
+{
+    Start();
+    const EngineCallbacks& c = GetEngineCallbacks();
+    // Every list, by name, with its length.
+    const auto counts = [&c] {
+        return std::vector<std::pair<std::string, int>>{
+            {"logMessage", c.logMessage.GetNumRegistered()},
+            {"registerModules", c.registerModules.GetNumRegistered()},
+            {"initializeModules", c.initializeModules.GetNumRegistered()},
+            {"globalGameManagersLoaded", c.globalGameManagersLoaded.GetNumRegistered()},
+            {"initializedEngineGraphics", c.initializedEngineGraphics.GetNumRegistered()},
+            {"graphicsInitialized", c.graphicsInitialized.GetNumRegistered()},
+            {"beforeLoadFirstScene", c.beforeLoadFirstScene.GetNumRegistered()},
+            {"afterSceneLoad", c.afterSceneLoad.GetNumRegistered()},
+            {"unloadedUnusedAssets", c.unloadedUnusedAssets.GetNumRegistered()},
+            {"playerShutdown", c.playerShutdown.GetNumRegistered()},
+            {"beforeCleanupAllObjects", c.beforeCleanupAllObjects.GetNumRegistered()},
+            {"afterCleanupFirstObjectPasses", c.afterCleanupFirstObjectPasses.GetNumRegistered()},
+            {"cleanupModules", c.cleanupModules.GetNumRegistered()},
+            {"playerPause", c.playerPause.GetNumRegistered()},
+            {"graphicsDeviceEvent", c.graphicsDeviceEvent.GetNumRegistered()},
+            {"beforeGfxDeviceCreated", c.beforeGfxDeviceCreated.GetNumRegistered()},
+            {"gfxDeviceCapsReady", c.gfxDeviceCapsReady.GetNumRegistered()},
+            {"preloadThreadStep", c.preloadThreadStep.GetNumRegistered()},
+            {"sceneLoadedBeforeAwake", c.sceneLoadedBeforeAwake.GetNumRegistered()},
+            {"sceneLoaded", c.sceneLoaded.GetNumRegistered()},
+            {"sceneUnloaded", c.sceneUnloaded.GetNumRegistered()},
+            {"activeSceneChanged", c.activeSceneChanged.GetNumRegistered()},
+            {"singleSceneLoadCompleted", c.singleSceneLoadCompleted.GetNumRegistered()},
+            {"unloadUnusedAssetsMarkRoots", c.unloadUnusedAssetsMarkRoots.GetNumRegistered()},
+            {"oldScenesUnloaded", c.oldScenesUnloaded.GetNumRegistered()},
+            {"initializedEngineWithoutGraphics", c.initializedEngineWithoutGraphics.GetNumRegistered()},
+            {"audioConfigurationChanged", c.audioConfigurationChanged.GetNumRegistered()},
+            {"playerRunStateChanged", c.playerRunStateChanged.GetNumRegistered()},
+            {"lightProbesChanged", c.lightProbesChanged.GetNumRegistered()},
+            {"analyticsSessionStateChanged", c.analyticsSessionStateChanged.GetNumRegistered()},
+            {"cameraRenderBegin", c.cameraRenderBegin.GetNumRegistered()},
+            {"cameraBeforeCullAndRender", c.cameraBeforeCullAndRender.GetNumRegistered()},
+            {"rendererSceneCulling", c.rendererSceneCulling.GetNumRegistered()},
+        };
+    };
+    // The first start differs from later ones (the fixture's bundle writing starts the classes
+    // before the physics modules join them), so the second start is the reference.
+    std::vector<std::pair<std::string, int>> second;
+    for (int start = 2; start <= 4; ++start)
+    {
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        Start();
+        if (start == 2)
+            second = counts();
+        else
+            EXPECT_EQ(counts(), second) << "start " << start;
+    }
 }
 
 // The animation module's objects are there from the start to the end, and gone after it.

@@ -341,8 +341,8 @@ void InstallAnimationEngineServices()
     SetAnimationClassHooks(&CreateAnimationStateNetworkProvider, &DestroyAnimationStateNetworkProvider);
     EngineCallbacks& callbacks = GetEngineCallbacks();
     // The module objects first: the first module start-up and clean-up hooks.
-    callbacks.initializeModules.Register(&CreateAnimationModule);
-    callbacks.cleanupModules.Register(&DestroyAnimationModule);
-    callbacks.initializeModules.Register(&InitializeAnimationModule);
-    callbacks.cleanupModules.Register(&CleanupAnimationModule);
+    RegisterOnce(callbacks.initializeModules, &CreateAnimationModule);
+    RegisterOnce(callbacks.cleanupModules, &DestroyAnimationModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeAnimationModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupAnimationModule);
 }

@@ -113,6 +113,6 @@ void InstallAudioEngineServices()
     services.audioSetPause = &AudioSetPause;
     services.stopAllAudioSources = &StopAllAudioSources;
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeAudioModule);
-    callbacks.cleanupModules.Register(&CleanupAudioModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeAudioModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupAudioModule);
 }

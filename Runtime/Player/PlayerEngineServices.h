@@ -82,6 +82,17 @@ struct PlayerEngineServices
 };
 
 PlayerEngineServices& GetPlayerEngineServices();
+
+// Each engine start runs the install functions again (a process may start the engine
+// more than once, as the test programs do): a hook goes into its list only once, so the
+// Nth start does not run a module's start-up N times nor fill the list.
+template <class List, class Function>
+void RegisterOnce(List& list, Function function)
+{
+    if (!list.IsRegistered(function))
+        list.Register(function);
+}
+
 // Fills the loading module's entries (class list, global managers, player
 // settings) and the time manager's loop entries that are still empty.
 void InstallLoadingEngineServices();

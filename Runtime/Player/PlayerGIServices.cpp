@@ -53,6 +53,6 @@ void CleanupGIModule()
 void InstallGIEngineServices()
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeGIModule);
-    callbacks.cleanupModules.Register(&CleanupGIModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeGIModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupGIModule);
 }

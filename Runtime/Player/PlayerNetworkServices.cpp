@@ -137,8 +137,8 @@ void InstallNetworkEngineServices()
 {
     AddNetworkModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.beforeLoadFirstScene.Register(&StartNetworkFromOptions);
-    callbacks.cleanupModules.Register(&CleanupNetworkModule);
+    RegisterOnce(callbacks.beforeLoadFirstScene, &StartNetworkFromOptions);
+    RegisterOnce(callbacks.cleanupModules, &CleanupNetworkModule);
     PlayerLoopServices& loop = GetPlayerLoopServices();
     if (!loop.networkUpdate)
         loop.networkUpdate = &NetworkUpdateHook;

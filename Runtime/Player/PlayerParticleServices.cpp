@@ -79,7 +79,7 @@ void InitializeParticles()
         s_PreviousPreRender = loop.preparePreRender;
         loop.preparePreRender = &ParticlePreRender;
     }
-    GetEngineCallbacks().sceneLoaded.Register(&ParticlesAfterSceneLoad);
+    RegisterOnce(GetEngineCallbacks().sceneLoaded, &ParticlesAfterSceneLoad);
 }
 
 void CleanupParticles()
@@ -104,6 +104,6 @@ void InstallParticleEngineServices()
 {
     AddParticleModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeParticles);
-    callbacks.cleanupModules.Register(&CleanupParticles);
+    RegisterOnce(callbacks.initializeModules, &InitializeParticles);
+    RegisterOnce(callbacks.cleanupModules, &CleanupParticles);
 }

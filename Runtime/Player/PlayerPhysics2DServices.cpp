@@ -55,6 +55,6 @@ void InstallPhysics2DEngineServices()
 {
     AddPhysics2DModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializePhysics2DModule);
-    callbacks.cleanupModules.Register(&CleanupPhysics2DModule);
+    RegisterOnce(callbacks.initializeModules, &InitializePhysics2DModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupPhysics2DModule);
 }

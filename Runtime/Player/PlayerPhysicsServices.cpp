@@ -100,6 +100,6 @@ void InstallPhysicsEngineServices()
 {
     AddPhysicsModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializePhysicsModule);
-    callbacks.cleanupModules.Register(&CleanupPhysicsModule);
+    RegisterOnce(callbacks.initializeModules, &InitializePhysicsModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupPhysicsModule);
 }

@@ -48,6 +48,6 @@ void InstallProceduralEngineServices()
     AddProceduralModuleClasses();
     GetPlayerLoopServices().updateProceduralMaterials = &UpdateProceduralMaterials;
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeProceduralModule);
-    callbacks.cleanupModules.Register(&CleanupProceduralModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeProceduralModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupProceduralModule);
 }

@@ -37,6 +37,6 @@ void InstallTerrainEngineServices()
 {
     AddTerrainModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeTerrainModule);
-    callbacks.cleanupModules.Register(&CleanupTerrainModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeTerrainModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupTerrainModule);
 }

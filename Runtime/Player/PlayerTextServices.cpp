@@ -69,8 +69,8 @@ void InitializeTextModule()
         return;
     SetITextRendering(TextRenderingPrivate::CreateTextRenderingModule());
     GetPlayerLoopHooks().Set(kPlayerLoopTextHook, &TextRenderingPrivate::AgeTextMeshCache);
-    GetEngineCallbacks().afterSceneLoad.Register(&ClearCachedText);
-    GetEngineCallbacks().beforeCleanupAllObjects.Register(&ClearCachedText);
+    RegisterOnce(GetEngineCallbacks().afterSceneLoad, &ClearCachedText);
+    RegisterOnce(GetEngineCallbacks().beforeCleanupAllObjects, &ClearCachedText);
     TextRenderingPrivate::GetFontHooks().textureRebuilt = &InvokeTextureRebuilt;
 }
 
@@ -89,6 +89,6 @@ void InstallTextEngineServices()
 {
     AddTextModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeTextModule);
-    callbacks.cleanupModules.Register(&CleanupTextModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeTextModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupTextModule);
 }

@@ -33,6 +33,6 @@ void CleanupTreeWind()
 void InstallTreeWindEngineServices()
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeTreeWind);
-    callbacks.cleanupModules.Register(&CleanupTreeWind);
+    RegisterOnce(callbacks.initializeModules, &InitializeTreeWind);
+    RegisterOnce(callbacks.cleanupModules, &CleanupTreeWind);
 }

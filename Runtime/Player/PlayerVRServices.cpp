@@ -91,10 +91,10 @@ void CleanupVRModule()
 void InstallVREngineServices()
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeVRModule);
-    callbacks.initializedEngineGraphics.Register(&GraphicsInitialized);
-    callbacks.beforeLoadFirstScene.Register(&VRModuleReconcile);
-    callbacks.sceneLoadedBeforeAwake.Register(&VRModuleSceneLoaded);
-    callbacks.audioConfigurationChanged.Register(&VRModuleAudioConfigurationChanged);
-    callbacks.cleanupModules.Register(&CleanupVRModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeVRModule);
+    RegisterOnce(callbacks.initializedEngineGraphics, &GraphicsInitialized);
+    RegisterOnce(callbacks.beforeLoadFirstScene, &VRModuleReconcile);
+    RegisterOnce(callbacks.sceneLoadedBeforeAwake, &VRModuleSceneLoaded);
+    RegisterOnce(callbacks.audioConfigurationChanged, &VRModuleAudioConfigurationChanged);
+    RegisterOnce(callbacks.cleanupModules, &CleanupVRModule);
 }

@@ -8,6 +8,6 @@
 void InstallWebRequestEngineServices()
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.initializeModules.Register(&InitializeWebRequestModule);
-    callbacks.cleanupModules.Register(&CleanupWebRequestModule);
+    RegisterOnce(callbacks.initializeModules, &InitializeWebRequestModule);
+    RegisterOnce(callbacks.cleanupModules, &CleanupWebRequestModule);
 }
