@@ -166,10 +166,12 @@ if [ -s "$work/footer-point" ]; then
   { "frame": 500, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 502, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
     "$px" "$py" "$px" "$py" "$qx" "$qy" "$qx" "$qy" > "$work/connect.json"
   place_save
+  # Connected, the list is built twice: the loaded data tells the core hub the friends changed, then the result reloads.
   run 5 -batchmode -frames 800 -scenario "$work/connect.json" -console "later 60 menu open 9 29" -console "later 360 menu state" -console "later 600 menu state"
   got=$(grep -o 'Menus: top .*\|Social: the log-in.*\|Rankings: tab .*' "$work/out5" | sed 's/position [0-9.]*/position P/' | tr '\n' '|')
   want="Rankings: tab 0 shows 10 rows, own row 7, position P, connect footer shown|Menus: top 28 content 50 busy false|\
-Social: the log-in from rankings connected|Rankings: tab 0 shows 10 rows, own row 7, position P|Menus: top 9 content 29 busy false|"
+Social: the log-in from rankings connected|Rankings: tab 0 shows 10 rows, own row 7, position P|Rankings: tab 0 shows 10 rows, own row 7, position P|\
+Menus: top 9 content 29 busy false|"
   [ "$got" = "$want" ] || { echo "the connect run: $got"; echo "expected:        $want"; fail=1; }
 fi
 

@@ -1,7 +1,7 @@
 #pragma once
 // The core hub: signals between the app-level services (account sign-in and
 // the social login state, the back request of the online account screens,
-// language changes). Same mechanics as the menu-side hub; the app services'
+// language changes, the social friends and own profile). Same mechanics as the menu-side hub; the app services'
 // registration creates the one CoreEventHub and publishes it in
 // Core::ServiceRegistry.
 #include <cstdint>
@@ -21,6 +21,10 @@ GAME_ENUM(AccountProvider, "Game.AccountProvider", false, GAME_ACCOUNT_PROVIDER)
 GAME_ENUM(SocialSessionState, "Game.SocialSessionState", false, GAME_SOCIAL_SESSION_STATE)
 
 class CoreEventHub;
+namespace Core
+{
+class SocialProfile;
+}
 } // namespace Game
 
 // X(k, handler type, Name, (argument types...)), in event order.
@@ -32,7 +36,9 @@ class CoreEventHub;
     X(4, CoreEvent4Handler, AccountVerified, (AccountProvider))                     \
     X(5, CoreEvent5Handler, AccountConnected, (AccountProvider))                    \
     X(6, CoreEvent6Handler, BackRequested, ())                                      \
-    X(7, CoreEvent7Handler, LanguageChanged, (OrvanEngine::SystemLanguage))
+    X(7, CoreEvent7Handler, LanguageChanged, (OrvanEngine::SystemLanguage))         \
+    X(8, CoreEvent8Handler, FriendsChanged, (bool))                                 \
+    X(9, CoreEvent9Handler, SocialProfileReady, (bool, Core::SocialProfile*))
 
 namespace Game
 {
@@ -72,5 +78,5 @@ private:
     CoreEventChains m_Chains;
 };
 
-constexpr int CoreEventCount = 8;
+constexpr int CoreEventCount = 10;
 } // namespace Game

@@ -2,6 +2,8 @@
 // ranking rows and list (pooled rows, the own row centred, the other tab's
 // change ignored), the avatar's picture size, the social log-in's answer and the account offer's heading.
 #include <gtest/gtest.h>
+#include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 
 #include <chrono>
 #include <cmath>
@@ -437,6 +439,34 @@ TEST_F(SocialListWorld, TabOneShowsNoPicturesAndOnlyItsOwnChangeRebuilds)
     for (int i = 0; i < 20 && list->get_IsBuilding(); ++i)
         Frame();
     EXPECT_TRUE(list->get_Rows().empty());
+}
+
+// With the core hub in place the list hears its rankings' changes as the hub's FriendsChanged (true: the
+// global tab), and leaves the hub when it goes.
+TEST_F(SocialListWorld, TheCoreHubsFriendsChangeRebuildsOnlyTheShownTabUntilTheListGoes)
+{
+    Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    int heard = 0;
+    Core::ServiceRegistry::get_Events()->add_FriendsChanged(CoreEvent8Handler::Lambda([&](bool) { ++heard; }));
+    // The fixture's list came up before this hub: it joins the hub as it comes up again.
+    list->get_gameObject()->SetActive(false);
+    list->get_gameObject()->SetActive(true);
+    source->tabs[1] = SocialTestSource::Rows(5);
+    Open(1);
+    const int32_t builds = list->get_BuildCount();
+    Core::ServiceRegistry::get_Events()->RaiseFriendsChanged(false);
+    EXPECT_EQ(list->get_BuildCount(), builds) << "the friends' tab is not shown";
+    source->tabs[1] = SocialTestSource::Rows(2);
+    RankingList::RaiseRankingChanged(1);
+    EXPECT_EQ(heard, 2) << "the change goes through the hub";
+    for (int i = 0; i < 20 && list->get_IsBuilding(); ++i)
+        Frame();
+    EXPECT_EQ(list->get_BuildCount(), builds + 1);
+    EXPECT_EQ(list->get_Rows().size(), 2u);
+    list->get_gameObject()->SetActive(false);
+    Core::ServiceRegistry::get_Events()->RaiseFriendsChanged(true);
+    EXPECT_EQ(list->get_BuildCount(), builds + 1) << "a list out of sight is off the hub";
+    Core::ServiceRegistry::set_Events(nullptr);
 }
 
 TEST_F(SocialListWorld, ARebuildWithRowsLeftInTheListStillAlternatesTheTints)

@@ -12,6 +12,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreEvents.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/GameCenterService.h"
 #include "Game/Events/GameEvents.h"
@@ -166,6 +167,9 @@ void RankingService::Unsubscribe()
 
 void RankingService::OnLoggedIn()
 {
+    // The global ranking's tab is told at once (it shows what it has) and again when the fetch answers.
+    if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
+        core->RaiseFriendsChanged(true);
     const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
     if (host)
         host->RunCoroutine(StartWithCallback(CreateGlobalFetch(), nullptr));

@@ -382,8 +382,14 @@ OrvanEngine::Enumerator SocialManager::SocialDataRoutine(std::weak_ptr<SocialMan
             // is away): the log-in does not wait on it, FriendRecordsLoaded tells the rankings.
             self->StartRecords();
             self->RebuildEntries();
+            // Held here: a listener may load the data again, which replaces the profile.
+            const OrvanEngine::Ref<Core::SocialProfile> own = self->m_Profiles->OwnProfile;
+            Log(std::string(kLogPrefix) + "the own profile is ready with " + std::to_string(self->m_Profiles->FriendProfiles().size()) + " friends");
             if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
+            {
                 core->RaiseSocialStateChanged(SocialSessionState::Connected);
+                core->RaiseSocialProfileReady(true, own.Get());
+            }
             self->m_IsReady = true;
             co_return;
         }
@@ -423,6 +429,7 @@ void SocialManager::ResetFriends()
     const bool named = player && !player->profile.displayText.empty();
     m_Entries.push_back(OwnRow(kLocalId, named ? player->profile.displayText : std::string(Player::kDefaultNameKey), !named, nullptr));
     Log(std::string(kLogPrefix) + "the friends are reset: " + std::to_string(m_Entries.size()) + " rows");
+    TellFriendsChanged();
 }
 
 void SocialManager::RebuildEntries()
@@ -430,6 +437,14 @@ void SocialManager::RebuildEntries()
     m_Entries.clear();
     AppendRivals(m_Entries);
     AddOwnEntry();
+    TellFriendsChanged();
+}
+
+void SocialManager::TellFriendsChanged() const
+{
+    Log(std::string(kLogPrefix) + "the friends changed: " + std::to_string(m_Entries.size()) + " rows");
+    if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
+        core->RaiseFriendsChanged(false);
 }
 
 void SocialManager::AddOwnEntry()
@@ -477,6 +492,7 @@ void SocialManager::MergeRanking(std::vector<RankedEntryRef> rows)
         AddOwnEntry();
     AppendRivals(m_Entries);
     Log(std::string(kLogPrefix) + "the merged ranking holds " + std::to_string(m_Entries.size()) + " rows");
+    TellFriendsChanged();
 }
 
 RankedEntryRef SocialManager::GetEntry(size_t index)

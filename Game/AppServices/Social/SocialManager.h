@@ -92,6 +92,8 @@ private:
     void ResetFriends();
     void RebuildEntries();
     void AddOwnEntry();
+    // The core hub's word that the rows changed (false: the friends' list, not the global ranking).
+    void TellFriendsChanged() const;
     void StartRecords();
     void StartPictures(std::vector<OrvanEngine::Ref<Core::SocialProfile>> profiles,
                        std::function<void(size_t, const OrvanEngine::Ref<OrvanEngine::Texture2D>&)> shown);

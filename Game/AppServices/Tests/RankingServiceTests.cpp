@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Social/RankingService.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/GameCenterService.h"
@@ -291,6 +295,33 @@ TEST_F(GlobalRanking, EachNewLevelGoesToTheLeaderboardOnce)
     Core::ServiceRegistry::set_GameCenter(OrvanEngine::Ref<Core::TestGameCenterService>());
     OrvanEngine::Object::DestroyImmediate(app);
     ServiceRegistry::ClearEvents();
+}
+// A log-in tells the core hub at once that the global ranking changed (its tab shows what it has), and
+// starts the fetch, which tells it again when it answers.
+TEST_F(GlobalRanking, ALogInTellsTheCoreHubTheGlobalRankingChanged)
+{
+    Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    std::vector<bool> heard;
+    Core::ServiceRegistry::get_Events()->add_FriendsChanged(CoreEvent8Handler::Lambda([&](bool global) { heard.push_back(global); }));
+    App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent> host =
+        OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    App::Registry::Coroutines() = host;
+    {
+        auto service = std::make_shared<RankingService>();
+        service->Subscribe();
+        App::ServiceRegistry::Events()->SessionStarted.Raise();
+        EXPECT_EQ(heard, std::vector<bool>{true}) << "the global tab, told at the log-in";
+        App::ServiceRegistry::Events()->PlayerIdentified.Raise();
+        EXPECT_EQ(heard, (std::vector<bool>{true, true})) << "the player identified is a log-in too";
+        service->Unsubscribe();
+        App::ServiceRegistry::Events()->SessionStarted.Raise();
+        EXPECT_EQ(heard.size(), 2u) << "unsubscribed";
+    }
+    App::Registry::Coroutines() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(host->get_gameObject());
+    App::ServiceRegistry::Events() = nullptr;
+    Core::ServiceRegistry::set_Events(nullptr);
 }
 } // namespace
 } // namespace Game::test

@@ -3,6 +3,7 @@
 // for the menus, cancelled or refused), the switch that turns it off, and its rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Game/Config/AppSettings.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/CoreRecords.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -321,6 +323,55 @@ TEST_F(SocialManagerWorld, TheServersRankingKeepsTheKnownRowsAddsTheOwnAndEndsWi
     social->MergeRanking({row("f1", "Annie")});
     EXPECT_EQ(names(), (std::vector<std::string>{"f1:Annie", "me:Lo", RankingDefaults::RivalEntries()[0].Id + ":" + RankingDefaults::RivalEntries()[0].Name}));
     EXPECT_FALSE(social->GetEntry(11));
+}
+
+// The core hub hears where the manager learns its data: the rows changed at a disconnected start, at a
+// rebuild after the data loaded and at a merge; the own profile ready, with that profile, after the
+// social state, once the profile and the friends are in; the rows reset again at the log-out.
+TEST_F(SocialManagerWorld, TheCoreHubHearsTheChangedFriendsAndTheReadyProfileWhereTheManagerLearnsThem)
+{
+    std::vector<std::string> journal;
+    ICoreEvents& core = *Core::ServiceRegistry::get_Events();
+    core.add_FriendsChanged(CoreEvent8Handler::Lambda([&](bool global) { journal.push_back(global ? "friends global" : "friends"); }));
+    core.add_SocialStateChanged(CoreEvent1Handler::Lambda([&](SocialSessionState s) { journal.push_back("state " + std::to_string(static_cast<int>(s))); }));
+    core.add_SocialProfileReady(CoreEvent9Handler::Lambda([&](bool ready, Core::SocialProfile* profile) {
+        journal.push_back(std::string("ready ") + (ready ? "true " : "false ") + (profile ? profile->Id + " " + profile->Name : "none"));
+    }));
+    Script(false);
+    social = SocialTestKit::Make();
+    Start();
+    EXPECT_EQ(journal, std::vector<std::string>{"friends"}) << "a disconnected start: the rivals and the own row";
+    EXPECT_EQ(social->Entries().size(), 10u);
+
+    journal.clear();
+    Kit::GraphResult own, friends;
+    own.raw = R"({"id": "me", "name": "Ada Social"})";
+    friends.raw = R"({"data": [{"id": "f1", "name": "Ann"}]})";
+    Kit::Shared().SetGraphAnswer(Kit::kOwnProfilePath, own);
+    Kit::Shared().SetGraphAnswer(Kit::kFriendsPath, friends);
+    social->Connect("test", nullptr);
+    SocialTestKit::Settle();
+    ASSERT_TRUE(social->IsConnected());
+    EXPECT_EQ(journal, (std::vector<std::string>{"friends", "state 1", "ready true me Ada Social"}));
+
+    journal.clear();
+    social->MergeRanking({});
+    EXPECT_EQ(journal, std::vector<std::string>{"friends"});
+
+    // A graph that refuses the friends: no profile is ready, the rows are reset.
+    journal.clear();
+    Kit::GraphResult refused;
+    refused.error = "denied";
+    Kit::Shared().SetGraphAnswer(Kit::kFriendsPath, refused);
+    social->Connect("test", nullptr);
+    SocialTestKit::Settle();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ready true me Ada Social"), 0) << ::testing::PrintToString(journal);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), "friends");
+
+    journal.clear();
+    social->Logout("test");
+    EXPECT_EQ(journal, std::vector<std::string>{"friends"});
 }
 
 // Each log-in the kit answers is reported once it started and once it ended: a connection with the category

@@ -10,6 +10,8 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -183,6 +185,8 @@ void RankingList::OnEnable()
     if (!m_Subscribed)
     {
         RankingListsShown().push_back(this);
+        if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
+            core->add_FriendsChanged(CoreEvent8Handler::Bind<&RankingList::OnFriendsChanged>(OrvanEngine::RefTo(this)));
         m_Subscribed = true;
     }
     if (m_PendingRebuild)
@@ -199,11 +203,21 @@ void RankingList::OnDisable()
         return;
     std::vector<RankingList*>& lists = RankingListsShown();
     lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+    if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
+        core->remove_FriendsChanged(CoreEvent8Handler::Bind<&RankingList::OnFriendsChanged>(OrvanEngine::RefTo(this)));
     m_Subscribed = false;
 }
 
 void RankingList::RaiseRankingChanged(int32_t tab)
 {
+    // Only the two tabs have rankings.
+    if (tab != 0 && tab != 1)
+        return;
+    if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
+    {
+        core->RaiseFriendsChanged(tab == 1);
+        return;
+    }
     // A copy: a rebuild may not add or remove lists, but a handler could close one.
     const std::vector<RankingList*> lists = RankingListsShown();
     for (RankingList* list : lists)

@@ -124,6 +124,8 @@ public:
     void Rebuild();
     void Clear();
     void OnRankingChanged(int32_t tab);
+    // The core hub's friends changed: the global ranking's tab (1) when true, else the friends' (0).
+    void OnFriendsChanged(bool global) { OnRankingChanged(global ? 1 : 0); }
     void OnConnectClicked();
     void OnConnectionResult(bool connected);
     int32_t ShownTab() const;
@@ -133,7 +135,8 @@ public:
     const std::vector<OrvanEngine::Ref<RankingCell>>& get_Rows() const { return m_Rows; }
     bool get_IsBuilding() const { return bool(m_Build); }
     int32_t get_BuildCount() const { return m_BuildCount; }
-    // Raised by whoever changes a ranking (the tab it changed on).
+    // Raised by whoever changes a ranking (the tab it changed on): through the core hub's
+    // FriendsChanged, or straight to the shown lists where there is no hub.
     static void RaiseRankingChanged(int32_t tab);
 
 private:
