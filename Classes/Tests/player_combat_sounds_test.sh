@@ -163,17 +163,44 @@ print("heard %d swings (sounds %s) at their attacks and %d enemy deaths at their
 PY
 
 # The same fight in a window under Xvfb (-window on the fixed step, half the screen: no pixel is
-# read) logs the same lines: each hero attack fires the hero model's Attack trigger and the hero
-# animator's swing before the next attack, the swings alternating between the even and the odd clips
-# from clip 0, and enemies fall to the hero. Its frames are paced by the window, not the audio clock,
-# so the attacks' samples and order differ from the headless run's.
+# read) logs the same lines as a headless run of it on the fixed step, seed and console words the
+# same: every line alike, in order, but the few that report the machine (wall-clock durations, a
+# context handle, a module address), whose numbers alone may differ, and the calendar's stamps (epoch
+# seconds), which may differ by the minutes between the two runs. In it each hero attack fires
+# the hero model's Attack trigger and the hero animator's swing before the next attack, the swings
+# alternating between the even and the odd clips from clip 0, and enemies fall to the hero.
 if command -v xvfb-run > /dev/null 2>&1; then
-  mkdir -p "$work/home-window"
-  ORVAN_HOME="$work/home-window" timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 900 \
-    -console "fight" -console "triggers" -console "enter 1" -console "later 80 phase Fight" > "$work/out-window" 2>&1 ||
+  set -- $half_screen_args -fixed-step -frames 900 -console "fight" -console "triggers" -console "enter 1" -console "later 80 phase Fight"
+  mkdir -p "$work/home-window" "$work/home-fixed"
+  ORVAN_HOME="$work/home-fixed" timeout 280 "$player" -bundle "$work/bundle" "$@" > "$work/out-fixed" 2>&1 ||
+    { tail -40 "$work/out-fixed"; echo "the headless fixed-step run failed"; exit 1; }
+  ORVAN_HOME="$work/home-window" timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window "$@" > "$work/out-window" 2>&1 ||
     { tail -40 "$work/out-window"; echo "the windowed run failed"; exit 1; }
   grep -qF "orvan: no window can be opened" "$work/out-window" && { echo "no window was opened"; exit 1; }
   if grep -qE "Exception|Assertion failed" "$work/out-window"; then grep -E "Exception|Assertion failed" "$work/out-window" | head; exit 1; fi
+  "$python" - "$work/out-fixed" "$work/out-window" <<'PY' || exit 1
+import re, sys
+# The lines that report the machine: their numbers are the wall clock's or the process's.
+machine = re.compile(r"(-> registered mono modules |OPENGL LOG: Creating |UnloadTime: |Total: .* ms \(FindLiveObjects|Timing: |Online: startup took )")
+number = re.compile(r"-?(0x)?[0-9a-f]*[0-9][0-9a-f.]*")
+stamp = re.compile(r"\b1[0-9]{9}\b")
+a, b = (open(p, errors="replace").read().splitlines() for p in sys.argv[1:3])
+if len(a) != len(b):
+    sys.exit("%d lines headless, %d in the window" % (len(a), len(b)))
+masked = 0
+for i, (x, y) in enumerate(zip(a, b)):
+    if x == y:
+        continue
+    if machine.match(x) and number.sub("N", x) == number.sub("N", y):
+        masked += 1
+        continue
+    sx, sy = stamp.findall(x), stamp.findall(y)
+    if stamp.sub("T", x) == stamp.sub("T", y) and len(sx) == len(sy) and all(abs(int(p) - int(q)) <= 600 for p, q in zip(sx, sy)):
+        masked += 1
+        continue
+    sys.exit("line %d differs:\n  headless %s\n  window   %s" % (i + 1, x, y))
+print("the window's %d lines are the headless run's (%d machine or calendar lines alike but for their numbers)" % (len(a), masked))
+PY
   "$python" - "$work/out-window" <<'PY' || exit 1
 import re, sys
 attacks, swings, deaths, pending = 0, [], 0, None
