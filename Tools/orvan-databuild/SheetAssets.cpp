@@ -30,9 +30,11 @@ namespace
 {
 namespace sheetdraw
 {
-// Pixels between packed sprites, filled with each sprite's edge so that filtering
-// at an edge never reaches a neighbour.
-constexpr int kPadding = 2;
+// Pixels around each packed sprite, filled with its edge so that filtering at an edge never
+// reaches a neighbour or the empty sheet. Four, not two: a multisampled pixel that a sprite drawn
+// smaller than its size covers only in part takes its colour at the pixel's centre, up to half a
+// pixel, several texels, past the sprite's edge (a slider's back of ten pixels, sliced 8 + 8).
+constexpr int kPadding = 4;
 constexpr int kMaxSide = 2048;
 constexpr int kMaxSpriteSide = 1024;
 

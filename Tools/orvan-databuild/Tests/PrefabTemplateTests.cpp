@@ -354,14 +354,21 @@ TEST_F(DrawnSheets, SpritesArePackedApartWithTheirFlatColoursAndBorders)
     EXPECT_EQ(at(int(rects[1].x) + 8, int(rects[1].y) + 8), (std::array<int, 4>{255, 255, 255, 255}));
     EXPECT_EQ(at(int(rects[1].x), int(rects[1].y)), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(at(int(rects[2].x), int(rects[2].y)), (std::array<int, 4>{0, 0, 0, 128}));
-    // The padding beside a sprite repeats its edge; the rectangles stay two pixels apart.
-    EXPECT_EQ(at(int(rects[0].x) - 1, int(rects[0].y) + 3), (std::array<int, 4>{255, 128, 0, 255}));
+    // The padding repeats a sprite's edge four texels out on every side (corners too), as far as a
+    // multisampled edge pixel of a squeezed sprite samples; the rectangles stay eight texels apart.
+    for (size_t i = 0; i < rects.size(); ++i)
+    {
+        const int x0 = int(rects[i].x), y0 = int(rects[i].y), x1 = x0 + int(rects[i].width) - 1, y1 = y0 + int(rects[i].height) - 1;
+        for (const auto& [x, y, edgeX, edgeY] : {std::array<int, 4>{x0 - 4, y0 + 1, x0, y0 + 1}, {x1 + 4, y1 - 1, x1, y1 - 1}, {x0 + 1, y0 - 4, x0 + 1, y0},
+                                                 {x1 - 1, y1 + 4, x1 - 1, y1}, {x0 - 4, y0 - 4, x0, y0}, {x1 + 4, y1 + 4, x1, y1}})
+            EXPECT_EQ(at(x, y), at(edgeX, edgeY)) << sheet.sprites[i].first << " at " << x << ", " << y;
+    }
     for (size_t i = 0; i < rects.size(); ++i)
         for (size_t k = i + 1; k < rects.size(); ++k)
         {
             const SpriteRect& a = rects[i];
             const SpriteRect& b = rects[k];
-            const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x || a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
+            const bool apart = a.x + a.width + 8 <= b.x || b.x + b.width + 8 <= a.x || a.y + a.height + 8 <= b.y || b.y + b.height + 8 <= a.y;
             EXPECT_TRUE(apart) << i << " and " << k;
         }
 }
