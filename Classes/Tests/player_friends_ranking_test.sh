@@ -197,16 +197,17 @@ if [ -s "$work/footer-point" ]; then
   run_checked 4 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/connect.json" \
     -console "$graph_me" -console "$graph_friends" -console "$open_list" \
     -screenshot "$work/connected.png"
-  # The log-in comes from the rankings' question (its source), the list is built again when the loaded data tells the
-  # core hub the friends changed and at the connection's result (connected, no footer), and again with the friends'
-  # rows once their records and ranking came.
+  # The log-in comes from the rankings' question (its source) and waits for the friends' records (the account is active),
+  # whose answer starts the friends' ranking fetch; then the list is built again when the loaded data tells the core hub
+  # the friends changed and at the connection's result (connected, no footer), and again with the friends' rows once
+  # their ranking came.
   got=$(grep -o "^Social: the log-in.*\|^Social: the start found.*\|^Social kit: login.*\|^Social kit: graph.*\|^Rankings: fetching the friends.*\|^Social: pictures asked.*\|^Social: 1 pictures fetched.*\|^Rankings: tab 0 .*footer shown" "$work/out4" |
     sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
   # The start found no kept session; the kit's log-in is answered a frame after it was asked, before the graph queries.
   want="Social: the start found no session|Social: pictures asked for 10 rows, 0 of them friends'|Rankings: tab 0 shows 10 rows, own row R, position P, connect footer shown|\
 Social kit: login public_profile,user_friends|Social kit: login answered: success|Social: the log-in from rankings connected|\
-Social kit: graph me|Social kit: graph me/friends|Social: pictures asked for 10 rows, 0 of them friends'|Social: pictures asked for 10 rows, 0 of them friends'|\
-Rankings: fetching the friends' ranking of 3 friends|\
+Social kit: graph me|Social kit: graph me/friends|Rankings: fetching the friends' ranking of 3 friends|\
+Social: pictures asked for 10 rows, 0 of them friends'|Social: pictures asked for 10 rows, 0 of them friends'|\
 Social: pictures asked for 13 rows, 3 of them friends'|Social: 1 pictures fetched, 0 failed|"
   [ "$got" = "$want" ] || { echo "run 4: $got"; echo "expected: $want"; fail=1; }
   "$python" - "$work" "$here" <<'PY' || { echo "run 4: Carmen's picture in the list built again"; fail=1; }

@@ -26,7 +26,7 @@ started="Social kit: fixture social.json|Social kit: select 0|Social kit: init o
 got=$(kit_lines 1)
 want="${started}Social kit: login public_profile,user_friends|Social kit: login answered: success|Social: the log-in from console connected|\
 Social kit: graph me|Social kit: graph me/friends|Social: the friends answer holds 2 friends|Social: the friends changed: 10 rows|\
-Social: the own profile is ready with 2 friends|Social: the start found the session a log-in answered|"
+Social: the own profile is ready; friends kept: 2|Social: the start found the session a log-in answered|"
 [ "$got" = "$want" ] || { echo "run 1: the kit's lines"; echo " got: $got"; echo "want: $want"; fail=1; }
 
 # Run 3: a cancelled log-in connects nothing and asks no graph query. Run 4: a session kept from an earlier run is

@@ -5,6 +5,7 @@
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Json.h"
@@ -23,6 +24,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/MarketingKits.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -71,7 +73,14 @@ void AppendRivals(std::vector<RankedEntryRef>& rows)
 }
 } // namespace
 
-SocialManager::SocialManager() : m_Permissions{kPublicProfile, kUserFriends}, m_Profiles(std::make_shared<App::SocialProfiles>()) {}
+SocialManager::SocialManager() : m_Permissions{kPublicProfile, kUserFriends}, m_Profiles(std::make_shared<App::SocialProfiles>())
+{
+    RecordsReachable = [] {
+        const OrvanEngine::Ref<App::PlayerSync>& sync = App::Registry::PlayerSync();
+        const OrvanEngine::Ref<App::BackendSession>& session = App::Registry::Session();
+        return sync != nullptr && sync->get_IsActive() && session != nullptr && session->IsSynced();
+    };
+}
 
 Event<bool>& SocialManager::LoginResult()
 {
@@ -372,19 +381,42 @@ OrvanEngine::Enumerator SocialManager::SocialDataRoutine(std::weak_ptr<SocialMan
                 break;
             co_yield nullptr;
         }
-        const std::shared_ptr<SocialManager> self = weak.lock();
-        if (!self)
-            co_return;
-        const bool loaded = self->m_Profiles->ProfileState.value_or(false) && self->m_Profiles->FriendsState.value_or(false);
-        if (loaded)
+        bool loaded = false, reachable = false;
+        if (const std::shared_ptr<SocialManager> self = weak.lock())
         {
-            // The server's answer about who plays comes when it comes (retried 5 s apart while it
-            // is away): the log-in does not wait on it, FriendRecordsLoaded tells the rankings.
-            self->StartRecords();
+            loaded = self->m_Profiles->ProfileState.value_or(false) && self->m_Profiles->FriendsState.value_or(false);
+            if (loaded)
+            {
+                // Who of them plays is the server's answer: asked now, and retried apart while the server is away.
+                self->StartRecords();
+                reachable = self->RecordsReachable && self->RecordsReachable();
+            }
+        }
+        else
+            co_return;
+        // Held for the records only while the server can answer, and not for long: offline the log-in would never end.
+        const float until = OrvanEngine::Time::get_realtimeSinceStartup() + kRecordsHoldSeconds;
+        while (reachable)
+        {
+            const std::shared_ptr<SocialManager> held = weak.lock();
+            if (!held)
+                co_return;
+            if (held->m_Profiles->RecordsLoaded)
+                break;
+            if (OrvanEngine::Time::get_realtimeSinceStartup() >= until)
+            {
+                Log(std::string(kLogPrefix) + "the friends' records did not come within " + std::to_string(static_cast<int>(kRecordsHoldSeconds)) +
+                    " s; the log-in ends without them");
+                break;
+            }
+            co_yield nullptr;
+        }
+        if (const std::shared_ptr<SocialManager> self = loaded ? weak.lock() : nullptr)
+        {
             self->RebuildEntries();
             // Held here: a listener may load the data again, which replaces the profile.
             const OrvanEngine::Ref<Core::SocialProfile> own = self->m_Profiles->OwnProfile;
-            Log(std::string(kLogPrefix) + "the own profile is ready with " + std::to_string(self->m_Profiles->FriendProfiles().size()) + " friends");
+            Log(std::string(kLogPrefix) + "the own profile is ready; friends kept: " + std::to_string(self->m_Profiles->FriendProfiles().size()));
             if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
             {
                 core->RaiseSocialStateChanged(SocialSessionState::Connected);

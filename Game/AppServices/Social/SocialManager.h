@@ -9,6 +9,7 @@
 // wait is a routine on the app services' routine host.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,13 @@ public:
     int32_t PictureRequests = 0;
     int32_t FriendPictureRequests = 0;
     int32_t FriendPicturesAsked = 0;
+
+    // A log-in reached while the account is active on the game server waits this long (real time) for the
+    // friends' records, so its result lists only those who play; past it, or with no account active,
+    // it ends without them and the records, when they come, tell the rankings.
+    static constexpr float kRecordsHoldSeconds = 5.0f;
+    // Whether the game server can be asked now: the account active and the session synced.
+    std::function<bool()> RecordsReachable;
 
 private:
     void OnInitComplete();

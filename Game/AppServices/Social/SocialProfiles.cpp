@@ -248,6 +248,7 @@ void SocialProfiles::Reset()
         DropPicture(*profile);
     Profiles.Clear();
     OwnProfile = nullptr;
+    RecordsLoaded = false;
 }
 
 std::vector<SocialProfiles::ProfileRef> SocialProfiles::FriendProfiles() const
@@ -284,6 +285,7 @@ void SocialProfiles::OnRecords(const std::vector<PlayerRecord>& records)
         if (!kept.TryGet(id))
             DropPicture(*profile);
     Profiles = std::move(kept);
+    RecordsLoaded = true;
     Log(std::string(kLogPrefix) + std::to_string(Profiles.size()) + " of " + std::to_string(before) + " profiles have a game record");
 }
 

@@ -49,6 +49,8 @@ public:
     OrderedDict<std::string, ProfileRef> Profiles;
     // None while asked, true when its answer was read, false when it failed.
     std::optional<bool> ProfileState, FriendsState;
+    // The server's records answered for these profiles (cleared with them).
+    bool RecordsLoaded = false;
 
     // Fills `profile` (none: a new one) from a graph profile object. An id that is no usable id
     // leaves the profile's empty; a picture address that is refused leaves none and counts in

@@ -409,6 +409,76 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
     }
 }
 
+// A log-in reached while the account is active waits for the friends' records, so its result keeps only
+// those who play; not past a bound (the records keep being asked and tell the rankings later), and not at
+// all while the server cannot be asked, so an offline connect window still closes at once.
+TEST_F(SocialRecords, TheLogInWaitsForTheFriendsRecordsOnlyWhileTheServerAnswersAndNotForLong)
+{
+    const OrvanEngine::scripttest::ScopedStandIn clock("OrvanEngine.Time::get_realtimeSinceStartup", &Seconds);
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    struct Case
+    {
+        const char* name;
+        bool active;
+        bool answers;
+        size_t friendsAtResult;
+        float minSeconds, maxSeconds;
+        const char* line;
+    };
+    constexpr float kFrame = 1.0f / 64.0f;
+    const Case cases[] = {
+        {"the server answers", true, true, 1, 0.0f, 0.5f, "Social: 2 of 3 profiles have a game record"},
+        {"the server fails", true, false, 2, SocialManager::kRecordsHoldSeconds, SocialManager::kRecordsHoldSeconds + 4 * kFrame,
+         "Social: the friends' records did not come within 5 s; the log-in ends without them"},
+        {"no account active", false, true, 2, 0.0f, 0.5f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kit::Shared().Reset();
+        server->records.clear();
+        server->recordTimes.clear();
+        if (c.answers)
+            server->records.push_back({true, R"([{"socialId": "f1", "id": "a1"}, {"socialId": "me", "id": "a0"}])"});
+        else
+            for (int i = 0; i < 50; ++i)
+                server->records.push_back({false, ""});
+        Activate(c.active);
+        ScriptLogCapture log;
+        const std::shared_ptr<SocialManager> manager = SocialTestKit::Make();
+        manager->SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
+        manager->SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann"}, {"id": "f2", "name": "Bo"}]})");
+        std::optional<bool> connected;
+        size_t friendsAtResult = 0;
+        const float start = s_Seconds;
+        float answeredAt = -1.0f;
+        manager->Connect("test", [&](bool ok) {
+            connected = ok;
+            friendsAtResult = manager->GetFriendProfiles().size();
+            answeredAt = s_Seconds - start;
+        });
+        for (int i = 0; i < 64 * 20 && !connected; ++i)
+        {
+            Frame();
+            s_Seconds += kFrame;
+        }
+        ASSERT_EQ(connected, std::optional<bool>(true));
+        EXPECT_EQ(friendsAtResult, c.friendsAtResult);
+        EXPECT_GE(answeredAt, c.minSeconds);
+        EXPECT_LE(answeredAt, c.maxSeconds);
+        if (c.line)
+        {
+            EXPECT_EQ(MessagesWith(log, c.line).size(), 1u) << ::testing::PrintToString(log.Messages());
+        }
+        EXPECT_EQ(MessagesWith(log, "the own profile is ready; friends kept: " + std::to_string(c.friendsAtResult)).size(), 1u);
+        if (!c.active)
+        {
+            EXPECT_TRUE(server->recordTimes.empty()) << "nothing is asked of a server that cannot answer";
+        }
+        App::Registry::Coroutines()->StopRunning();
+    }
+}
+
 // Two screens asking in one frame (the friends preview over a ranking list): the second request waits
 // for the first instead of stopping it, and a picture both ask for is fetched once.
 TEST_F(SocialRecords, APictureRequestWaitsForTheOneBeforeInsteadOfStoppingIt)
