@@ -40,6 +40,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhaseController.h"
 #include "Game/Gameplay/Floors/FloorResults.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
@@ -1372,7 +1373,7 @@ public:
 };
 } // namespace
 
-TEST_F(FloorEndTest, AMarkedFloorsWinIsRecordedForItsEnemyAndEveryWinStartsTheRunsFloorCounterAgain)
+TEST_F(FloorEndTest, AMarkedFloorsWinIsRecordedForItsEnemyEveryWinStartsTheRunsFloorCounterAgainAndOutcome3EndsTheRun)
 {
     const std::shared_ptr<IFloorResults> saved = IFloorResults::Current();
     auto results = std::make_shared<BuiltInFloorResults>();
@@ -1384,9 +1385,13 @@ TEST_F(FloorEndTest, AMarkedFloorsWinIsRecordedForItsEnemyAndEveryWinStartsTheRu
         int32_t outcome;
         bool marked;
         int32_t recorded, resets;
+        bool runFinished;
     };
     // Only a marked floor's wins (0 and 2) are recorded, against the floor's enemy; any win resets the run's counter.
-    const Case cases[] = {{0, true, 1, 1}, {2, true, 1, 1}, {1, true, 0, 0}, {0, false, 0, 1}};
+    // Only outcome 3 ends the run (last: a finished run stays finished).
+    const Case cases[] = {
+        {0, true, 1, 1, false}, {2, true, 1, 1, false}, {1, true, 0, 0, false}, {0, false, 0, 1, false}, {3, true, 0, 0, true},
+    };
     for (const Case& c : cases)
     {
         *results = BuiltInFloorResults();
@@ -1400,9 +1405,20 @@ TEST_F(FloorEndTest, AMarkedFloorsWinIsRecordedForItsEnemyAndEveryWinStartsTheRu
         EXPECT_EQ(Field().finished, 1) << what;
         EXPECT_EQ(results->RecordedFor("rat"), c.recorded) << what;
         EXPECT_EQ(run->resets, c.resets) << what;
+        EXPECT_EQ(run->GetState(), c.runFinished ? IFloorModeRun::kFinishedState : 0) << what;
     }
     Floor().modeRun.reset();
     IFloorResults::Current() = saved;
+}
+
+// The console's floor result takes the outcomes a floor's watch asks for and nothing else.
+TEST_F(FloorEndTest, TheConsolesFloorResultTakesOnlyTheOutcomesZeroToThree)
+{
+    for (const char* word : {"0", "3"})
+        EXPECT_NO_THROW(FloorResultCommand(std::vector<std::string>{word})) << word;
+    for (const char* word : {"4", "-1", "x", "", "99999999999"})
+        EXPECT_ANY_THROW(FloorResultCommand(std::vector<std::string>{word})) << word;
+    EXPECT_ANY_THROW(FloorResultCommand(std::vector<std::string>{})) << "no word";
 }
 
 TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyStands)

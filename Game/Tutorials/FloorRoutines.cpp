@@ -809,14 +809,37 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
         RoutineLog("the game start moved on " + std::to_string(start->get_FloorsPassed()) + " floors the away time passed");
 }
 
+bool RunCompletionRoutine::Holds(int32_t runState, bool menusBusy, int32_t topMenu)
+{
+    return runState != IFloorModeRun::kFinishedState || menusBusy || topMenu == kResultWindowA || topMenu == kResultWindowB;
+}
+
 OrvanEngine::Enumerator RunCompletionRoutine::Run()
 {
     using namespace tutorial_routine_detail;
     const FloorState* floor = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_CurrentFloor() : nullptr;
-    if (!floor || !floor->modeRun)
+    // Held: the run outlives a floor left while the routine waits.
+    const std::shared_ptr<IFloorModeRun> run = floor ? floor->modeRun : nullptr;
+    if (!run)
+    {
         LogWarning(std::string(TutorialRunner::kLogPrefix) + "a run completion without a mode run ends at once");
-    else
-        RoutineLog("the run completion has nothing to show yet");
-    co_return;
+        co_return;
+    }
+    RoutineLog("the run completion waits for the finished run and the result windows");
+    for (;;)
+    {
+        const OrvanEngine::Ref<MenuManager> menus = RoutineMenus();
+        if (!Holds(run->GetState(), menus && menus->get_IsBusy(), menus ? menus->GetTopMenuId() : 0))
+            break;
+        co_yield nullptr;
+    }
+    RoutineLog("the run is finished: phase 3");
+    co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Skip, 0.0f), 0.0f);
+    if (const FloorState* now = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_CurrentFloor() : nullptr)
+        RoutineLog("the floor is in phase " + EnumText(static_cast<FloorPhase>(now->phase)));
+    const std::string title = ToUpperInvariant(LocalizedText::Get(kRunCompleteTitleKey));
+    RoutineLog("the run completion hands over to the floor completion \"" + title + "\"");
+    // Stops this routine too: it ends here, before the next frame.
+    Deref(TutorialRunner::Current()).StartFloorCompletion(title);
 }
 } // namespace Game::TutorialRoutines

@@ -276,8 +276,16 @@ struct GameStartRoutine
 {
     static OrvanEngine::Enumerator Run();
 };
+inline constexpr const char* kRunCompleteTitleKey = "tutorial.run.complete";
+// A floor ending its mode run (outcome 3): once the run is finished and no result window is on
+// top, phase 3 and then the floor completion sequence under the run-complete title.
 struct RunCompletionRoutine
 {
+    // The run's result windows: the hand-over waits while one is on top.
+    static constexpr int32_t kResultWindowA = 76;
+    static constexpr int32_t kResultWindowB = 77;
+    // Whether the routine waits another frame: the run not finished, the menus busy or a result window on top.
+    static bool Holds(int32_t runState, bool menusBusy, int32_t topMenu);
     static OrvanEngine::Enumerator Run();
 };
 } // namespace TutorialRoutines

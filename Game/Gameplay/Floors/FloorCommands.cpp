@@ -178,6 +178,21 @@ OrvanEngine::Enumerator SaveCommand::Run()
     }();
 }
 
+FloorResultCommand::FloorResultCommand(const std::vector<std::string>& words) : m_Outcome(ConsoleWords::Int(words, 0))
+{
+    if (m_Outcome < 0 || m_Outcome > kHighestOutcome)
+        ThrowArgument("Floor result: the outcome is 0 to " + std::to_string(kHighestOutcome) + ", not " + std::to_string(m_Outcome));
+    FloorCommands::InPlay();
+}
+
+OrvanEngine::Enumerator FloorResultCommand::Run()
+{
+    return [](int32_t outcome) -> OrvanEngine::Enumerator {
+        Log("Floor result: the console ends the floor with outcome " + std::to_string(outcome));
+        co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<FloorResultOp>(outcome), 0.0f);
+    }(m_Outcome);
+}
+
 void FloorCommands::RegisterAll()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("enter"), "EnterFloorCommand",
@@ -188,6 +203,8 @@ void FloorCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<ObjectKindArgs>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("bossend"), "FinishFloorCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<FinishFloorCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("finish"), "FloorResultCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<FloorResultCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("save"), "SaveCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<SaveCommand>(words); });
 }

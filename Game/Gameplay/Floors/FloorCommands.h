@@ -4,8 +4,9 @@
 // as it goes; "enter again" enters the floor in play again on its loaded scene and
 // battlefield (the party placed anew, the phase kept); "phase NAME" changes the
 // floor's phase; "bossend N" ends the floor's fight against its boss with outcome
-// N, logging the phase change, event 125 and the weighed fight; "save" saves the
-// player.
+// N, logging the phase change, event 125 and the weighed fight; "finish N" ends
+// the floor in play with outcome N (0 to 3) as its watch does, the player saved;
+// "save" saves the player.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ public:
     static constexpr const char* kLogPrefix = "Floor boss: ";
     // Word 1: the outcome.
     explicit FinishFloorCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_Outcome = 0;
+};
+
+class FloorResultCommand final : public IGameOperation
+{
+public:
+    static constexpr int32_t kHighestOutcome = 3;
+    // Word 1: the outcome; anything outside 0 to 3 is the argument error.
+    explicit FloorResultCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
 private:

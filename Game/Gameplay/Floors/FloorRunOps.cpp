@@ -178,6 +178,11 @@ OrvanEngine::Enumerator FinishFloorOp::Run()
             if (player.streak.active && floor->get_HasName())
                 ++player.streak.floorCounter;
         }
+        if (outcome == kRunEndedOutcome && floor->modeRun)
+        {
+            floor->modeRun->Finish();
+            Log("Floor finish: the floor ends its mode run");
+        }
         Deref(ServiceRegistry::get_Events()).RaiseFloorFinished(field.get());
     }(m_Outcome);
 }

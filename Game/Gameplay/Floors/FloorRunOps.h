@@ -60,10 +60,12 @@ private:
 // death): the battlefield marked finished with it, the finishing phase (not for
 // 2), everyone stopped and what flies or burns on the floor despawned, a marked
 // floor's win recorded for its enemy, the player's floor progress (and the run's
-// floor counter) moved on for a win, and event 6 last.
+// floor counter) moved on for a win, and event 6 last. Outcome 3 ends the floor's
+// mode run: the run is finished before event 6.
 class FinishFloorOp final : public IGameOperation
 {
 public:
+    static constexpr int32_t kRunEndedOutcome = 3;
     explicit FinishFloorOp(int32_t outcome) : m_Outcome(outcome) {}
     explicit FinishFloorOp(const std::vector<std::string>&) : m_Outcome(0) {}
     OrvanEngine::Enumerator Run() override;

@@ -50,6 +50,14 @@ public:
     virtual void CountDefeat(bool special) { (void)special; }
     // A won floor starts the run's floor counter again; a run that keeps none ignores it.
     virtual void ResetFloorCounter() {}
+
+    // The run's state as its floors see it: finished once a floor of it ended the run (outcome 3).
+    static constexpr int32_t kFinishedState = 6;
+    int32_t GetState() const { return m_State; }
+    void Finish() { m_State = kFinishedState; }
+
+private:
+    int32_t m_State = 0;
 };
 
 // What the floor state reads of the player record and the balance section.

@@ -407,6 +407,61 @@ TEST_F(BossRoutinesWorld, TheBossStagesStepsHandTheirNextPhaseOnlyWhileTheFloorI
     Frames(8);
     EXPECT_TRUE(recorder->phases.empty());
 }
+
+TEST(RunCompletionHold, WaitsForTheFinishedRunAndOnlyTheResultWindowsOrBusyMenusHoldItThen)
+{
+    struct Case
+    {
+        int32_t state;
+        bool busy;
+        int32_t top;
+        bool holds;
+    };
+    const int32_t finished = IFloorModeRun::kFinishedState;
+    const Case cases[] = {
+        {finished, false, 0, false}, {finished, false, 33, false}, {finished, false, 75, false}, {finished, false, 78, false},
+        {finished, false, 76, true}, {finished, false, 77, true},  {finished, true, 0, true},    {finished, true, 33, true},
+        {0, false, 0, true},         {5, false, 0, true},          {7, false, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TutorialRoutines::RunCompletionRoutine::Holds(c.state, c.busy, c.top), c.holds) << c.state << " " << c.busy << " " << c.top;
+}
+
+TEST_F(BossRoutinesWorld, TheRunCompletionSkipsOnlyOnceItsRunIsFinishedAndHandsOverToTheCompletionSequence)
+{
+    ScriptLogCapture log;
+    const std::string handOver = "the run completion hands over to the floor completion \"" +
+                                 ToUpperInvariant(LocalizedText::Get(TutorialRoutines::kRunCompleteTitleKey)) + "\"";
+    // No mode run: a warning, and neither the phase nor the hand-over.
+    runner->Enqueue(TutorialRoutines::RunCompletionRoutine::Run(), "run completion routine");
+    Frames(3);
+    EXPECT_EQ(MessagesWith(log, "a run completion without a mode run ends at once").size(), 1u);
+    EXPECT_TRUE(recorder->phases.empty());
+    EXPECT_FALSE(runner->get_IsRunning());
+
+    struct PlainRun final : IFloorModeRun
+    {
+        double GetRewardFactor() const override { return 1; }
+    };
+    const auto run = std::make_shared<PlainRun>();
+    model->currentFloor->modeRun = run;
+    runner->Enqueue(TutorialRoutines::RunCompletionRoutine::Run(), "run completion routine");
+    Frames(5);
+    EXPECT_TRUE(recorder->phases.empty()) << "the run is not finished yet";
+    EXPECT_TRUE(runner->get_IsRunning());
+    EXPECT_TRUE(MessagesWith(log, handOver).empty());
+    // The floor is left meanwhile: the routine still has its run.
+    model->currentFloor->modeRun.reset();
+    run->Finish();
+    for (int32_t frame = 0; frame < 10 && MessagesWith(log, handOver).empty(); ++frame)
+        Frame();
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{static_cast<int32_t>(FloorPhase::Skip)}));
+    EXPECT_EQ(MessagesWith(log, handOver).size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial runner: the floor is in phase Skip").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial runner: run completion routine ended").size(), 2u);
+    // What follows is the completion sequence, queued in its place.
+    EXPECT_EQ(runner->get_QueueLength(), 1u);
+}
 } // namespace
 } // namespace Game::test
 
