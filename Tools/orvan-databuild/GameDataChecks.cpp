@@ -275,6 +275,7 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_CATALOGUE_KEY)
 #undef ORVAN_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
+        Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))

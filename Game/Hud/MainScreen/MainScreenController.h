@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Hud/MainScreen/LevelUnlockList.h"
 #include "ScriptApi/Coroutine.h"
@@ -33,6 +34,8 @@ class BannerOverlay;
 class Player;
 class Reward;
 struct CeremonyPreset;
+struct ModeTierRecord;
+struct ModeTierRow;
 
 class MainScreenController : public OrvanEngine::MonoBehaviour
 {
@@ -84,6 +87,16 @@ public:
     const LevelUnlockList& get_Unlocks() const { return m_Unlocks; }
     // The level popup: true when a level was pending (cleared whether or not its window opened).
     bool ShowLevelUpIfDue();
+    // A mode tier other than the one last announced is announced in window 27 (content 69): the tier's
+    // icon and name, the mode's points and the tier's reward, which joins the player's rewards before the
+    // window opens (the chain shows and grants it as a delivery once the window is gone). A player's first
+    // check only notes the tier, so a save from before announcements shows none for the tier it holds.
+    // The last announced tier is kept with the player; true when a tier was announced.
+    static constexpr const char* kAnnouncedTierKey = "mode.tier.announced";
+    static constexpr float kTierIconSize = 350.0f;
+    bool ShowTierIfChanged(Player& player);
+    // The same over given tier records (by tier, from 1) and the balance's tier rows.
+    bool ShowTierIfChanged(Player& player, const std::vector<ModeTierRecord>& records, const std::vector<ModeTierRow>& rows);
     void Update();
     // The service-notice step: a pending server notice, cleared as its window is
     // asked for (kept while the manager is busy or another notice is up); true when asked.

@@ -2,7 +2,8 @@
 // badge claims (the listed chest types, gifts among them, are the badge
 // board's), each granted before or by the ceremony that shows it: the
 // follow-ups, a reward of no type (outside a mode run), a gem delivery; then a
-// level reached for the first time that opens an unlockable.
+// level reached for the first time that opens an unlockable; then a mode tier
+// reached since the last one announced.
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,7 +24,11 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Config/BossHuntTables.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Menus/MenuHelper.h"
@@ -132,7 +137,73 @@ bool MainScreenController::TryShowPendingRewards(Player& player)
         ShowRewardCeremony(player, delivery, UiStyle::GetRewardFrame(*delivery), skipChest);
         return true;
     }
-    return ShowLevelUpIfDue();
+    if (ShowLevelUpIfDue())
+        return true;
+    return ShowTierIfChanged(player);
+}
+
+bool MainScreenController::ShowTierIfChanged(Player& player) { return ShowTierIfChanged(player, BossHuntStages::Current().tiers, ModeTierRow::Table()); }
+
+bool MainScreenController::ShowTierIfChanged(Player& player, const std::vector<ModeTierRecord>& records, const std::vector<ModeTierRow>& rows)
+{
+    const ModeState& mode = player.modeState;
+    const int32_t* announced = player.storedInts.TryGet(kAnnouncedTierKey);
+    if (!announced || *announced == mode.tier)
+    {
+        if (!announced)
+            player.storedInts.Set(kAnnouncedTierKey, mode.tier);
+        return false;
+    }
+    const int32_t tier = mode.tier;
+    // Announced once: a refused open is not asked for again.
+    player.storedInts.Set(kAnnouncedTierKey, tier);
+    const ModeTierRecord* record = tier >= 1 && static_cast<size_t>(tier) <= records.size() ? &records[static_cast<size_t>(tier - 1)] : nullptr;
+    if (!record)
+    {
+        LogWarning(std::string(kLogPrefix) + "tier " + std::to_string(tier) + " has no tier record; it is not announced");
+        return false;
+    }
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaiseActiveCharacterSwitched(player.get_ActiveCharacter());
+    OrvanEngine::Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    if (cache)
+        box->Shield = cache->GetLoadedSprite(ModeTierPanel::kSheet, record->icon);
+    box->IconSize = OrvanEngine::Vector2(kTierIconSize, kTierIconSize);
+    box->IconPosition = OrvanEngine::Vector2(-400.0f, -250.0f);
+    box->Amount = mode.points;
+    box->Title = TextUtils::ToUpper(LocalizedText::Get(ModeTierPanel::kNewTierTitleKey));
+    const std::string name = LocalizedText::Get(record->name);
+    box->Description = MenuHelper::Replace(LocalizedText::Get(ModeTierPanel::kNewTierTextKey), ModeTierPanel::kNewTierPlaceholder, MenuHelper::Colorize(name));
+    // The tier's reward joins the player's rewards before the window opens: closing it, or a refused
+    // open, keeps the reward for the chain's next check.
+    std::string rewardLine = "no reward";
+    for (const ModeTierRow& row : rows)
+        if (row.Tier == tier)
+        {
+            if (std::shared_ptr<Reward> reward = row.CreateReward())
+            {
+                player.rewards.push_back(reward);
+                box->Rewards = std::make_shared<std::vector<ShieldMenu::RewardContent>>();
+                OrvanEngine::Ref<OrvanEngine::Sprite> icon;
+                if (cache && row.RewardKey == ModeTierRow::kCurrencyKey)
+                {
+                    const RewardSpriteRef sprite = RewardIcons::CurrencyIcon(static_cast<int32_t>(CurrencyKind::Gems));
+                    if (!sprite.IsEmpty() && !cache->IsSheetLoaded(sprite.sheet))
+                        cache->LoadSheet(sprite.sheet);
+                    icon = sprite.IsEmpty() ? nullptr : cache->GetLoadedSprite(sprite.sheet, sprite.sprite);
+                }
+                box->Rewards->push_back({icon, std::string(RewardIcons::kAmountPrefix) + std::to_string(row.Amount)});
+                rewardLine = "its reward (" + row.RewardKey + " " + std::to_string(row.Amount) + ") queued";
+            }
+            break;
+        }
+    SaveOps::Save(&player);
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const bool opened = manager && manager->OpenMenu(kLevelUpWindow, ShieldMenu::kMenuId, box, false, true);
+    RewardChainLog("tier " + std::to_string(tier) + " \"" + name + "\" is announced at " + std::to_string(mode.points) + " points, " + rewardLine +
+                   (opened ? "; window " + std::to_string(kLevelUpWindow) + " opens" : "; window " + std::to_string(kLevelUpWindow) + " did not open"));
+    return true;
 }
 
 bool MainScreenController::ShowLevelUpIfDue()

@@ -46,6 +46,10 @@ public:
     static constexpr const char* kTierLabelKey = "mode.tier.label";
     static constexpr const char* kPointsLabelKey = "mode.tier.points";
     static constexpr const char* kListLabelKey = "mode.tier.list";
+    // The main screen's announcement of a tier reached: its title and its text around the tier's name.
+    static constexpr const char* kNewTierTitleKey = "mode.tier.new.title";
+    static constexpr const char* kNewTierTextKey = "mode.tier.new.text";
+    static constexpr const char* kNewTierPlaceholder = "$tier$";
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> CurrentName;
     OrvanEngine::Ref<OrvanEngine::UI::Text> FirstLabel;

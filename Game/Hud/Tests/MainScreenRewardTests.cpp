@@ -2,7 +2,7 @@
 // of no type (not during a mode run), then a gem delivery, one a check; what the badge board claims (the pending reward, the
 // listed chests) is left alone; a delivery is the player's before its window
 // opens, and follow-ups the window could not take stay queued for a later check.
-// After them, a level reached for the first time that opens an unlockable, once.
+// After them, a level reached for the first time that opens an unlockable, once; then a mode tier reached.
 // Before all of them, a server notice: asked for once its window may open, kept
 // while it may not.
 #include <gtest/gtest.h>
@@ -30,6 +30,8 @@
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Config/BossHuntTables.h"
+#include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -252,6 +254,52 @@ TEST_F(MainScreenRewardWorld, AFirstReachedLevelThatOpensAnUnlockableIsAnnounced
     EXPECT_FALSE(screen->TryShowPendingRewards(player));
     UnlockableDefinitions::Clear();
 }
+// A mode tier reached is announced once (window 27, content 69) with its reward queued before the window
+// opens; a player's first check only notes the tier, the same tier again announces nothing, and a tier
+// without a record (a hostile save's) is noted with one warning and never announced.
+TEST_F(MainScreenRewardWorld, AModeTierReachedIsAnnouncedOnceWithItsRewardQueuedFirstAndTheFirstCheckOnlyNotesIt)
+{
+    Player& player = *model->player;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    const std::vector<ModeTierRecord> records = {{1, "mode.tier.1", "level_icon1"}, {2, "mode.tier.2", "level_icon2"}, {3, "mode.tier.3", "level_icon3"}};
+    std::vector<ModeTierRow> rows(2);
+    rows[0].Tier = 2, rows[0].Threshold = 100, rows[0].RewardKey = ModeTierRow::kCurrencyKey, rows[0].Amount = 15;
+    rows[1].Tier = 3, rows[1].Threshold = 300, rows[1].RewardKey = ModeTierRow::kCurrencyKey, rows[1].Amount = 40;
+    struct Step
+    {
+        const char* name;
+        int32_t tier;
+        bool announced;      // the chain reports it acted
+        size_t queued;       // rewards queued by then
+        size_t warnings;
+    };
+    const Step steps[] = {
+        {"the first check at tier 2: noted", 2, false, 0, 0},
+        {"tier 2 again", 2, false, 0, 0},
+        {"tier 3 reached", 3, true, 1, 0},
+        {"tier 3 again: not asked for twice, though its window was refused", 3, false, 1, 0},
+        {"tier 9 from a hostile save: no record", 9, false, 1, 1},
+        {"tier 9 again", 9, false, 1, 0},
+        {"back to tier 1: announced, no reward row for it", 1, true, 1, 0},
+    };
+    for (const Step& s : steps)
+    {
+        ScriptLogCapture log;
+        player.modeState.tier = s.tier;
+        player.modeState.points = 320;
+        EXPECT_EQ(screen->ShowTierIfChanged(player, records, rows), s.announced) << s.name;
+        EXPECT_EQ(player.storedInts.Get(MainScreenController::kAnnouncedTierKey), s.tier) << s.name;
+        EXPECT_EQ(player.rewards.size(), s.queued) << s.name;
+        EXPECT_EQ(MessagesWith(log, "has no tier record").size(), s.warnings) << s.name;
+        EXPECT_EQ(MessagesWith(log, "is announced at 320 points").size(), s.announced ? 1u : 0u) << s.name;
+    }
+    // The queued reward is the tier's: gems of its row, a delivery the chain shows and grants next.
+    ASSERT_EQ(player.rewards.size(), 1u);
+    EXPECT_EQ(player.rewards[0]->type, MainScreenController::kGemDeliveryType);
+    ASSERT_TRUE(player.rewards[0]->SharesOf(CurrencyKind::Gems));
+    EXPECT_EQ(*player.rewards[0]->SharesOf(CurrencyKind::Gems), std::vector<double>{40});
+}
+
 TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoTheNextFloorReadsTheNewTable)
 {
     App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();

@@ -1831,6 +1831,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_TEST_CATALOGUE_KEY)
 #undef ORVAN_TEST_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
+        Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
@@ -1863,6 +1864,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
                           Case{"feed.someone", "the text of \"feed.someone\", which the competition feed names, is missing"},
                           // The panel's own text and a spawn entry's name.
                           Case{"mode.tier.points", "the text of \"mode.tier.points\", which the game names, is missing"},
+                          Case{"mode.tier.new.text", "the text of \"mode.tier.new.text\", which the game names, is missing"},
                           Case{"spawnslots.capacity", "the text of \"spawnslots.capacity\", which the spawn slot panel names, is missing"},
                           Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"},
                           // The first and the last of the loading window's tips.
