@@ -125,15 +125,6 @@ tops=$(grep -oE "^Menus: top [0-9]+ content [0-9]+" "$work/out2" | tr '\n' '|')
 [ "$tops" = "Menus: top 27 content 79|Menus: top 0 content 0|" ] || { echo "run 2: $tops"; echo "run 2: the close button did not take the panel away"; fail=1; }
 expect 2 "Mode feature panel: content 79 closes"
 
-# Run 3: mode points added while the panel is up (event 131) refresh its tiers: 120 points reach Silver, its row lit.
-run 3 -frames 320 -scenario "$work/open.json" -console "later 250 boost 120"
-line=$(grep -E '^Mode tiers: ' "$work/out3" | tail -n 1)
-case "$line" in
-  'Mode tiers: "SILVER", points "120", bar '*'; rows "Champion" 700 "Gold" 300 *"Silver" 100') ;;
-  *) grep "^Mode tiers" "$work/out3"; echo "run 3: the points added did not bring the tier panel to Silver"; fail=1 ;;
-esac
-[ "$(count 3 'Mode tiers: "SILVER"')" -eq 1 ] || { echo "run 3: the tier panel was not refreshed once by the points added"; fail=1; }
-
 # Run 4 (debug switch 1 on, for the mode's jump command): on the warden's stage (chapter 2's second entry, the sixth level) the panel shows the warden's
 # special kind as one option; a tap on it opens its description in window 20.
 name=$("$python" -c "import json, sys; print(json.load(open(sys.argv[1]))['mode.feature.threshold'])" "$assets/Resources/Localization/en.json")
@@ -165,4 +156,13 @@ for want in ("LEVEL 6", about.rstrip(".")):
         print("tesseract did not read %r:\n%s" % (want, text)); bad = 1
 sys.exit(bad)
 PY
+# Run 3 (last: the tier it reaches stays in the save): mode points added while the panel is up (event 131) refresh its tiers: 120 points reach Silver, its row lit.
+run 3 -frames 320 -scenario "$work/open.json" -console "later 250 boost 120"
+line=$(grep -E '^Mode tiers: ' "$work/out3" | tail -n 1)
+case "$line" in
+  'Mode tiers: "SILVER", points "120", bar '*'; rows "Champion" 700 "Gold" 300 *"Silver" 100') ;;
+  *) grep "^Mode tiers" "$work/out3"; echo "run 3: the points added did not bring the tier panel to Silver"; fail=1 ;;
+esac
+[ "$(count 3 'Mode tiers: "SILVER"')" -eq 1 ] || { echo "run 3: the tier panel was not refreshed once by the points added"; fail=1; }
+
 exit $fail
