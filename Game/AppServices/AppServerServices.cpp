@@ -133,6 +133,9 @@ std::string AppServerServices::GetUserPlaceholderValue()
 
 void AppServerServices::Log(const std::string& line) { AppLog::Write(line); }
 
+// Shipped builds set no sink: a request's text lines would be built only to be dropped.
+bool AppServerServices::Logs() const { return static_cast<bool>(AppLog::Sink()); }
+
 void AppServerServices::RaiseServerReachable(bool reachable)
 {
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())

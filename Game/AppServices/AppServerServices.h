@@ -24,6 +24,7 @@ public:
     bool EncryptRequests() override { return false; }
     std::string EncryptText(const std::string& plain) override { return plain; }
     void Log(const std::string& line) override;
+    bool Logs() const override;
     void RaiseServerReachable(bool reachable) override;
     void RaiseServerTimeSynced() override;
     void SyncServerClock(int64_t unixSeconds) override;

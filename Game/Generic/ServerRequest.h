@@ -61,6 +61,8 @@ public:
     // The cipher's Base64 text of the plain text.
     virtual std::string EncryptText(const std::string& plain) = 0;
     virtual void Log(const std::string& line) = 0;
+    // False where the log keeps nothing: the lines of every request are then not even built.
+    virtual bool Logs() const { return true; }
     virtual void RaiseServerReachable(bool reachable) = 0;
     virtual void RaiseServerTimeSynced() = 0;
     virtual void SyncServerClock(int64_t unixSeconds) = 0;
@@ -236,7 +238,8 @@ protected:
     {
         if (m_State == 0)
         {
-            server_detail::Services().Log("Request: " + m_Url);
+            if (IServerServices& s = server_detail::Services(); s.Logs())
+                s.Log("Request: " + m_Url);
             m_Current = Deref(m_Download).GetYield();
             m_State = 1;
             return false;
@@ -277,7 +280,7 @@ public:
         if (owner->IsSuccess())
         {
             owner->ReadServerTime(*this->m_Download);
-            if (!text.empty())
+            if (!text.empty() && s.Logs())
                 s.Log("Response: " + text);
             try
             {

@@ -23,6 +23,8 @@ struct FakeServices : IServerServices
     int64_t clock = 0;
     TrafficCounters traffic;
     bool encrypt = false;
+    bool logs = true;
+    bool Logs() const override { return logs; }
     std::shared_ptr<IWebDownload> StartGet(const std::string& url) override
     {
         urls.push_back("GET " + url);
@@ -81,6 +83,23 @@ TEST_F(ServerRequests, ASuccessfulJsonExchange)
     EXPECT_FLOAT_EQ(s->traffic.kilobytesReceived, static_cast<float>(s->next->body.size()) / 1024.0f);
     EXPECT_TRUE(s->next->disposed);
     EXPECT_EQ(ServerRequest<JsonTestItem>::BuildUrl("plain"), "https://game.example/plain");
+}
+
+// Where the log keeps nothing, an answered request hands it no line (each would be built to be dropped);
+// a failure is still told.
+TEST_F(ServerRequests, ALogThatKeepsNothingGetsNoLineOfAnAnsweredRequest)
+{
+    s->logs = false;
+    s->next->body = R"({"id":"sword","level":3})";
+    auto request = ServerRequest<JsonTestItem>::GetFrom("items");
+    Run(request);
+    EXPECT_TRUE(request->IsSuccess());
+    EXPECT_TRUE(s->lines.empty()) << ::testing::PrintToString(s->lines);
+    s->logs = true;
+    s->next = std::make_shared<ServerTestDownload>();
+    s->next->body = R"({"id":"sword","level":3})";
+    Run(ServerRequest<JsonTestItem>::GetFrom("items"));
+    EXPECT_EQ(s->lines, (std::vector<std::string>{"Request: https://game.example/items", R"(Response: {"id":"sword","level":3})"}));
 }
 
 TEST_F(ServerRequests, PostsCountTheBytesSentAndTextResultsStayRaw)
