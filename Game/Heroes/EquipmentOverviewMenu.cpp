@@ -487,6 +487,23 @@ void TabbedOverviewMenu::ToggleSortMode()
     Rebuild();
 }
 
+bool TabbedOverviewMenu::ShouldPrompt()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    Character* hero = player && player->activeCharacterIndex >= 0 && player->activeCharacterIndex < static_cast<int32_t>(player->characters.size())
+                          ? player->get_ActiveCharacter()
+                          : nullptr;
+    if (!hero)
+        return false;
+    if (player->badges && !player->badges->flag3)
+        return true;
+    for (int32_t t = 0; t < 3; ++t)
+        if ((player->badges && player->badges->CountUpgradableOfType(TabItemType(t)) > 0) || CountUnlockPending(*hero, TabItemType(t)) > 0)
+            return true;
+    return false;
+}
+
 void TabbedOverviewMenu::RefreshBadges()
 {
     Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());

@@ -83,6 +83,10 @@ public:
     // The other row order; the choice lives in the player record and is saved.
     void ToggleSortMode();
     void RefreshBadges();
+    // Something in the window asks for a look: a worn stack that can be upgraded now or one still to
+    // be unlocked on an item tab, or counters not yet looked at (what its badges show, read from the
+    // player whether the window is open or not). No player or hero: nothing.
+    static bool ShouldPrompt();
     void OnTabA() { OnTabClicked(0); }
     void OnTabB() { OnTabClicked(1); }
     void OnTabC() { OnTabClicked(2); }

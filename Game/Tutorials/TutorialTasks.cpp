@@ -30,6 +30,7 @@
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudRefreshStepRoutine.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
@@ -234,6 +235,31 @@ bool CatalogUnseenRequirement::IsMet()
     return offer && !player->modeState.IsSeen(offer->get_Id());
 }
 std::shared_ptr<MessagePayload> CatalogUnseenRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+bool ContentAvailableRequirement::IsMet()
+{
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    return catalog && catalog->PickOffer() != nullptr;
+}
+std::shared_ptr<MessagePayload> ContentAvailableRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+std::shared_ptr<MessagePayload> BalanceSwitchRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+bool BalanceSwitchOnRequirement::IsMet() { return Core::ServiceRegistry::get_Balance().LessonSwitchA; }
+bool BalanceSwitchOffRequirement::IsMet() { return !Core::ServiceRegistry::get_Balance().LessonSwitchA; }
+bool BalanceSecondSwitchRequirement::IsMet() { return Core::ServiceRegistry::get_Balance().LessonSwitchB; }
+
+bool UpgradeAvailableRequirement::IsMet() { return UiQueries::CanAffordUpgrade(UiQueries::GetLowestEquippedItem()); }
+std::shared_ptr<MessagePayload> UpgradeAvailableRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+bool OverviewMenuRequirement::IsMet()
+{
+    const OrvanEngine::Ref<MenuManager> menus = Ui::ServiceRegistry::get_MenuManager();
+    if (!menus || !menus->GetMenu(TabbedOverviewMenu::kMenuId).As<TabbedOverviewMenu>())
+        return false;
+    return TabbedOverviewMenu::ShouldPrompt() != Inverted;
+}
+std::shared_ptr<MessagePayload> OverviewMenuRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kInvertedKey, Inverted).Build(); }
+void OverviewMenuRequirement::FromPayload(const MessagePayload& payload) { Inverted = payload.GetBool(kInvertedKey); }
 
 bool UiElementStateRequirement::IsFailed() { return !UiQueries().FindButton(Element, false); }
 

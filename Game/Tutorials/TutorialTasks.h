@@ -193,6 +193,73 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// Met while the competition catalogue has an entry to offer the player. No catalogue: not met.
+class ContentAvailableRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ContentAvailableRequirement")
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// Met while the balance's lesson switch is as the class names it: the first one on, the first
+// one off, the second one on.
+class BalanceSwitchRequirement : public RequirementMessage
+{
+public:
+    bool IsFailed() override { return false; }
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+class BalanceSwitchOnRequirement final : public BalanceSwitchRequirement
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.BalanceSwitchOnRequirement")
+    bool IsMet() override;
+};
+class BalanceSwitchOffRequirement final : public BalanceSwitchRequirement
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.BalanceSwitchOffRequirement")
+    bool IsMet() override;
+};
+class BalanceSecondSwitchRequirement final : public BalanceSwitchRequirement
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.BalanceSecondSwitchRequirement")
+    bool IsMet() override;
+};
+
+// Met while the lowest worn item can be upgraded now (the finder's lowest item and its price).
+class UpgradeAvailableRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UpgradeAvailableRequirement")
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// Met while the equipment overview (window 23) asks for a look, or, inverted, while it does not.
+// Without menus or window 23: not met either way.
+class OverviewMenuRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.OverviewMenuRequirement")
+    static constexpr const char* kInvertedKey = "inverted";
+    OverviewMenuRequirement() = default;
+    explicit OverviewMenuRequirement(bool inverted) : Inverted(inverted) {}
+    bool Inverted = false;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // Met while its predicate holds for the game model's player (never without one); it keeps a copy
 // of the list it was made with. The predicate object may be shared by every instance.
 class GameModelPredicateRequirement : public RequirementMessage

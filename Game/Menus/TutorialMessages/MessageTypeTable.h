@@ -41,6 +41,12 @@
     X(BeginCombatTask, "Game.BeginCombatTask")                      \
     X(RunCountRequirement, "Game.RunCountRequirement")              \
     X(CatalogUnseenRequirement, "Game.CatalogUnseenRequirement")    \
+    X(ContentAvailableRequirement, "Game.ContentAvailableRequirement") \
+    X(BalanceSwitchOnRequirement, "Game.BalanceSwitchOnRequirement") \
+    X(BalanceSwitchOffRequirement, "Game.BalanceSwitchOffRequirement") \
+    X(BalanceSecondSwitchRequirement, "Game.BalanceSecondSwitchRequirement") \
+    X(UpgradeAvailableRequirement, "Game.UpgradeAvailableRequirement") \
+    X(OverviewMenuRequirement, "Game.OverviewMenuRequirement")      \
     X(HudHeaderTask, "Game.HudHeaderTask")                          \
     X(HudFullLayoutTask, "Game.HudFullLayoutTask")                  \
     X(WaitForBossPlacedTask, "Game.WaitForBossPlacedTask")          \
@@ -130,7 +136,12 @@
     X(ButtonStepTask, "Game.GuidedButtonTask")                    \
     X(UiElementStateRequirement, "Game.ButtonInteractableRequirement") \
     X(RefreshHudTask, "Game.HudRefreshTask")                      \
-    X(CatalogUnseenRequirement, "Game.ContentOwnedRequirement")
+    X(CatalogUnseenRequirement, "Game.ContentOwnedRequirement")   \
+    X(OverviewMenuRequirement, "Game.MenuStateRequirement")       \
+    X(HudHeaderTask, "Game.HudFlagTask")                          \
+    X(BeginCombatTask, "Game.CombatServiceTask")                  \
+    X(HudFullLayoutTask, "Game.HudButtonTask")                    \
+    X(WaitForCharacterEventTask, "Game.WaitForGameEvent13Task")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

@@ -27,6 +27,8 @@
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/EquipItemTask.h"
+#include "Game/Gameplay/Player/AttentionBadges.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "ScriptApi/Canvas.h"
@@ -302,6 +304,44 @@ TEST_F(EquipLessonWorld, TheWornItemAndTopWindowRequirementsReadTheHeroAndTheMen
     EXPECT_FALSE(TopMenuRequirement(TutorialMenuId::None).IsMet());
 }
 
+// The overview's requirement answers the window's prompt (its badges' reasons, read from the
+// player), or its opposite; without window 23, neither.
+TEST_F(EquipLessonWorld, TheOverviewRequirementFollowsTheWindowsPromptOrItsOppositeOnlyWhereThereIsWindow23)
+{
+    Player& player = *model->player;
+    player.badges = std::make_shared<PlayerBadges>(&player);
+    const auto answers = [] { return std::make_pair(OverviewMenuRequirement(false).IsMet(), OverviewMenuRequirement(true).IsMet()); };
+    player.badges->flag3 = false;
+    EXPECT_TRUE(TabbedOverviewMenu::ShouldPrompt()) << "counters not looked at";
+    EXPECT_EQ(answers(), std::make_pair(false, false)) << "no window 23";
+    const auto window = [this](const char* name) {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->AddComponent<OrvanEngine::Canvas>();
+        go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+        go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+        return go;
+    };
+    manager->AddMenu(window("Overview")->AddComponent<TabbedOverviewMenu>());
+    struct Case
+    {
+        const char* what;
+        bool countersSeen;
+        bool prompt;
+    };
+    for (const Case& c : {Case{"counters not looked at", false, true}, Case{"nothing to look at", true, false}})
+    {
+        player.badges->flag3 = c.countersSeen;
+        EXPECT_EQ(TabbedOverviewMenu::ShouldPrompt(), c.prompt) << c.what;
+        EXPECT_EQ(answers(), std::make_pair(c.prompt, !c.prompt)) << c.what;
+    }
+    player.badges.reset();
+    EXPECT_FALSE(TabbedOverviewMenu::ShouldPrompt()) << "no badges";
+    ServiceRegistry::set_Game(nullptr);
+    EXPECT_FALSE(TabbedOverviewMenu::ShouldPrompt()) << "no player";
+    ServiceRegistry::set_Game(model);
+}
+
 TEST_F(EquipLessonWorld, TheBagRequirementFindsAnUnwornItemByIdOrByItsSlotsType)
 {
     auto typed = [](const std::string& id, ItemType type) {
@@ -421,6 +461,7 @@ TEST_F(EquipLessonWorld, AnAffordableUpgradeStepRunsItsTaskOnlyWhenTheCoinsPayTh
         return UiTuning::Value == 7;
     };
     EXPECT_FALSE(runs(1e9, *model->player)) << "nothing worn";
+    EXPECT_FALSE(UpgradeAvailableRequirement().IsMet()) << "nothing worn";
     // The armour is the lowest worn item, the sword's upgrade the dearer one.
     const auto [sword, mail] = WearSwordAndMail();
     ASSERT_EQ(UiQueries::GetLowestEquippedItem(), mail);
@@ -432,7 +473,11 @@ TEST_F(EquipLessonWorld, AnAffordableUpgradeStepRunsItsTaskOnlyWhenTheCoinsPayTh
         bool ran;
     } cases[] = {{price - 1, false}, {price, true}, {price * 3, true}, {0, false}};
     for (const auto& c : cases)
+    {
         EXPECT_EQ(runs(c.coins, *model->player), c.ran) << c.coins;
+        // The requirement asks the same.
+        EXPECT_EQ(UpgradeAvailableRequirement().IsMet(), c.ran) << c.coins;
+    }
     EXPECT_FALSE(UiQueries::CanAffordUpgrade(nullptr));
     // Stored and read back, it keeps its task and its condition.
     const std::shared_ptr<MessagePayload> payload = OrvanEngine::New<UpgradeAffordableTask>(Ref<TypedMessage>(OrvanEngine::New<SetUiTuningValueTask>(7).Get()))->ToPayload();

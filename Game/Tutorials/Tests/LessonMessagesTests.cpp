@@ -144,6 +144,10 @@ TEST_F(LessonWorld, TheGatedCompositesRunTheirTasksOnlyWhileTheirSwitchOrThePlay
         EXPECT_EQ(aOff->runs, c.aOff) << c.a << c.b;
         EXPECT_EQ(bOn->runs, c.bOn) << c.a << c.b;
         EXPECT_EQ(aOn->runs, c.aOn) << c.a << c.b;
+        // The switch requirements read the same switches.
+        EXPECT_EQ(BalanceSwitchOnRequirement().IsMet(), c.a) << c.a << c.b;
+        EXPECT_EQ(BalanceSwitchOffRequirement().IsMet(), !c.a) << c.a << c.b;
+        EXPECT_EQ(BalanceSecondSwitchRequirement().IsMet(), c.b) << c.a << c.b;
     }
     // The second name of the B switch's task makes the same class.
     EXPECT_TRUE(dynamic_cast<IfSwitchBOnTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.IfSwitchBTask"))).get_Message().Get()));

@@ -188,6 +188,12 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         {Obj(New<BeginCombatTask>().Get()), [](auto* o) { return dynamic_cast<BeginCombatTask*>(o) != nullptr; }},
         {Obj(New<RunCountRequirement>().Get()), [](auto* o) { return dynamic_cast<RunCountRequirement*>(o) != nullptr; }},
         {Obj(New<CatalogUnseenRequirement>().Get()), [](auto* o) { return dynamic_cast<CatalogUnseenRequirement*>(o) != nullptr; }},
+        {Obj(New<ContentAvailableRequirement>().Get()), [](auto* o) { return dynamic_cast<ContentAvailableRequirement*>(o) != nullptr; }},
+        {Obj(New<BalanceSwitchOnRequirement>().Get()), [](auto* o) { return dynamic_cast<BalanceSwitchOnRequirement*>(o) != nullptr; }},
+        {Obj(New<BalanceSwitchOffRequirement>().Get()), [](auto* o) { return dynamic_cast<BalanceSwitchOffRequirement*>(o) != nullptr; }},
+        {Obj(New<BalanceSecondSwitchRequirement>().Get()), [](auto* o) { return dynamic_cast<BalanceSecondSwitchRequirement*>(o) != nullptr; }},
+        {Obj(New<UpgradeAvailableRequirement>().Get()), [](auto* o) { return dynamic_cast<UpgradeAvailableRequirement*>(o) != nullptr; }},
+        {Obj(New<OverviewMenuRequirement>(true).Get()), [](auto* o) { auto* m = dynamic_cast<OverviewMenuRequirement*>(o); return m && m->Inverted; }},
         {Obj(New<HudHeaderTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<HudHeaderTask*>(o); return m && m->Show; }},
         {Obj(New<HudFullLayoutTask>(HudLayout::Reduced).Get()), [](auto* o) { auto* m = dynamic_cast<HudFullLayoutTask*>(o); return m && m->Layout == HudLayout::Reduced; }},
         {Obj(New<WaitForBossPlacedTask>().Get()), [](auto* o) { return dynamic_cast<WaitForBossPlacedTask*>(o) != nullptr; }},
@@ -560,6 +566,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         decodes("Game.ButtonInteractableRequirement", static_cast<UiElementStateRequirement*>(nullptr));
         decodes("Game.HudRefreshTask", static_cast<RefreshHudTask*>(nullptr));
         decodes("Game.ContentOwnedRequirement", static_cast<CatalogUnseenRequirement*>(nullptr));
+        decodes("Game.MenuStateRequirement", static_cast<OverviewMenuRequirement*>(nullptr));
+        decodes("Game.HudFlagTask", static_cast<HudHeaderTask*>(nullptr));
+        decodes("Game.CombatServiceTask", static_cast<BeginCombatTask*>(nullptr));
+        decodes("Game.HudButtonTask", static_cast<HudFullLayoutTask*>(nullptr));
+        decodes("Game.WaitForGameEvent13Task", static_cast<WaitForCharacterEventTask*>(nullptr));
     }
 #define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
@@ -678,7 +689,7 @@ TEST_F(TutorialTasksWorld, TheRunCountRequirementIsMetFromTheThirdCompletedModeR
 }
 
 // The catalogue's next offer decides: met only for an offer the mode record has not seen.
-TEST_F(TutorialTasksWorld, TheUnseenCatalogRequirementIsMetOnlyForAnOfferTheModeRecordHasNotSeen)
+TEST_F(TutorialTasksWorld, TheCatalogRequirementsAreMetForAnOfferAndTheUnseenOneOnlyForAnOfferTheModeRecordHasNotSeen)
 {
     struct Case
     {
@@ -688,16 +699,18 @@ TEST_F(TutorialTasksWorld, TheUnseenCatalogRequirementIsMetOnlyForAnOfferTheMode
         std::vector<std::string> seen;
         bool player;
         bool met;
+        // The catalogue has something to offer, seen or not.
+        bool available;
     };
     const Case cases[] = {
-        {"no catalogue", false, {}, {}, true, false},
-        {"nothing on offer", true, {}, {}, true, false},
-        {"an unseen offer", true, {"cup.a"}, {}, true, true},
-        {"the offer seen", true, {"cup.a"}, {"cup.a"}, true, false},
-        {"another one seen", true, {"cup.a"}, {"cup.b"}, true, true},
+        {"no catalogue", false, {}, {}, true, false, false},
+        {"nothing on offer", true, {}, {}, true, false, false},
+        {"an unseen offer", true, {"cup.a"}, {}, true, true, true},
+        {"the offer seen", true, {"cup.a"}, {"cup.a"}, true, false, true},
+        {"another one seen", true, {"cup.a"}, {"cup.b"}, true, true, true},
         // The earliest is offered: a later unseen one does not count.
-        {"the offered one seen, a later one not", true, {"cup.a", "cup.z"}, {"cup.a"}, true, false},
-        {"no player", true, {"cup.a"}, {}, false, false},
+        {"the offered one seen, a later one not", true, {"cup.a", "cup.z"}, {"cup.a"}, true, false, true},
+        {"no player", true, {"cup.a"}, {}, false, false, true},
     };
     Player& player = *model->player;
     for (const Case& c : cases)
@@ -724,6 +737,7 @@ TEST_F(TutorialTasksWorld, TheUnseenCatalogRequirementIsMetOnlyForAnOfferTheMode
         CatalogUnseenRequirement unseen;
         EXPECT_EQ(unseen.IsMet(), c.met) << c.name;
         EXPECT_FALSE(unseen.IsFailed()) << c.name;
+        EXPECT_EQ(ContentAvailableRequirement().IsMet(), c.available) << c.name;
         ServiceRegistry::set_Game(model);
     }
     App::CompetitionCatalog::Current() = nullptr;
