@@ -134,13 +134,14 @@ const char* OutcomeWord(SocialKit::Outcome outcome)
     return "failed";
 }
 
-SocialKit::Result OutcomeResult(SocialKit::Outcome outcome, const char* what)
+// A granted answer carries the session's access token, as the network's does.
+SocialKit::Result OutcomeResult(SocialKit::Outcome outcome, const char* what, const std::string& token)
 {
     SocialKit::Result result;
     switch (outcome)
     {
         case SocialKit::Outcome::Success:
-            result.raw = std::string(R"({"granted": true, "call": ")") + what + "\"}";
+            result.raw = std::string(R"({"granted": true, "call": ")") + what + R"(", "access_token": ")" + token + "\"}";
             break;
         case SocialKit::Outcome::Cancelled:
             result.cancelled = true;
@@ -162,14 +163,14 @@ void SocialKit::LogInWithReadPermissions(const std::vector<std::string>& permiss
         call += (i ? "," : "") + permissions[i];
     Note(std::move(call));
     const Outcome outcome = m_Script.login;
-    m_Pending.push_back([this, outcome, handler = std::move(handler)] {
+    m_Pending.push_back([this, outcome, token = m_Script.accessToken, handler = std::move(handler)] {
         std::fprintf(stderr, "Social kit: login answered: %s\n", OutcomeWord(outcome));
         // No session without an initialised kit.
         const Outcome answered = m_Initialized ? outcome : Outcome::Failed;
         if (answered == Outcome::Success)
             m_LoggedIn = true;
         if (handler)
-            handler(OutcomeResult(answered, "log-in"));
+            handler(OutcomeResult(answered, "log-in", token));
     });
 }
 
@@ -183,13 +184,13 @@ void SocialKit::RefreshAccessToken(ResultHandler handler)
 {
     Note("refresh");
     const Outcome outcome = m_Script.refresh;
-    m_Pending.push_back([this, outcome, handler = std::move(handler)] {
+    m_Pending.push_back([this, outcome, token = m_Script.accessToken, handler = std::move(handler)] {
         std::fprintf(stderr, "Social kit: refresh answered: %s\n", OutcomeWord(outcome));
         const Outcome answered = m_LoggedIn ? outcome : Outcome::Failed;
         if (answered == Outcome::Failed)
             m_LoggedIn = false;
         if (handler)
-            handler(OutcomeResult(answered, "token refresh"));
+            handler(OutcomeResult(answered, "token refresh", token));
     });
 }
 

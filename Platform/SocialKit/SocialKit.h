@@ -81,6 +81,8 @@ public:
         bool session = false;
         Outcome login = Outcome::Success;
         Outcome refresh = Outcome::Success;
+        // What a granted log-in or refresh answers as the session's access token.
+        std::string accessToken = "stand-in-access-token";
     };
     void SetScript(Script script);
     const Script& GetScript() const { return m_Script; }

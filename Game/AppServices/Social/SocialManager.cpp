@@ -212,7 +212,7 @@ OrvanEngine::Enumerator SocialManager::LoginRoutine(std::weak_ptr<SocialManager>
         self->m_LoginState.reset();
         Kit().LogInWithReadPermissions(self->m_Permissions, [weak](const OrvanEngine::SocialKit::Result& result) {
             if (const std::shared_ptr<SocialManager> s = weak.lock())
-                s->OnLoginAnswer(result.raw, result.cancelled || result.error.has_value());
+                s->OnLoginAnswer(result.cancelled, result.error);
         });
     }
     // The answer, then a menu opening or closing meanwhile, before the data is loaded.
@@ -246,15 +246,21 @@ OrvanEngine::Enumerator SocialManager::LoginRoutine(std::weak_ptr<SocialManager>
         hub->SocialLoginFinished.Raise(self->m_LoginState.value_or(false));
 }
 
-void SocialManager::OnLoginAnswer(const std::string& raw, bool failed)
+void SocialManager::OnLoginAnswer(bool cancelled, const std::optional<std::string>& error)
 {
-    App::AppLog::Write(std::string(kLogPrefix) + "log-in answered: " + raw);
+    // The raw answer of a network log-in carries the session's access token: only the outcome is logged.
+    const bool failed = cancelled || error.has_value();
+    std::string outcome = cancelled ? "cancelled" : error ? "refused" : "granted";
+    if (error && !error->empty())
+        outcome += " (" + *error + ")";
+    App::AppLog::Write(std::string(kLogPrefix) + "log-in answered: " + outcome);
     if (Kit().IsLoggedIn())
     {
         m_LoginState = !failed;
         return;
     }
-    // The screens that show the session hear that it was asked about; it is then no session.
+    // The event tells its listeners that a log-in was answered, not the session's state: its value is
+    // the "asked" true even here, where the kit holds no session. Listeners re-ask IsConnected.
     if (ICoreEvents* core = Core::ServiceRegistry::get_Events())
         core->RaiseSocialStateChanged(SocialSessionState::Connected);
     m_LoginState = false;

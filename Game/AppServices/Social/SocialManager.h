@@ -95,7 +95,7 @@ public:
 
 private:
     void OnInitComplete();
-    void OnLoginAnswer(const std::string& raw, bool failed);
+    void OnLoginAnswer(bool cancelled, const std::optional<std::string>& error);
     void Report(const std::string& action, const std::string& label) const;
     void ResetFriends();
     void RebuildEntries();

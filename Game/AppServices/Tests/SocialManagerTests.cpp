@@ -43,6 +43,7 @@ struct SocialManagerWorld : GameWorld
     std::shared_ptr<SocialManager> social;
     std::vector<bool> finished;
     std::vector<std::string> heard;
+    std::vector<bool> heardConnected;
     std::shared_ptr<App::AppEventHub> m_Hub;
     const bool live = AppSettings::IsLive, enabled = AppSettings::EnableSocialFeatures, showcase = AppSettings::ShowcaseMode;
 
@@ -59,6 +60,7 @@ struct SocialManagerWorld : GameWorld
             // What the manager's log-in state is when the screens hear it.
             const std::optional<bool>& login = social ? social->LoginState() : std::optional<bool>();
             heard.push_back(std::to_string(static_cast<int>(s)) + (login ? (*login ? " true" : " false") : " none"));
+            heardConnected.push_back(social && social->IsConnected());
         }));
         player->level = 7;
         model->player = player;
@@ -70,6 +72,7 @@ struct SocialManagerWorld : GameWorld
         AppSettings::IsLive = live;
         AppSettings::EnableSocialFeatures = enabled;
         AppSettings::ShowcaseMode = showcase;
+        App::AppLog::Sink() = nullptr;
         social.reset();
         ServiceRegistry::set_Game(nullptr);
         Core::ServiceRegistry::set_Events(nullptr);
@@ -256,6 +259,7 @@ TEST_F(SocialManagerWorld, ACancelledOrRefusedLogInConnectsNothingAndFinishesFal
         Kit::Shared().Reset();
         finished.clear();
         heard.clear();
+        heardConnected.clear();
         Script(false, outcome);
         social = SocialTestKit::Make();
         std::optional<bool> connected;
@@ -265,10 +269,46 @@ TEST_F(SocialManagerWorld, ACancelledOrRefusedLogInConnectsNothingAndFinishesFal
         EXPECT_EQ(finished, std::vector<bool>{false});
         EXPECT_EQ(Count("graph"), 0u);
         EXPECT_FALSE(social->IsConnected());
-        // The screens hear of the answer while the log-in state is still open, then it is false.
+        // The event says a log-in was answered, not the session's state: its value is the "asked" 1 while the
+        // kit holds no session, so a listener re-asks and finds none. It comes while the log-in state is open.
         EXPECT_EQ(heard, std::vector<std::string>{"1 none"});
+        EXPECT_EQ(heardConnected, std::vector<bool>{false});
         EXPECT_EQ(social->LoginState(), std::optional<bool>(false));
     }
+}
+
+// A network log-in's answer carries the session's access token: the log tells the outcome and the kit's error, never the answer.
+TEST_F(SocialManagerWorld, ALogInAnswerIsLoggedByItsOutcomeAndNoPartOfItsTokenReachesTheLog)
+{
+    struct Case
+    {
+        Kit::Outcome outcome;
+        const char* line;
+    };
+    const Case cases[] = {
+        {Kit::Outcome::Success, "Social: log-in answered: granted"},
+        {Kit::Outcome::Cancelled, "Social: log-in answered: cancelled"},
+        {Kit::Outcome::Failed, "Social: log-in answered: refused (the network refused the log-in)"},
+    };
+    std::vector<std::string> log;
+    App::AppLog::Sink() = [&log](const std::string& line) { log.push_back(line); };
+    for (const Case& c : cases)
+    {
+        Kit::Shared().Reset();
+        log.clear();
+        Kit::Script script;
+        script.login = c.outcome;
+        script.accessToken = "EAAGm0PX4ZCpsBA7secret";
+        Kit::Shared().SetScript(script);
+        social = SocialTestKit::Make();
+        social->Connect("test", nullptr);
+        SocialTestKit::Settle();
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.line)), 1) << c.line;
+        for (const std::string& line : log)
+            for (const char* part : {"EAAGm0", "secret", "access_token", "\"granted\"", "{"})
+                EXPECT_EQ(line.find(part), std::string::npos) << line;
+    }
+    App::AppLog::Sink() = nullptr;
 }
 
 TEST_F(SocialManagerWorld, WithTheSocialSwitchOffNothingIsAskedAndBothQuestionsAnswerNo)

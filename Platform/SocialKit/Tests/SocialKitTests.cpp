@@ -79,6 +79,7 @@ TEST_F(SocialKitSession, LogInAndRefreshAnswerAFrameLaterWithTheScriptedOutcome)
         kit.Reset();
         SocialKit::Script script;
         script.login = c.outcome;
+        script.accessToken = "tok-1";
         kit.SetScript(script);
         Initialise();
         std::vector<SocialKit::Result> results;
@@ -92,6 +93,8 @@ TEST_F(SocialKitSession, LogInAndRefreshAnswerAFrameLaterWithTheScriptedOutcome)
         EXPECT_EQ(results[0].error.has_value(), c.error);
         EXPECT_EQ(results[0].cancelled, c.cancelled);
         EXPECT_FALSE(results[0].raw.empty());
+        // Only a granted answer carries the session's token, as the network's does.
+        EXPECT_EQ(results[0].raw.find(R"("access_token": "tok-1")") != std::string::npos, c.loggedIn) << results[0].raw;
         EXPECT_EQ(kit.Calls().back(), "login public_profile,user_friends");
     }
 }
