@@ -16,7 +16,8 @@ namespace Game
 {
 #define GAME_ACCOUNT_PROVIDER(X) X(GameService, 0) X(SocialNetwork, 1)
 GAME_ENUM(AccountProvider, "Game.AccountProvider", false, GAME_ACCOUNT_PROVIDER)
-// 0 after a reset to the local placeholder profile, 1 after a successful connection.
+// 0 after a reset to the local placeholder profile, 1 after a log-in was answered (even without a session)
+// or the social data loaded: listeners ignore the value and re-ask the state they need.
 #define GAME_SOCIAL_SESSION_STATE(X) X(Reset, 0) X(Connected, 1)
 GAME_ENUM(SocialSessionState, "Game.SocialSessionState", false, GAME_SOCIAL_SESSION_STATE)
 
