@@ -42,20 +42,19 @@ BANNER_BLOCKS = [(220, 40, 40), (40, 200, 60), (40, 60, 220), (240, 220, 40)]
 BANNER_SIZE = (40, 20)
 
 
-def banner_png(aspect=2):
-    # The promotions' is 2:1, the messages' 4:1: the same four blocks, wider.
-    width, height = BANNER_SIZE[1] * aspect, BANNER_SIZE[1]
-    rows = b""
-    for _ in range(height):
-        row = b"\x00"
-        for x in range(width):
-            row += bytes(BANNER_BLOCKS[x * len(BANNER_BLOCKS) // width])
-        rows += row
-
+def png(width, height, rows):
+    # An 8-bit RGB picture of the given rows, each a filter byte (0) and its pixels.
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def banner_png(aspect=2):
+    # The promotions' is 2:1, the messages' 4:1: the same four blocks, wider.
+    width, height = BANNER_SIZE[1] * aspect, BANNER_SIZE[1]
+    row = b"\x00" + b"".join(bytes(BANNER_BLOCKS[x * len(BANNER_BLOCKS) // width]) for x in range(width))
+    return png(width, height, row * height)
 
 
 def promotions_answer(port):
@@ -155,23 +154,12 @@ AVATAR_SIZE = 64
 
 
 def avatar_png():
-    rows = b""
-    for y in range(AVATAR_SIZE):
-        rows += b"\x00" + bytes(AVATAR_COLOURS[0 if y < AVATAR_SIZE // 2 else 1]) * AVATAR_SIZE
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", AVATAR_SIZE, AVATAR_SIZE, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    rows = b"".join(b"\x00" + bytes(AVATAR_COLOURS[0 if y < AVATAR_SIZE // 2 else 1]) * AVATAR_SIZE for y in range(AVATAR_SIZE))
+    return png(AVATAR_SIZE, AVATAR_SIZE, rows)
 
 
 def solid_png(colour, size):
-    rows = (b"\x00" + bytes(colour) * size) * size
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    return png(size, size, (b"\x00" + bytes(colour) * size) * size)
 
 
 def player_records(body):

@@ -13,13 +13,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-need_python3
-need_cipher
-fresh_home
-start_game_server "$work/fixture.log" --seconds 300 --events-fail 0 --competitions
-build_game_server_bundle
-fail=0
+server_case cipher -- 300 --events-fail 0 --competitions
 make_save_folder "$work/bundle"
 put_save <<'JSON'
 {"version":9,"chosenIdentifier":"local","characters":[{"prototype":"hero_knight"}],"modeState":{"runs":{"cup-spring":{"id":"cup-spring"}},"activeRunId":"cup-spring"}}

@@ -401,27 +401,36 @@ build_game_server_bundle() {
   build_work_assets
 }
 
-# The start of a case against the stand-in game server that reads frames: the data builder, tesseract,
-# the cipher and python3 (else the case is skipped), a fresh home, the server (its record in
-# $work/fixture.log, up SECONDS, its other options after) and $work/bundle on it; fail=0. With
-# --no-promotions first the server serves none (their windows would take the main screen).
-game_server_case() { # [--no-promotions] SECONDS OPTION...
-  promotions=
-  if [ "${1:-}" = --no-promotions ]; then
-    shift
-    echo '[]' > "$work/promotions.json"
-    promotions="--promotions $work/promotions.json"
-  fi
-  seconds=$1; shift
+# The start of a case against the stand-in game server: the data builder, python3 and each NEED
+# (tesseract, cipher, ...; else the case is skipped), a fresh home, the server (its record in
+# $work/fixture.log, up SECONDS, its other options after) and $work/bundle on it; fail=0.
+server_case() { # [NEED...] -- SECONDS OPTION...
   need_data_builder
-  need_tesseract
-  need_cipher
   need_python3
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
+    "need_$1"
+    shift
+  done
+  [ "${1:-}" = -- ] && shift
+  seconds=$1; shift
   fresh_home
-  # shellcheck disable=SC2086 # the promotions' option and its file are two words
-  start_game_server "$work/fixture.log" --seconds "$seconds" "$@" $promotions
+  start_game_server "$work/fixture.log" --seconds "$seconds" "$@"
   build_game_server_bundle
   fail=0
+}
+
+# A server case that reads frames (tesseract and the cipher too). With --no-promotions first the
+# server serves none (their windows would take the main screen).
+game_server_case() { # [--no-promotions] SECONDS OPTION...
+  if [ "${1:-}" = --no-promotions ]; then
+    shift
+    seconds=$1; shift
+    server_case tesseract cipher -- "$seconds" "$@" --promotions "$work/promotions.json"
+    # Into the fresh folder (a list written before it went with the old one): the server reads it at each request.
+    echo '[]' > "$work/promotions.json"
+    return
+  fi
+  server_case tesseract cipher -- "$@"
 }
 
 # For the floor transition's cases: starts the stand-in game server (its record in

@@ -13,13 +13,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-start_game_server "$work/fixture.log" --seconds 200
-build_game_server_bundle
-fail=0
+server_case cipher -- 200
 make_save_folder
 sed 's/^  "flags": \[/  "flags": ["tutorial.notifications", /' "$assets/Resources/Config/PlayerTemplate.json" > "$work/save.json"
 grep -qF '"tutorial.notifications"' "$work/save.json" || { echo "the template record changed its form"; exit 1; }

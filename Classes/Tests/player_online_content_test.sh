@@ -17,13 +17,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-start_game_server "$work/fixture.log" --seconds 150
-build_game_server_bundle
-fail=0
+server_case cipher -- 150
 expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }; }
 
 # The lines count their frames from the download's arrival (its time on the wall clock, so its

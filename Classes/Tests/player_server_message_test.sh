@@ -17,13 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
-need_data_builder
-need_python3
-need_tesseract
-fresh_home
-start_game_server "$work/fixture.log" --seconds 280
-build_game_server_bundle
-fail=0
+server_case tesseract -- 280
 
 # The runs end counted from the message's arrival (its time on the wall clock, so its frame, depends on the machine's load).
 # The run ends once the shown status came back from the fixture.

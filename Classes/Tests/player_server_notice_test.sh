@@ -13,13 +13,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 W=$SCREEN_W H=$SCREEN_H
-need_data_builder
-need_python3
-need_tesseract
-fresh_home
-start_game_server "$work/fixture.log" --seconds 100
-build_game_server_bundle
-fail=0
+server_case tesseract -- 100
 shown='Main screen: the server'"'"'s notice "A WORD FROM THE KEEP" in window 28 with content 59'
 "$python" - "$assets" "$work" "$W" "$H" "$shown" <<'PY' || exit 2
 import json, sys

@@ -12,12 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-need_python3
-fresh_home
-start_game_server "$work/fixture.log" --seconds 200
-build_game_server_bundle
-fail=0
+server_case -- 200
 
 printf '{ "events": [ { "after": "Menus: top 27 content 62", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
 # Counted from the fight's start and, after the restart, from the promotions' arrival (on the wall clock).
