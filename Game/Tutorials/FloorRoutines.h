@@ -185,7 +185,9 @@ public:
 
 private:
     std::shared_ptr<const FloorClearResult> m_reward;
-    int32_t m_floorNumber = 0, m_mode = 0;
+    // Kept with the sequence as it was planned; no step reads it yet.
+    [[maybe_unused]] int32_t m_floorNumber = 0;
+    int32_t m_mode = 0;
     OrvanEngine::Vector3 m_origin;
 };
 // One currency icon at the sequence's origin; unless fast, a second's wait.
