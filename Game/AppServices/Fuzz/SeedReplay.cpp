@@ -1,7 +1,9 @@
 // Runs a fuzz harness's entry function over the seed files of the folders it is
 // given, in a plain build (no libFuzzer): the process gets nothing but what the
-// harness's own initialiser sets up, as under the fuzzer. Any harness can link
-// it in place of -fsanitize=fuzzer. Exits non-zero on an empty or missing folder.
+// harness's own initialiser sets up, as under the fuzzer. Every harness of the table
+// (HarnessTable.h) is in the program; the first argument names the one to run.
+// Exits non-zero on an unknown harness or an empty or missing folder.
+//   GameSeedReplay HARNESS FOLDER...
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,15 +13,20 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+#include "Game/AppServices/Fuzz/HarnessTable.h"
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const Game::FuzzHarnesses::Harness* harness = argc > 1 ? Game::FuzzHarnesses::Find(argv[1]) : nullptr;
+    if (!harness)
+    {
+        std::fprintf(stderr, "usage: %s HARNESS FOLDER...; HARNESS one of:\n", argc > 0 ? argv[0] : "GameSeedReplay");
+        Game::FuzzHarnesses::PrintNames("  ");
+        return 2;
+    }
+    harness->initialize(&argc, &argv);
     size_t ran = 0;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
     {
         std::error_code error;
         std::vector<std::filesystem::path> files;
@@ -38,7 +45,7 @@ int main(int argc, char** argv)
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::printf("seed replay: %s (%zu bytes)\n", file.filename().c_str(), bytes.size());
             std::fflush(stdout);
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            harness->testOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++ran;
         }
     }
