@@ -59,6 +59,7 @@
 #include "Tools/orvan-databuild/SpeechBubbleChecks.h"
 #include "Tools/orvan-databuild/ScreenWidgetChecks.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
+#include "Game/Hud/MainScreen/ValueInfoContent.h"
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
 
 namespace
@@ -275,7 +276,7 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_CATALOGUE_KEY)
 #undef ORVAN_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
-        Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey,
+        Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))

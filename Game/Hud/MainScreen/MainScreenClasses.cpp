@@ -5,6 +5,7 @@
 #include "Game/Hud/MainScreen/StatCellPanel.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/ModeFeaturePanel.h"
+#include "Game/Hud/MainScreen/ValueInfoContent.h"
 #include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/FloorActionContent.h"
@@ -123,6 +124,11 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Slot2", &ModeFeaturePanelView::Slot2)
         .Field("Stats", &ModeFeaturePanelView::Stats)
         .Field("Tiers", &ModeFeaturePanelView::Tiers);
+    img.Class<ValueInfoContent>("Game", "ValueInfoContent")
+        .Base<MenuBase>()
+        .Field("ValueText", &ValueInfoContent::ValueText)
+        .Field("ValueObject", &ValueInfoContent::ValueObject)
+        .Method("OnCloseClicked", &ValueInfoContent::OnCloseClicked);
     img.Class<ModeFeaturePanelOpener>("Game", "ModeFeaturePanelOpener")
         .Base<MonoBehaviour>()
         .Field("Button", &ModeFeaturePanelOpener::Button)

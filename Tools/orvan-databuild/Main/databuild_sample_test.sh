@@ -139,14 +139,14 @@ refused "a restart cost that is no whole number" Config/ShopSettings.json 'd = j
   "restart.cost is 2.5, not a whole number"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
-refused "a title key in no table" Menus/Content33.prefab.json 'text = text.replace("menu.content.33", "menu.content.330")' \
-  "field components[1].TitleKey: no text 'menu.content.330' in Localization/en.json"
+refused "a title key in no table" Menus/Content82.prefab.json 'text = text.replace("menu.content.82", "menu.content.820")' \
+  "field components[1].TitleKey: no text 'menu.content.820' in Localization/en.json"
 # A product whose bonus is no perk: the game would refuse the whole catalogue.
 refused "a product bonus the perk table lacks" Config/Products.tsv 'lines = text.split("\n"); kinds = lines[2].split("\t"); kinds[8] = "Armour"; lines[2] = "\t".join(kinds); text = "\n".join(lines)' \
   "line 3, cell 9 (bonus of bonus.ferocity): 'Armour' is not a perk of Config/Perks.tsv"
 refused "a sprite the sheet lacks" Menus/Window7.prefab.json 'd = json.loads(text); d["children"][1]["components"][2]["m_Sprite"] = "sprite:MainSheet/knob"; text = json.dumps(d)' \
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
-refused "an unknown template" Menus/Content33.prefab.json 'text = text.replace("\"Content\"", "\"Contnt\"")' \
+refused "an unknown template" Menus/Content82.prefab.json 'text = text.replace("\"Content\"", "\"Contnt\"")' \
   "field template: no template 'Contnt' (Templates/Contnt.prefab.json)"
 # An avatar whose bone map names a transform its prefab lacks, or whose limits run the wrong way.
 refused "an avatar bone the prefab lacks" Avatars/Mannequin.avatar.json 'text = text.replace("\"Pelvis/Spine/Chest/UpperArm.L\"", "\"Pelvis/Spine/Chest/Wing.L\"")' \

@@ -16,6 +16,7 @@
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "UILibrary/Controls/Button.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
+#include "Game/Hud/MainScreen/ValueInfoContent.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/HudTextKeys.h"
@@ -1831,7 +1832,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_TEST_CATALOGUE_KEY)
 #undef ORVAN_TEST_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
-        Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey,
+        Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
