@@ -300,6 +300,9 @@ TEST_F(GlobalRanking, EachNewLevelGoesToTheLeaderboardOnce)
 // starts the fetch, which tells it again when it answers.
 TEST_F(GlobalRanking, ALogInTellsTheCoreHubTheGlobalRankingChanged)
 {
+    // What the case replaces goes back at its end: a later case of the shard may read it.
+    const std::shared_ptr<App::AppEventHub> appHub = App::ServiceRegistry::Events();
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent> otherHost = App::Registry::Coroutines();
     Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
     std::vector<bool> heard;
     Core::ServiceRegistry::get_Events()->add_FriendsChanged(CoreEvent8Handler::Lambda([&](bool global) { heard.push_back(global); }));
@@ -318,9 +321,9 @@ TEST_F(GlobalRanking, ALogInTellsTheCoreHubTheGlobalRankingChanged)
         App::ServiceRegistry::Events()->SessionStarted.Raise();
         EXPECT_EQ(heard.size(), 2u) << "unsubscribed";
     }
-    App::Registry::Coroutines() = nullptr;
+    App::Registry::Coroutines() = otherHost;
     OrvanEngine::Object::DestroyImmediate(host->get_gameObject());
-    App::ServiceRegistry::Events() = nullptr;
+    App::ServiceRegistry::Events() = appHub;
     Core::ServiceRegistry::set_Events(nullptr);
 }
 } // namespace
