@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/CharacterViews/ClipTable.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Utilities/Easing.h"
 #include "ScriptApi/GameObject.h"
@@ -25,16 +26,6 @@ namespace Game::Hud
 {
 namespace hero_animator_detail
 {
-std::vector<std::string> Names(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>>& clips)
-{
-    std::vector<std::string> out;
-    if (clips)
-        for (const OrvanEngine::Ref<OrvanEngine::String>& s : *clips)
-            if (s)
-                out.push_back(s->ToUTF8());
-    return out;
-}
-
 // The kind-7 ability's tuning float: its behaviour entry's value.
 float KindSevenSeconds() { return TuningConfig::get_BehaviourSection().FindEntry(7).value; }
 } // namespace hero_animator_detail
@@ -49,43 +40,26 @@ bool HeroCombatAnimator::IsMenuView() const { return get_Owner() && get_Owner()-
 
 Character* HeroCombatAnimator::Mine() const { return get_Owner() ? get_Owner()->get_Character() : nullptr; }
 
-const LocomotionClipEntry* HeroCombatAnimator::FindLocomotion(int32_t kind) const
-{
-    if (locomotion)
-        for (const OrvanEngine::Ref<LocomotionClipEntry>& e : *locomotion)
-            if (e && e->kind == kind)
-                return e.Get();
-    return nullptr;
-}
-
 std::map<int32_t, LoopConfig> HeroCombatAnimator::GetLoopConfigs()
 {
-    std::map<int32_t, LoopConfig> out;
-    if (locomotion)
-        for (const OrvanEngine::Ref<LocomotionClipEntry>& e : *locomotion)
-            if (e && !out.count(e->kind))
-            {
-                std::vector<std::string> names = hero_animator_detail::Names(e->clips);
-                if (names.empty())
-                    LogWarning("Hero animator: locomotion " + std::to_string(e->kind) + " of " + get_gameObject()->get_name()->ToUTF8() + " has no clips");
-                out[e->kind] = LoopConfig{std::move(names), kLocomotionBlend};
-            }
-    return out;
+    return ClipTable::Configs<LoopConfig>(locomotion, [this](const LocomotionClipEntry& e, std::vector<std::string> names) {
+        WarnIfNoClips("locomotion", e.kind, names);
+        return LoopConfig{std::move(names), kLocomotionBlend};
+    });
 }
 
 std::map<int32_t, ActionConfig> HeroCombatAnimator::GetActionConfigs()
 {
-    std::map<int32_t, ActionConfig> out;
-    if (oneShots)
-        for (const OrvanEngine::Ref<OneShotClipEntry>& e : *oneShots)
-            if (e && !out.count(e->kind))
-            {
-                std::vector<std::string> names = hero_animator_detail::Names(e->clips);
-                if (names.empty())
-                    LogWarning("Hero animator: one-shot " + std::to_string(e->kind) + " of " + get_gameObject()->get_name()->ToUTF8() + " has no clips");
-                out[e->kind] = ActionConfig{std::move(names), e->blendTime, e->releaseFraction, kStartDelayBound};
-            }
-    return out;
+    return ClipTable::Configs<ActionConfig>(oneShots, [this](const OneShotClipEntry& e, std::vector<std::string> names) {
+        WarnIfNoClips("one-shot", e.kind, names);
+        return ActionConfig{std::move(names), e.blendTime, e.releaseFraction, kStartDelayBound};
+    });
+}
+
+void HeroCombatAnimator::WarnIfNoClips(const char* table, int32_t kind, const std::vector<std::string>& names) const
+{
+    if (names.empty())
+        LogWarning(std::string("Hero animator: ") + table + " " + std::to_string(kind) + " of " + get_gameObject()->get_name()->ToUTF8() + " has no clips");
 }
 
 HeroCombatAnimator::LocomotionChoice HeroCombatAnimator::ChooseLocomotion(bool acting, bool held, bool hasGoal, OrvanEngine::Vector3 velocity, float moveSpeed,
@@ -102,7 +76,7 @@ HeroCombatAnimator::LocomotionChoice HeroCombatAnimator::ChooseLocomotion(bool a
 
 bool HeroCombatAnimator::SelectLoop(int32_t& key, float& speed)
 {
-    const LocomotionClipEntry* idle = FindLocomotion(kIdle);
+    const LocomotionClipEntry* idle = ClipTable::Find(locomotion, kIdle);
     key = kIdle;
     speed = idle ? idle->speed : 1.0f;
     Character* c = Mine();

@@ -113,7 +113,7 @@ protected:
 private:
     bool IsMenuView() const;
     Character* Mine() const;
-    const LocomotionClipEntry* FindLocomotion(int32_t kind) const;
+    void WarnIfNoClips(const char* table, int32_t kind, const std::vector<std::string>& names) const;
     float AttackInterval(Character& c);
     std::minstd_rand m_Random{226};
     int32_t m_NextSwing = 0;

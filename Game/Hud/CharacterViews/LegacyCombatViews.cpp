@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Hud/CharacterViews/ClipTable.h"
 #include "Game/Hud/CharacterViews/HeroCombatAnimator.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
@@ -52,16 +53,6 @@ std::string Vec(Vector3 v)
     char text[96];
     std::snprintf(text, sizeof text, "(%.3f, %.3f, %.3f)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
     return text;
-}
-
-std::vector<std::string> Names(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>>& clips)
-{
-    std::vector<std::string> out;
-    if (clips)
-        for (const OrvanEngine::Ref<OrvanEngine::String>& s : *clips)
-            if (s)
-                out.push_back(s->ToUTF8());
-    return out;
 }
 
 // The model's object carries its character's name while it shows one.
@@ -123,33 +114,18 @@ Character* LegacyCombatView::Mine() const { return get_Owner() && !get_Owner()->
 
 std::string LegacyCombatView::ViewName() const { return legacy_detail::NameOf(get_gameObject().Get()); }
 
-const LegacyClipEntry* LegacyCombatView::FindEntry(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<LegacyClipEntry>>>& list, int32_t kind) const
-{
-    if (list)
-        for (const OrvanEngine::Ref<LegacyClipEntry>& e : *list)
-            if (e && e->kind == kind)
-                return e.Get();
-    return nullptr;
-}
-
 std::map<int32_t, LoopConfig> LegacyCombatView::GetLoopConfigs()
 {
-    std::map<int32_t, LoopConfig> out;
-    if (loops)
-        for (const OrvanEngine::Ref<LegacyClipEntry>& e : *loops)
-            if (e && !out.count(e->kind))
-                out[e->kind] = LoopConfig{legacy_detail::Names(e->clips), e->crossfade < 0.0f ? kLoopCrossfade : e->crossfade};
-    return out;
+    return ClipTable::Configs<LoopConfig>(loops, [](const LegacyClipEntry& e, std::vector<std::string> names) {
+        return LoopConfig{std::move(names), e.crossfade < 0.0f ? kLoopCrossfade : e.crossfade};
+    });
 }
 
 std::map<int32_t, ActionConfig> LegacyCombatView::GetActionConfigs()
 {
-    std::map<int32_t, ActionConfig> out;
-    if (oneShots)
-        for (const OrvanEngine::Ref<LegacyClipEntry>& e : *oneShots)
-            if (e && !out.count(e->kind))
-                out[e->kind] = ActionConfig{legacy_detail::Names(e->clips), e->crossfade < 0.0f ? kOneShotCrossfade : e->crossfade, 0.8f, 0.0f};
-    return out;
+    return ClipTable::Configs<ActionConfig>(oneShots, [](const LegacyClipEntry& e, std::vector<std::string> names) {
+        return ActionConfig{std::move(names), e.crossfade < 0.0f ? kOneShotCrossfade : e.crossfade, 0.8f, 0.0f};
+    });
 }
 
 bool LegacyCombatView::SelectLoop(int32_t& key, float& speed)
@@ -157,8 +133,8 @@ bool LegacyCombatView::SelectLoop(int32_t& key, float& speed)
     Character* c = Mine();
     if (!c)
         return AnimationPlayer::SelectLoop(key, speed);
-    const LegacyClipEntry* stand = FindEntry(loops, kStandLoop);
-    const LegacyClipEntry* move = FindEntry(loops, kMoveLoop);
+    const LegacyClipEntry* stand = ClipTable::Find(loops, kStandLoop);
+    const LegacyClipEntry* move = ClipTable::Find(loops, kMoveLoop);
     ILegacyCombatFacts& f = Facts();
     const LegacyLoopChoice choice =
         ChooseLegacyLoop(c->Target != nullptr, f.DriftVelocity(c), f.MoveVelocity(c), f.MoveSpeed(c), stand ? stand->speed : 1.0f, move ? move->speed : 1.0f);

@@ -116,7 +116,6 @@ protected:
 private:
     void StartDive();
     std::minstd_rand m_Random{98};
-    const LegacyClipEntry* FindEntry(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<LegacyClipEntry>>>& list, int32_t kind) const;
     bool m_Subscribed = false;
     std::unique_ptr<CameraDiveSequence> m_Dive;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_DiveRoutine;
