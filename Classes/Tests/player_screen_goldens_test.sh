@@ -48,6 +48,13 @@ s = json.load(sys.stdin)
 s["modeState"] = {"runs": {"cup-spring": {"id": "cup-spring", "state": 4}}, "activeRunId": "cup-spring", "seenIds": ["cup-spring", "cup-summer"]}
 print(json.dumps(s))')
 fi
+if [ "$group" = pages ]; then
+  # The floor map's gates passed: opened, it reveals none, so no gate reward opens over it.
+  save=$(printf '%s' "$save" | "$python" -c 'import json, sys
+s = json.load(sys.stdin)
+s["claimedKeys"] = ["gate_1", "gate_2"]
+print(json.dumps(s))')
+fi
 printf '%s' "$save" | put_save
 
 # The group's rows: NAME WINDOW CONTENT OPEN LABEL TEXT [ELEMENT] (see screen_goldens.tsv).
