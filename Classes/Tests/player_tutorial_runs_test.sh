@@ -1,7 +1,8 @@
 #!/bin/sh
 # The mode veteran lesson in the real program on the sample bundle: on a placed save of a player past the
 # loot lessons whose mode record lists three completed runs, the fight on floor 3 starts the lesson and
-# it reports; with two completed runs it does not play.
+# it reports; with two completed runs it does not play. After it the overview lesson reports once the
+# equipment overview asks for a look (the hero gained a key, "temp1 keys"), and not without it.
 #   player_tutorial_runs_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -28,4 +29,20 @@ place '"run.a","run.b"'
 run 2 -batchmode -frames 400
 expect 2 "HUD: shown at frame"
 [ "$(count 2 "$routine")" -eq 0 ] || { grep "ondemand" "$work/out2"; echo "run 2: the lesson played with two runs"; fail=1; }
+
+# The overview lesson after it: once the hero gains a key (a counter the overview's counters tab has not
+# shown yet) the equipment overview asks for a look and the lesson reports in the fight; without a gain
+# there is nothing to look at and it does not play.
+save_done=$done_before',"'"$routine"'"' save_floor_index=2 save_highest=3
+fresh_save_folder
+lesson_record | put_save
+run 3 -batchmode -frames 400 -console "later 120 temp1 keys"
+got=$(lines 3 "Tutorial: on-demand routine ondemand\.[a-z_]* plays|Tutorial: reported [a-z._]*|Tutorial: routine ondemand\.[a-z_]* completed")
+want="Tutorial: on-demand routine ondemand.overview_prompt plays|Tutorial: reported lesson.overview_prompt|Tutorial: routine ondemand.overview_prompt completed|"
+[ "$got" = "$want" ] || { grep -E "^Tutorial" "$work/out3" | head -40; echo "run 3, a key gained: $got"; echo "expected: $want"; fail=1; }
+fresh_save_folder
+lesson_record | put_save
+run 4 -batchmode -frames 400
+expect 4 "HUD: shown at frame"
+[ "$(count 4 "ondemand.overview_prompt")" -eq 0 ] || { grep "ondemand" "$work/out4"; echo "run 4: the overview lesson played with nothing to look at"; fail=1; }
 exit $fail
