@@ -314,7 +314,7 @@ TEST_F(EquipLessonWorld, TheOverviewRequirementFollowsTheWindowsPromptOrItsOppos
     player.badges->flag3 = false;
     EXPECT_TRUE(TabbedOverviewMenu::ShouldPrompt()) << "counters not looked at";
     EXPECT_EQ(answers(), std::make_pair(false, false)) << "no window 23";
-    const auto window = [this](const char* name) {
+    const auto window = [](const char* name) {
         Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
         go->AddComponent<OrvanEngine::RectTransform>();
         go->AddComponent<OrvanEngine::Canvas>();
