@@ -60,3 +60,15 @@ class EventPage:
         """Each point into its own file of the working folder, the page's three with them."""
         for name, value in dict(self.points, **points).items():
             open(work + "/" + name, "w").write(value + "\n")
+
+
+def write_card_offer_points(assets, work, W, H, button):
+    """The card cases' points: the page's three, the event page's offers, the purchase row, and the left card and
+    the presenter's named button of window 26 (files "offers", "row", "left", "button"); the presenters' middle and
+    the canvas unit back."""
+    page = EventPage(assets, W, H)
+    node, page1 = page.page("Page1")
+    offers = inside(page1, anchors(child(node, "Offers")))
+    mx, my, unit, left, pressed = page.ceremony(button)
+    page.write(work, {"offers": page.point(centre(offers)), "row": page.point(centre(page.purchase_row())), "left": left, "button": pressed})
+    return mx, my, unit

@@ -66,25 +66,9 @@ PY
 # The run record in the save: bonus offers and the last offer's time.
 offered() { decrypt | "$python" -c 'import json, sys; r = json.load(sys.stdin)["modeState"]["runs"][sys.argv[1]]; print(r.get("bonusOffers", 0), r.get("lastBonusTime", 0))' "$event"; }
 
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-from prefabanchors import anchors, child, inside
-from eventpage import EventPage, centre
-page = EventPage(assets, W, H)
-point, panel, tabs = page.point, page.panel, page.tabs
-page1 = inside(anchors(panel), anchors(child(panel, "Page1")))
-offers = inside(page1, anchors(child(child(panel, "Page1"), "Offers")))
-row = page.purchase_row()
-points = {"offers": point(centre(offers)), "row": point(centre(row))}
-mx, my, unit, points["left"], points["takeall"] = page.ceremony("TakeAll")
-page.write(work, points)
-PY
-read_event_page_points
-read ox oy < "$work/offers"
-read rx ry < "$work/row"
-read lx ly < "$work/left"
-read kx ky < "$work/takeall"
+"$python" -c 'import sys; from eventpage import write_card_offer_points; write_card_offer_points(sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])' \
+  "$assets" "$work" "$W" "$H" TakeAll || exit 1
+read_card_offer_points
 video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
 # The mediation's messages once window 24 asked for the video (its show comes 1 s later): started, closed early.
 said() { printf '{ "after": "Reward popup: the video is ready; the operation is requested", "frame": %s, "do": "pluginMessage", "object": "AdMediationEvents", "method": "%s", "text": "" }' "$1" "$2"; }

@@ -34,25 +34,9 @@ PY
 
 # Window points (half the pixels, y from the top) from the prefabs' anchors; the left card and
 # continue about window 26's presenters' middle in canvas units through the scaler's match of the height.
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-from prefabanchors import anchors, child, inside
-from eventpage import EventPage, centre
-page = EventPage(assets, W, H)
-point, panel, tabs = page.point, page.panel, page.tabs
-page1 = inside(anchors(panel), anchors(child(panel, "Page1")))
-offers = inside(page1, anchors(child(child(panel, "Page1"), "Offers")))
-row = page.purchase_row()
-points = {"offers": point(centre(offers)), "row": point(centre(row))}
-mx, my, unit, points["left"], points["continue"] = page.ceremony("Continue")
-page.write(work, points)
-PY
-read_event_page_points
-read ox oy < "$work/offers"
-read rx ry < "$work/row"
-read lx ly < "$work/left"
-read kx ky < "$work/continue"
+"$python" -c 'import sys; from eventpage import write_card_offer_points; write_card_offer_points(sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])' \
+  "$assets" "$work" "$W" "$H" Continue || exit 1
+read_card_offer_points
 printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
   "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
   "$(tap_after "Shop: the event page shows the event $event" 20 3 "$ox" "$oy")" \

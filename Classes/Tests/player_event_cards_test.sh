@@ -43,28 +43,16 @@ run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args
 # Window points (half the pixels, y from the top) from the prefabs' anchors; the cards' places
 # about window 26's presenters' middle in canvas units through the scaler's match of the height.
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-from prefabanchors import anchors, child, inside
-from eventpage import EventPage, centre
-page = EventPage(assets, W, H)
-point, panel, tabs = page.point, page.panel, page.tabs
-page1 = inside(anchors(panel), anchors(child(panel, "Page1")))
-offers = inside(page1, anchors(child(child(panel, "Page1"), "Offers")))
-row = page.purchase_row()
-points = {"offers": point(centre(offers)), "row": point(centre(row))}
-mx, my, unit, points["left"], points["continue"] = page.ceremony("Continue")
-page.write(work, points)
+import sys
+from eventpage import write_card_offer_points
+work = sys.argv[2]
+mx, my, unit = write_card_offer_points(sys.argv[1], work, int(sys.argv[3]), int(sys.argv[4]), "Continue")
 # The cards' middles and sizes for the drawn run: the chosen card stands at 1.1, the others at 0.9.
 with open(work + "/cards", "w") as out:
     for place, x, scale in (("centre", 0, 0.9), ("left", -380, 1.1), ("right", 380, 0.9)):
         out.write("%s %.2f %.2f %.2f\n" % (place, mx + x * unit, my + 50 * unit, 300 * scale * unit))
 PY
-read_event_page_points
-read ox oy < "$work/offers"
-read rx ry < "$work/row"
-read lx ly < "$work/left"
-read kx ky < "$work/continue"
+read_card_offer_points
 steps() { # the taps up to the free pick, and continue when asked
   printf '%s, %s, %s, %s, %s' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
     "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \

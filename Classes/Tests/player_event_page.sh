@@ -22,3 +22,12 @@ read_event_page_points() {
   read tx ty < "$work/edge_to"
   read bx by < "$work/tab1"
 }
+# The card cases' points as write_card_offer_points left them: the offers (ox oy), the purchase row (rx ry),
+# the left card (lx ly) and the presenter's button (kx ky), with the page's three.
+read_card_offer_points() {
+  read_event_page_points
+  read ox oy < "$work/offers"
+  read rx ry < "$work/row"
+  read lx ly < "$work/left"
+  read kx ky < "$work/button"
+}
