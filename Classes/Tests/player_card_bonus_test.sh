@@ -50,19 +50,7 @@ cap=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["bonusC
 cooldown=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["bonusCooldownMinutes"])' "$assets/Resources/Config/CardOffers.json")
 event=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
 make_save_folder "$work/bundle1"
-place() {
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
-import json, sys
-save = json.load(open(sys.argv[1]))
-key = sys.argv[2]
-save["level"] = 5
-save["floorIndex"] = 2
-save.setdefault("currencies", {})["Gems"] = 100
-save["rewards"] = []
-save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 2}}, "activeRunId": key}
-print(json.dumps(save))
-PY
-}
+place() { place_event_run "$event"; }
 # The run record in the save: bonus offers and the last offer's time.
 offered() { decrypt | "$python" -c 'import json, sys; r = json.load(sys.stdin)["modeState"]["runs"][sys.argv[1]]; print(r.get("bonusOffers", 0), r.get("lastBonusTime", 0))' "$event"; }
 

@@ -20,17 +20,7 @@ W=$SCREEN_W H=$SCREEN_H
 sample_case cipher python3
 make_save_folder
 event=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
-"$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
-import json, sys
-save = json.load(open(sys.argv[1]))
-key = sys.argv[2]
-save["level"] = 5
-save["floorIndex"] = 2
-save.setdefault("currencies", {})["Gems"] = 100
-save["rewards"] = []
-save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 2}}, "activeRunId": key}
-print(json.dumps(save))
-PY
+place_event_run "$event"
 
 # Window points (half the pixels, y from the top) from the prefabs' anchors; the left card and
 # continue about window 26's presenters' middle in canvas units through the scaler's match of the height.

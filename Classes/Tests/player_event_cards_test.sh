@@ -25,19 +25,7 @@ $("$python" -c 'import json, sys
 c = json.load(open(sys.argv[1])); s = json.load(open(sys.argv[2]))
 print(c["entries"][0]["key"], c["cap"], "%g" % s["offers"]["catalogUnitPrice"])' "$assets/Resources/Config/EventCatalog.json" "$assets/Resources/Config/ShopSettings.json")
 EOF
-place() {
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
-import json, sys
-save = json.load(open(sys.argv[1]))
-key = sys.argv[2]
-save["level"] = 5
-save["floorIndex"] = 2
-save.setdefault("currencies", {})["Gems"] = 100
-save["rewards"] = []
-save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 2}}, "activeRunId": key}
-print(json.dumps(save))
-PY
-}
+place() { place_event_run "$event"; }
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
 
 # Window points (half the pixels, y from the top) from the prefabs' anchors; the cards' places

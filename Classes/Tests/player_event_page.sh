@@ -31,3 +31,18 @@ read_card_offer_points() {
   read lx ly < "$work/left"
   read kx ky < "$work/button"
 }
+# The template's save placed at level 5 on floor index 2 with 100 gems, no rewards and an active
+# run of the event EVENT (the card cases' start).
+place_event_run() { # event
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$1" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+key = sys.argv[2]
+save["level"] = 5
+save["floorIndex"] = 2
+save.setdefault("currencies", {})["Gems"] = 100
+save["rewards"] = []
+save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 2}}, "activeRunId": key}
+print(json.dumps(save))
+PY
+}
