@@ -539,7 +539,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         m_FloorView->Dispose();
     m_FloorView.reset();
     if (auto presets = std::dynamic_pointer_cast<Game::Hud::ViewPresetController>(ModePorts::Current().viewPresets))
-        m_FloorView = std::make_shared<FloorViewBinder>(std::move(presets), Game::ServiceRegistry::get_Events());
+        m_FloorView = std::make_shared<FloorViewBinder>(std::move(presets));
     LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this));
     if (IGameModel* model = Game::ServiceRegistry::get_Game(); model && model->get_Player())
         LevelMilestone::Bind(model->get_Player());

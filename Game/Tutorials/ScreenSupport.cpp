@@ -85,19 +85,17 @@ void DualImageView::Clear()
         Second->set_sprite(nullptr);
 }
 
-FloorViewBinder::FloorViewBinder(std::shared_ptr<Hud::ViewPresetController> controller, IGameEvents* events)
-    : m_Controller(std::move(controller)), m_Events(events)
+FloorViewBinder::FloorViewBinder(std::shared_ptr<Hud::ViewPresetController> controller) : m_Controller(std::move(controller))
 {
-    if (m_Events)
-        m_Events->add_FloorEntered(GameEvent001Handler::BindRaw<&FloorViewBinder::OnFloorEntered>(this));
+    if (m_Hub.Join())
+        Game::ServiceRegistry::get_Events()->add_FloorEntered(GameEvent001Handler::BindRaw<&FloorViewBinder::OnFloorEntered>(this));
 }
 
 void FloorViewBinder::Dispose()
 {
     // A restart may have torn the hub down already: only the one still in the registry is told.
-    if (m_Events && Game::ServiceRegistry::get_Events() == m_Events)
-        m_Events->remove_FloorEntered(GameEvent001Handler::BindRaw<&FloorViewBinder::OnFloorEntered>(this));
-    m_Events = nullptr;
+    if (m_Hub.Leave())
+        Game::ServiceRegistry::get_Events()->remove_FloorEntered(GameEvent001Handler::BindRaw<&FloorViewBinder::OnFloorEntered>(this));
 }
 
 void FloorViewBinder::OnFloorEntered(FloorState* floor)

@@ -186,7 +186,8 @@ class FloorViewBinder
 public:
     static constexpr const char* kLogPrefix = "Floor view: ";
     static constexpr int32_t kModeFloorKind = 2;
-    FloorViewBinder(std::shared_ptr<Hud::ViewPresetController> controller, IGameEvents* events);
+    // Listens to the registry's current game hub.
+    explicit FloorViewBinder(std::shared_ptr<Hud::ViewPresetController> controller);
     ~FloorViewBinder() { Dispose(); }
     FloorViewBinder(const FloorViewBinder&) = delete;
     FloorViewBinder& operator=(const FloorViewBinder&) = delete;
@@ -195,7 +196,8 @@ public:
 
 private:
     std::shared_ptr<Hud::ViewPresetController> m_Controller;
-    IGameEvents* m_Events = nullptr;
+    // Told apart by the registry's count of hubs: a new hub may sit at a freed one's address.
+    GameHubListening m_Hub;
 };
 
 void RegisterScreenSupportClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -5,6 +5,8 @@
 // waited on; the floor view binder shows each floor entered in the floor's own preset.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <limits>
 
@@ -187,7 +189,7 @@ TEST_F(ViewPresetWorld, TheFloorViewBinderShowsEachFloorEnteredInItsOwnPresetAnd
     {
         auto presets = std::make_shared<Hud::ViewPresetController>([this] { return go; });
         camera->set_fieldOfView(60);
-        FloorViewBinder binder(presets, hub.get());
+        FloorViewBinder binder(presets);
         auto definition = std::make_shared<FloorDefinition>();
         definition->Kind = c.kind;
         FloorState floor;
@@ -204,7 +206,7 @@ TEST_F(ViewPresetWorld, TheFloorViewBinderShowsEachFloorEnteredInItsOwnPresetAnd
     // Disposed, the binder hears no further entry.
     auto presets = std::make_shared<Hud::ViewPresetController>([this] { return go; });
     {
-        FloorViewBinder binder(presets, hub.get());
+        FloorViewBinder binder(presets);
         binder.Dispose();
         FloorState floor;
         floor.definition = std::make_shared<FloorDefinition>();
@@ -212,6 +214,53 @@ TEST_F(ViewPresetWorld, TheFloorViewBinderShowsEachFloorEnteredInItsOwnPresetAnd
         hub->RaiseFloorEntered(&floor);
     }
     EXPECT_FALSE(presets->GetActive());
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+}
+
+// A hub that counts the calls reaching its events.
+struct CountingFloorHub : GameSignalHub
+{
+    int touched = 0;
+
+protected:
+    GameEventChains& EventChains() override
+    {
+        ++touched;
+        return GameSignalHub::EventChains();
+    }
+};
+
+// A restart puts a new hub where the old one was: a binder made on the old hub leaves the new
+// one alone as it goes, and one made after listens to the new hub until it goes.
+TEST_F(ViewPresetWorld, AFloorViewBinderTakesNoNewHubAtItsOldHubsAddressForItsOwn)
+{
+    std::optional<CountingFloorHub> slot;
+    const auto putHub = [&slot] {
+        slot.reset();
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(&slot.emplace(), [](IGameEvents*) {}));
+        return static_cast<const void*>(&*slot);
+    };
+    auto presets = std::make_shared<Hud::ViewPresetController>([this] { return go; });
+    auto definition = std::make_shared<FloorDefinition>();
+    definition->Kind = FloorKind::Numbered;
+    FloorState floor;
+    floor.definition = definition;
+    floor.viewPreset = "boss_view";
+    {
+        const void* first = putHub();
+        FloorViewBinder old(presets);
+        EXPECT_EQ(putHub(), first) << "the new hub sits where the old one was";
+        const int before = slot->touched;
+        old.Dispose();
+        EXPECT_EQ(slot->touched, before) << "the old binder never listened to the new hub";
+        FloorViewBinder joined(presets);
+        slot->RaiseFloorEntered(&floor);
+        EXPECT_EQ(presets->ActiveKey(), "boss_view");
+        joined.Dispose();
+        floor.viewPreset = "other_view";
+        slot->RaiseFloorEntered(&floor);
+        EXPECT_EQ(presets->ActiveKey(), "boss_view") << "gone, it hears no entry";
+    }
     ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 } // namespace
