@@ -1089,7 +1089,7 @@ TEST(DataBuild, EffectPrefabsAndTheirPoolTableAreRefusedNamingTheField)
         EXPECT_EQ(CheckGameData(c.path, c.prefab, reason), *c.reason == 0) << c.path;
         EXPECT_EQ(reason, c.reason) << c.path;
     }
-    const std::string root = ::testing::TempDir() + "/effect-pools";
+    const std::string root = NewTestFolder("effect-pools");
     std::filesystem::create_directories(root + "/Effects/Kinds");
     std::ofstream(root + "/Effects/Kinds/Strike.prefab.json") << system;
     struct Table
@@ -1121,7 +1121,7 @@ TEST(DataBuild, EffectPrefabsAndTheirPoolTableAreRefusedNamingTheField)
 // table by its id; a row the game would skip is refused naming its field.
 TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
 {
-    const std::string root = ::testing::TempDir() + "/buff-effects";
+    const std::string root = NewTestFolder("buff-effects");
     std::filesystem::create_directories(root + "/Effects");
     std::ofstream(root + "/Effects/EffectTable.json") << R"({"entries": [{"id": 600, "kind": "Hastened", "attach": true}, {"id": 146, "kind": "Poisoned"}]})";
     struct Table
@@ -1162,7 +1162,7 @@ TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
 // the game would skip is refused naming its field.
 TEST(DataBuild, AnEffectTableEntryIsRefusedNamingTheField)
 {
-    const std::string root = ::testing::TempDir() + "/effect-table";
+    const std::string root = NewTestFolder("effect-table");
     std::filesystem::create_directories(root + "/Effects/Kinds");
     std::ofstream(root + "/Effects/Kinds/Arrival.prefab.json") << "{}";
     struct Table
@@ -1194,7 +1194,7 @@ TEST(DataBuild, AnEffectTableEntryIsRefusedNamingTheField)
 // The action effects: each row an action kind and an effect kind with its prefab, flags true or false.
 TEST(DataBuild, AnActionEffectRowIsRefusedNamingTheField)
 {
-    const std::string root = ::testing::TempDir() + "/action-effects";
+    const std::string root = NewTestFolder("action-effects");
     std::filesystem::create_directories(root + "/Effects/Kinds");
     std::ofstream(root + "/Effects/Kinds/CastGlow.prefab.json") << "{}";
     struct Table
@@ -1224,7 +1224,7 @@ TEST(DataBuild, AnActionEffectRowIsRefusedNamingTheField)
 // The effect configuration: its two status kinds, each an effect kind with its prefab.
 TEST(DataBuild, TheEffectConfigurationsStatusKindsAreRefusedNamingTheField)
 {
-    const std::string root = ::testing::TempDir() + "/effect-config";
+    const std::string root = NewTestFolder("effect-config");
     std::filesystem::create_directories(root + "/Effects/Kinds");
     for (const char* kind : {"HaltMarker", "Poisoned"})
         std::ofstream(root + "/Effects/Kinds/" + kind + ".prefab.json") << "{}";
@@ -1321,7 +1321,12 @@ TEST(DataBuild, AFloorPresetsShadowLightIsRefusedNamingTheField)
 // A floor preset's ambient effect: an effect kind with its prefab, or none.
 TEST(DataBuild, AFloorPresetsAmbientEffectIsRefusedNamingTheField)
 {
-    const std::string root = ::testing::TempDir() + "/preset-ambient";
+    // A folder of its own: a folder of a fixed name is shared with every other run of the case at the same
+    // time, here one whose Strike prefab would hide the missing-prefab refusal.
+    const std::string shared = ::testing::TempDir() + "/preset-ambient";
+    std::filesystem::create_directories(shared + "/Effects/Kinds");
+    std::ofstream(shared + "/Effects/Kinds/Strike.prefab.json") << "{}";
+    const std::string root = NewTestFolder("preset-ambient");
     std::filesystem::create_directories(root + "/Effects/Kinds");
     std::ofstream(root + "/Effects/Kinds/FloorMotes.prefab.json") << "{}";
     struct Case
@@ -1343,6 +1348,8 @@ TEST(DataBuild, AFloorPresetsAmbientEffectIsRefusedNamingTheField)
         EXPECT_EQ(CheckGameData("Environments/crypt_deep.json", c.preset, reason, root), *c.reason == 0) << c.preset;
         EXPECT_EQ(reason, c.reason) << c.preset;
     }
+    std::error_code ignored;
+    std::filesystem::remove(shared + "/Effects/Kinds/Strike.prefab.json", ignored);
     std::filesystem::remove_all(root);
 }
 
