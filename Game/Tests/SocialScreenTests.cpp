@@ -569,39 +569,55 @@ TEST_F(SocialWorld, TheRankingRowNamesTheEntryAndCutsALongNameTo32Characters)
     EXPECT_EQ(row->NameLabel->get_text()->ToUTF8(), "Rival 1");
     EXPECT_EQ(row->Avatar->get_SpriteName(), "avatar.rival1");
 }
-TEST_F(SocialWorld, TheFriendsPreviewShowsAtMostThreeFriendsAndOtherwiseTheConnectPanel)
+// Content 67 as its prefab lays it out: the rows from a template, the connect panel.
+struct FriendsPreviewParts
 {
-    const auto part = [](const char* name, const Ref<OrvanEngine::GameObject>& parent) {
-        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
-        go->AddComponent<OrvanEngine::RectTransform>();
-        if (parent)
-            go->get_transform()->SetParent(parent->get_transform(), false);
-        return go;
-    };
-    Ref<OrvanEngine::GameObject> root = part("Friends", nullptr);
-    Ref<OrvanEngine::GameObject> rows = part("Rows", root);
-    Ref<OrvanEngine::GameObject> connect = part("Connect", root);
-    Ref<OrvanEngine::GameObject> template_ = part("Row", rows);
-    Ref<FriendRow> templateRow = template_->AddComponent<FriendRow>();
-    templateRow->Background = template_->AddComponent<OrvanEngine::UI::Image>();
-    templateRow->NameLabel = part("Name", template_)->AddComponent<OrvanEngine::UI::Text>();
-    Ref<OrvanEngine::GameObject> avatar = part("Avatar", template_);
-    templateRow->Avatar = avatar->AddComponent<AvatarImage>();
-    templateRow->Avatar->SpriteImage = part("Sprite", avatar)->AddComponent<OrvanEngine::UI::Image>();
-    Ref<FriendsPreviewContent> content = root->AddComponent<FriendsPreviewContent>();
-    content->RowParent = rows->get_transform();
-    content->RowTemplate = template_;
-    content->ConnectPanel = connect;
-    content->Awake();
-    ASSERT_EQ(content->get_Rows().size(), 3u);
-    EXPECT_FALSE(template_->get_activeSelf());
-    const auto shown = [&] {
+    Ref<FriendsPreviewContent> content;
+    Ref<OrvanEngine::GameObject> connect, rowTemplate;
+
+    FriendsPreviewParts()
+    {
+        const auto part = [](const char* name, const Ref<OrvanEngine::GameObject>& parent) {
+            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+            go->AddComponent<OrvanEngine::RectTransform>();
+            if (parent)
+                go->get_transform()->SetParent(parent->get_transform(), false);
+            return go;
+        };
+        Ref<OrvanEngine::GameObject> root = part("Friends", nullptr);
+        Ref<OrvanEngine::GameObject> rows = part("Rows", root);
+        connect = part("Connect", root);
+        rowTemplate = part("Row", rows);
+        Ref<FriendRow> templateRow = rowTemplate->AddComponent<FriendRow>();
+        templateRow->Background = rowTemplate->AddComponent<OrvanEngine::UI::Image>();
+        templateRow->NameLabel = part("Name", rowTemplate)->AddComponent<OrvanEngine::UI::Text>();
+        Ref<OrvanEngine::GameObject> avatar = part("Avatar", rowTemplate);
+        templateRow->Avatar = avatar->AddComponent<AvatarImage>();
+        templateRow->Avatar->SpriteImage = part("Sprite", avatar)->AddComponent<OrvanEngine::UI::Image>();
+        content = root->AddComponent<FriendsPreviewContent>();
+        content->RowParent = rows->get_transform();
+        content->RowTemplate = rowTemplate;
+        content->ConnectPanel = connect;
+        content->Awake();
+    }
+    std::vector<std::string> Shown() const
+    {
         std::vector<std::string> names;
         for (const Ref<FriendRow>& row : content->get_Rows())
             if (row->get_gameObject()->get_activeSelf())
                 names.push_back(row->NameLabel->get_text()->ToUTF8());
         return names;
-    };
+    }
+};
+
+TEST_F(SocialWorld, TheFriendsPreviewShowsAtMostThreeFriendsAndOtherwiseTheConnectPanel)
+{
+    FriendsPreviewParts preview;
+    const Ref<FriendsPreviewContent>& content = preview.content;
+    const Ref<OrvanEngine::GameObject>& connect = preview.connect;
+    ASSERT_EQ(content->get_Rows().size(), 3u);
+    EXPECT_FALSE(preview.rowTemplate->get_activeSelf());
+    const auto shown = [&] { return preview.Shown(); };
 
     // Disconnected: the panel, no rows; a failed log-in leaves it so.
     content->Open(nullptr, nullptr);
@@ -630,6 +646,52 @@ TEST_F(SocialWorld, TheFriendsPreviewShowsAtMostThreeFriendsAndOtherwiseTheConne
     EXPECT_NEAR(content->get_Rows()[1]->Background->get_color().r, 34 / 255.0f, 1e-6f);
     content->Close();
     EXPECT_TRUE(shown().empty());
+}
+
+// Friends that load while the preview is open show as they come: it hears the core hub's friends
+// and profile news while open, and leaves the hub as it closes.
+TEST_F(SocialWorld, FriendsThatLoadWhileThePreviewIsOpenShowAndAClosedPreviewHearsNoMore)
+{
+    Core::ServiceRegistry::set_Events(std::make_shared<CoreEventHub>());
+    FriendsPreviewParts preview;
+    SocialTestKit::NextLogin(true);
+    social->Connect("test", nullptr);
+    SocialTestKit::Settle();
+    EXPECT_TRUE(social->IsConnected());
+    preview.content->Open(nullptr, nullptr);
+    EXPECT_FALSE(preview.connect->get_activeSelf());
+    EXPECT_TRUE(preview.Shown().empty());
+    // The friends' answer comes after the opening: the manager's reload tells the hub.
+    social->SetFriends({"Ann", "Bo"});
+    SocialTestKit::Settle();
+    EXPECT_EQ(preview.Shown(), (std::vector<std::string>{"Ann", "Bo"}));
+    // News of friends already shown asks for nothing again.
+    const int32_t shownOnce = social->FriendPicturesAsked;
+    Core::ServiceRegistry::get_Events()->RaiseFriendsChanged(false);
+    Core::ServiceRegistry::get_Events()->RaiseSocialProfileReady(true, nullptr);
+    preview.content->OnConnectionResult(true);
+    EXPECT_EQ(social->FriendPicturesAsked, shownOnce);
+    // A row gone stale: the global ranking's change is not the friends', the profile's news is.
+    preview.content->get_Rows()[0]->Clear();
+    Core::ServiceRegistry::get_Events()->RaiseFriendsChanged(true);
+    EXPECT_EQ(preview.Shown(), std::vector<std::string>{"Bo"});
+    Core::ServiceRegistry::get_Events()->RaiseSocialProfileReady(true, nullptr);
+    EXPECT_EQ(preview.Shown(), (std::vector<std::string>{"Ann", "Bo"}));
+    preview.content->Close();
+    const int32_t asked = social->FriendPicturesAsked;
+    social->SetFriends({"Cy"});
+    SocialTestKit::Settle();
+    EXPECT_TRUE(preview.Shown().empty()) << "closed, it is off the hub";
+    EXPECT_EQ(social->FriendPicturesAsked, asked);
+    // Opened again it joins once: a stale row, one change, one refresh.
+    preview.content->Open(nullptr, nullptr);
+    EXPECT_EQ(preview.Shown(), std::vector<std::string>{"Cy"});
+    preview.content->get_Rows()[0]->Clear();
+    Core::ServiceRegistry::get_Events()->RaiseFriendsChanged(false);
+    EXPECT_EQ(preview.Shown(), std::vector<std::string>{"Cy"});
+    EXPECT_EQ(social->FriendPicturesAsked, asked + 2);
+    preview.content->Close();
+    Core::ServiceRegistry::set_Events(nullptr);
 }
 
 // Content 55's heading: the state's code where it has one, else the heading alone;

@@ -2,6 +2,8 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreEvents.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
@@ -85,7 +87,68 @@ OrvanEngine::Enumerator FriendsPreviewContent::OnOpenRoutine(OrvanEngine::Ref<Or
     co_return;
 }
 
-void FriendsPreviewContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&) { Refresh(); }
+void FriendsPreviewContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
+{
+    // Friends that load while it is open show as they come.
+    Listen(true);
+    Refresh();
+}
+
+void FriendsPreviewContent::Listen(bool on)
+{
+    if (on == m_Listening)
+        return;
+    m_Listening = on;
+    // The hub is asked for each time: the app's one hub, never a pointer kept across the screen's calls.
+    ICoreEvents* core = Core::ServiceRegistry::get_Events();
+    if (!core)
+        return;
+    const OrvanEngine::Ref<FriendsPreviewContent> self = OrvanEngine::RefTo(this);
+    if (on)
+    {
+        core->add_FriendsChanged(CoreEvent8Handler::Bind<&FriendsPreviewContent::OnFriendsChanged>(self));
+        core->add_SocialProfileReady(CoreEvent9Handler::Bind<&FriendsPreviewContent::OnProfileReady>(self));
+    }
+    else
+    {
+        core->remove_FriendsChanged(CoreEvent8Handler::Bind<&FriendsPreviewContent::OnFriendsChanged>(self));
+        core->remove_SocialProfileReady(CoreEvent9Handler::Bind<&FriendsPreviewContent::OnProfileReady>(self));
+    }
+}
+
+void FriendsPreviewContent::OnFriendsChanged(bool global)
+{
+    if (!global && m_Listening && !ShowsCurrentFriends())
+        Refresh();
+}
+
+void FriendsPreviewContent::OnProfileReady(bool, Core::SocialProfile*)
+{
+    if (m_Listening && !ShowsCurrentFriends())
+        Refresh();
+}
+
+bool FriendsPreviewContent::ShowsCurrentFriends() const
+{
+    // A log-in tells of its friends more than once: the rows and pictures are asked for again only for a change.
+    const std::shared_ptr<ISocialConnection> social = ISocialConnection::Current();
+    const bool disconnected = !social || social->IsDisconnected();
+    if (ConnectPanel && ConnectPanel->get_activeSelf() != disconnected)
+        return false;
+    const std::vector<OrvanEngine::Ref<Core::SocialProfile>> friends =
+        disconnected ? std::vector<OrvanEngine::Ref<Core::SocialProfile>>() : social->GetFriendProfiles();
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+    {
+        const OrvanEngine::Ref<FriendRow>& row = m_Rows[i];
+        if (!row)
+            continue;
+        const OrvanEngine::Ref<Core::SocialProfile> wanted = i < friends.size() ? friends[i] : nullptr;
+        const OrvanEngine::Ref<Core::SocialProfile> shown = row->get_gameObject()->get_activeSelf() ? row->get_Profile() : nullptr;
+        if (wanted != shown)
+            return false;
+    }
+    return true;
+}
 
 void FriendsPreviewContent::Clear()
 {
@@ -130,7 +193,11 @@ void FriendsPreviewContent::OnRefresh()
         (names.empty() ? std::string() : ": " + names));
 }
 
-void FriendsPreviewContent::OnClosed() { Clear(); }
+void FriendsPreviewContent::OnClosed()
+{
+    Listen(false);
+    Clear();
+}
 
 void FriendsPreviewContent::OnConnectClicked()
 {
@@ -149,7 +216,7 @@ void FriendsPreviewContent::OnConnectClicked()
 
 void FriendsPreviewContent::OnConnectionResult(bool connected)
 {
-    if (!connected)
+    if (!connected || ShowsCurrentFriends())
         return;
     if (ConnectPanel)
         ConnectPanel->SetActive(false);

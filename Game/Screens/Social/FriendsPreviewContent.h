@@ -69,9 +69,17 @@ public:
     void OnConnectClicked();
     void OnConnectionResult(bool connected);
     void OnCloseClicked();
+    // The core hub's news of the friends (a rebuild or merge of the rows; true is the global
+    // ranking's, not the friends') and of a log-in's profile and friends being in.
+    void OnFriendsChanged(bool global);
+    void OnProfileReady(bool ready, Core::SocialProfile* own);
     const std::vector<OrvanEngine::Ref<FriendRow>>& get_Rows() const { return m_Rows; }
 
 private:
+    void Listen(bool on);
+    // The rows and the connect panel already show the connection's friends.
+    bool ShowsCurrentFriends() const;
     std::vector<OrvanEngine::Ref<FriendRow>> m_Rows;
+    bool m_Listening = false;
 };
 } // namespace Game
