@@ -152,9 +152,51 @@ TEST_F(ServerMessageAnswers, ABannerThatKeepsFailingIsTriedThreeTimesAndTheMessa
 TEST(ServerMessages, TheStatusPathHoldsTheIdAsOneEncodedSegment)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"msg-7", "messages/msg-7/status"}, {"msg/7", "messages/msg%2F7/status"}, {"a b?c", "messages/a%20b%3Fc/status"}, {"..", "messages/%2E%2E/status"}, {".", "messages/%2E/status"}};
+        {"msg-7", "msg-7/status"}, {"msg/7", "msg%2F7/status"}, {"a b?c", "a%20b%3Fc/status"}, {"..", "%2E%2E/status"}, {".", "%2E/status"}};
     for (const auto& [id, path] : cases)
         EXPECT_EQ(GameServerApi::StatusPath(id), path) << id;
+}
+
+namespace
+{
+// Answers every call with an empty list, under whichever base the test sets.
+struct SwitchingBaseServer final : ServerTestServices
+{
+    std::string base = "https://qa1.example/v1/";
+    std::string GetBaseUrl() override { return base; }
+    std::shared_ptr<IWebDownload> Respond(const std::string&) override
+    {
+        auto download = std::make_shared<ServerTestDownload>();
+        download->body = "[]";
+        return download;
+    }
+};
+} // namespace
+
+// The prefix is the base of the moment: a query after an environment switch goes to the new
+// server, not to the one the set-up saw.
+TEST(ServerMessages, EachQueryComposesItsAddressFromTheBaseOfTheMoment)
+{
+    const std::shared_ptr<IServerServices> before = ServerServices::Current();
+    auto server = std::make_shared<SwitchingBaseServer>();
+    ServerServices::Current() = server;
+    EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "https://qa1.example/v1/messages/");
+    const auto query = [](const char* trigger) {
+        auto results = std::make_shared<std::vector<App::ServerMessageRecord>>(1);
+        int steps = 0;
+        for (OrvanEngine::Enumerator run = GameServerApi::QueryMessages(trigger, results); run && run->MoveNext() && steps < 100; ++steps)
+        {
+        }
+        EXPECT_LT(steps, 100) << trigger;
+        EXPECT_TRUE(results->empty()) << trigger;
+    };
+    query("floor_reached");
+    server->base = "https://stage1.example/v1/";
+    query("floor_reached");
+    EXPECT_EQ(server->requests, (std::vector<std::string>{"POST https://qa1.example/v1/messages/query", "POST https://stage1.example/v1/messages/query"}));
+    ServerServices::Current() = nullptr;
+    EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "messages/");
+    ServerServices::Current() = before;
 }
 
 TEST(ServerMessages, AnActionCountsOnlyWithItsLabelAndEachPlaceReportsItsStatus)

@@ -145,9 +145,15 @@ std::string GameServerApi::StatusPath(const std::string& id)
         std::string escaped;
         for (size_t i = 0; i < id.size(); ++i)
             escaped += "%2E";
-        return std::string(kStatusPathStart) + escaped + kStatusPathEnd;
+        return escaped + kStatusPathEnd;
     }
-    return std::string(kStatusPathStart) + WebActionClient::PercentEncode(id) + kStatusPathEnd;
+    return WebActionClient::PercentEncode(id) + kStatusPathEnd;
+}
+
+std::string GameServerApi::ComposeBaseUrl()
+{
+    const std::shared_ptr<IServerServices>& services = ServerServices::Current();
+    return (services ? services->GetBaseUrl() : std::string()) + kGamePath + kPathSeparator;
 }
 
 OrvanEngine::Enumerator GameServerApi::QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results)
@@ -159,7 +165,7 @@ OrvanEngine::Enumerator GameServerApi::QueryMessages(std::string trigger, std::s
         body.accountId = ToText(player->accountId);
         body.token = ToText(player->accountToken);
     }
-    auto call = ServerRequest<std::string>::PostTo(kQueryPath, body);
+    auto call = ServerRequest<std::string>::Post(ComposeBaseUrl() + kQueryPath, body, false);
     while (MessagesStep(call->Routine, "The message query"))
         co_yield MessagesCurrent(call->Routine);
     if (!call->IsSuccess())
@@ -178,7 +184,7 @@ void GameServerApi::ReportMessageStatus(const std::string& id, MessageStatus sta
         return;
     MessageStatusBody body;
     body.status = EnumText(status);
-    auto call = ServerRequest<std::string>::PostTo(StatusPath(id), body);
+    auto call = ServerRequest<std::string>::Post(ComposeBaseUrl() + StatusPath(id), body, false);
     host->RunCoroutine(StartWithCallback(
         [](std::shared_ptr<ServerRequest<std::string>> c, std::string shown) -> OrvanEngine::Enumerator {
             while (MessagesStep(c->Routine, "A message's status"))

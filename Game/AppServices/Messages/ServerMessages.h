@@ -73,8 +73,10 @@ struct GameServerApi
 {
     std::vector<ServerMessageRecord> Results;
 
-    static constexpr const char* kQueryPath = "messages/query";
-    static constexpr const char* kStatusPathStart = "messages/";
+    // The message service's segment under the server's base; the endpoints below it.
+    static constexpr const char* kGamePath = "messages";
+    static constexpr char kPathSeparator = '/';
+    static constexpr const char* kQueryPath = "query";
     static constexpr const char* kStatusPathEnd = "/status";
     // What one answer may hold: more is cut, with a warning.
     static constexpr size_t kMaxMessages = 16, kMaxActions = 3, kMaxText = 4000, kMaxIdLength = 64;
@@ -84,7 +86,11 @@ struct GameServerApi
     // The answer's text as a list of messages: a JSON array of records, each with an
     // id of 1 to 64 characters, not dots alone; anything else gives none (and a warning).
     static std::vector<ServerMessageRecord> ParseAnswer(const std::string& text);
-    // The status call's path, the id one percent-encoded path segment.
+    // The address every call starts with: the server's base of the moment, the game path and
+    // a separator. Composed at each call, since the account log-in may switch the environment
+    // after the set-up; without server services only the path (the call then fails as a transfer).
+    static std::string ComposeBaseUrl();
+    // The status call's path below the prefix, the id one percent-encoded path segment.
     static std::string StatusPath(const std::string& id);
     static OrvanEngine::Enumerator QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results);
     static void ReportMessageStatus(const std::string& id, MessageStatus status);
