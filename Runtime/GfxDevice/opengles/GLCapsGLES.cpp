@@ -63,6 +63,12 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
 {
     GfxDeviceCaps& caps = GetGfxDeviceCaps();
     const bool free = !HasCommandLineOption("force-clamped");
+    // The caps outlive a device: what only another API's device sets (a Metal device earlier in
+    // the process) is put back to this device's own, or immediate mode would feed its colours to
+    // generic attributes no GLES program reads.
+    caps.immediateUsesDynamicVBO = true;
+    caps.immediateUsesGenericAttributes = false;
+    caps.clearResolvedOnTargetSwitch = false;
 
     // Effective level and version.
     if (level == 1)

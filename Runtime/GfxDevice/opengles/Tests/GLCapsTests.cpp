@@ -118,6 +118,19 @@ TEST_F(GLCapsDetection, AnES30DriverUnderALevelFourRequestEndsAtLevelTwo)
     EXPECT_EQ(CheckGpuRequirements(caps, kGfxRendererOpenGLES3x), "");
 }
 
+// A Metal device earlier in the process left its immediate-mode and clear settings in the caps.
+TEST_F(GLCapsDetection, AnotherAPIsDeviceSettingsDoNotOutliveIt)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    caps.immediateUsesDynamicVBO = false;
+    caps.immediateUsesGenericAttributes = true;
+    caps.clearResolvedOnTargetSwitch = true;
+    Detect(2);
+    EXPECT_TRUE(caps.immediateUsesDynamicVBO);
+    EXPECT_FALSE(caps.immediateUsesGenericAttributes);
+    EXPECT_FALSE(caps.clearResolvedOnTargetSwitch);
+}
+
 TEST_F(GLCapsDetection, LevelRulesAndTheVersionTable)
 {
     struct Case
