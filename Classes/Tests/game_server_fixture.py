@@ -193,6 +193,8 @@ def online_content_route(handler, path, body=None):
                           "actions": [{"label": "Read", "link": "settings"}]}]
         served = trigger == "floor_reached" and not handler.server.no_messages
         return 200, [server_message(handler.server.server_address[1])] if served else []
+    if path.startswith("messages/devices/") and "/" not in path[len("messages/devices/"):]:
+        return 200, {"accepted": True}
     if path.startswith("messages/") and path.endswith("/status"):
         return 200, {"accepted": True}
     if path == "promotions":
@@ -308,7 +310,7 @@ class Handler(BaseHTTPRequestHandler):
             return 200, {"token": TOKEN}
         if "/pushnotification/deliveries/" in path and path.endswith("/feedback"):
             return 200, {}
-        if path in ("logs", "feedback", "devices"):
+        if path in ("logs", "feedback"):
             return 200, {"accepted": True}
         competitions = competition_route(self, path, body)
         if competitions is not None:

@@ -58,12 +58,12 @@ grep -qF -e "$hex" -e "orvan-token-1" "$work/out1" && { echo "run 1: the token i
 python3 - "$work/fixture.log" "$hex" <<'PY' || { echo "run 1: the device registration the server saw"; fail=1; }
 import json, sys
 entries = [json.loads(l) for l in open(sys.argv[1])]
-devices = [e for e in entries if e["path"] == "/v1/devices"]
+devices = [e for e in entries if e["path"] == "/v1/messages/devices/acc-1001"]
 assert len(devices) == 1, devices
 body = devices[0]["body"]
 assert devices[0]["method"] == "POST", devices[0]
 assert body["accountId"] == "acc-1001" and body["pushToken"] == sys.argv[2], body
-assert body["provider"] == "apns" and body["value"] == 1, body
+assert body["provider"] == "apns" and body["value"] == 1 and body["platform"] == "ios" and body["enabled"] is True, body
 # The sync asked for after the first upload: a second one, well inside the minute's interval.
 paths = [e["path"] for e in entries]
 assert paths.count("/v1/player") == 2, paths

@@ -4,6 +4,7 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/Base/Delegate.h"
 #include "Game/Base/GameLog.h"
@@ -173,16 +174,9 @@ void NotificationBridge::OnPushRegistered(const std::string& provider, const std
     r.value = value;
     r.registered = true;
     const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
-    if (!host || !ServerServices::Current())
+    if (!host || !Registry::GameServer() || !ServerServices::Current())
         return;
-    DeviceRegistrationBody body;
-    body.accountId = ToText(player->accountId);
-    body.token = ToText(player->accountToken);
-    body.pushToken = token;
-    body.provider = provider;
-    body.language = r.languageCode;
-    body.value = value;
-    host->RunCoroutine(StartWithCallback(BridgeRegistrationWaiter(RegistrationRequest::PostTo(kDevicePath, body)), nullptr));
+    host->RunCoroutine(StartWithCallback(BridgeRegistrationWaiter(GameServerApi::RegisterDevice(provider, token)), nullptr));
 }
 
 void NotificationBridge::OnNotificationsReceived(const std::vector<Online::ReceivedNotification>& notifications)

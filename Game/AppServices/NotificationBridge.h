@@ -24,26 +24,9 @@ struct ReceivedNotification;
 
 namespace Game::App
 {
-// What the game server is told of this device's push registration.
-struct DeviceRegistrationBody
-{
-    std::string accountId;
-    std::string token;
-    std::string pushToken;
-    std::string provider;
-    std::string language;
-    int32_t value = 0;
-    static void Describe(JsonFields<DeviceRegistrationBody>& f)
-    {
-        f("accountId", &DeviceRegistrationBody::accountId)("token", &DeviceRegistrationBody::token)("pushToken", &DeviceRegistrationBody::pushToken)(
-            "provider", &DeviceRegistrationBody::provider)("language", &DeviceRegistrationBody::language)("value", &DeviceRegistrationBody::value);
-    }
-};
-
 class NotificationBridge : public OrvanEngine::MonoBehaviour
 {
 public:
-    static constexpr const char* kDevicePath = "devices";
     // User-info keys of a notification, and the action texts it may carry.
     static constexpr const char* kLinkKey = "link";
     static constexpr const char* kActionKey = "action";

@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/TutorialRunner.h"
+#include "ScriptApi/SystemInfo.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Menus/MenuBase.h"
@@ -137,17 +138,50 @@ std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& t
     return kept;
 }
 
-std::string GameServerApi::StatusPath(const std::string& id)
+namespace
 {
-    // Dots alone stay one segment rather than a step up.
-    if (!id.empty() && id.find_first_not_of('.') == std::string::npos)
+// One path segment of outside text: percent-encoded, and dots alone stay a segment rather than a step up.
+std::string MessagesPathSegment(const std::string& text)
+{
+    if (!text.empty() && text.find_first_not_of('.') == std::string::npos)
     {
         std::string escaped;
-        for (size_t i = 0; i < id.size(); ++i)
+        for (size_t i = 0; i < text.size(); ++i)
             escaped += "%2E";
-        return escaped + kStatusPathEnd;
+        return escaped;
     }
-    return WebActionClient::PercentEncode(id) + kStatusPathEnd;
+    return WebActionClient::PercentEncode(text);
+}
+} // namespace
+
+std::string GameServerApi::StatusPath(const std::string& id) { return MessagesPathSegment(id) + kStatusPathEnd; }
+
+std::string GameServerApi::RegisterPath(const std::string& accountId) { return kRegisterPathStart + MessagesPathSegment(accountId); }
+
+std::string GameServerApi::MapPlatform(const std::string& kind)
+{
+    static const std::pair<const char*, const char*> names[] = {{"apns", "ios"}, {"fcm", "android"}, {"web", "web"}};
+    for (const auto& [k, name] : names)
+        if (kind == k)
+            return name;
+    return kDefaultPlatformName;
+}
+
+std::shared_ptr<ServerRequest<std::string>> GameServerApi::RegisterDevice(const std::string& kind, const std::string& token)
+{
+    DeviceRegistrationBody body;
+    body.pushToken = token;
+    body.provider = kind;
+    body.platform = MapPlatform(kind);
+    body.deviceId = OrvanEngine::ToUTF8(OrvanEngine::SystemInfo::get_deviceUniqueIdentifier());
+    if (const std::shared_ptr<Player> player = CurrentGamePlayer())
+    {
+        body.accountId = ToText(player->accountId);
+        body.token = ToText(player->accountToken);
+        body.language = player->pushRegistration.languageCode;
+        body.value = player->pushRegistration.value;
+    }
+    return ServerRequest<std::string>::Post(ComposeBaseUrl() + RegisterPath(body.accountId), body, false);
 }
 
 std::string GameServerApi::ComposeBaseUrl()

@@ -13,6 +13,7 @@
 #include "Game/Base/Enum.h"
 #include "Game/Base/Json.h"
 #include "Game/Events/GameEventList.h"
+#include "Game/Generic/ServerRequest.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Texture.h"
 
@@ -68,6 +69,27 @@ struct ServerMessageRecord
 #define GAME_MESSAGE_STATUS(X) X(Delivered, 0) X(Dismissed, 1) X(Shown, 2) X(FirstAction, 3) X(SecondAction, 4) X(ThirdAction, 5)
 GAME_ENUM(MessageStatus, "Game.App.MessageStatus", false, GAME_MESSAGE_STATUS)
 
+// A device's push registration as the server keeps it: the account's fields, the token, the
+// provider with its number and language, and the platform name the provider maps to.
+struct DeviceRegistrationBody
+{
+    std::string accountId;
+    std::string token;
+    std::string pushToken;
+    std::string provider;
+    std::string language;
+    int32_t value = 0;
+    std::string platform;
+    std::string deviceId;
+    bool enabled = true;
+    static void Describe(JsonFields<DeviceRegistrationBody>& f)
+    {
+        f("accountId", &DeviceRegistrationBody::accountId)("token", &DeviceRegistrationBody::token)("pushToken", &DeviceRegistrationBody::pushToken)(
+            "provider", &DeviceRegistrationBody::provider)("language", &DeviceRegistrationBody::language)("value", &DeviceRegistrationBody::value)(
+            "platform", &DeviceRegistrationBody::platform)("deviceId", &DeviceRegistrationBody::deviceId)("enabled", &DeviceRegistrationBody::enabled);
+    }
+};
+
 // Its calls are static; the registry holds one instance, which keeps the records of its last query.
 struct GameServerApi
 {
@@ -78,6 +100,9 @@ struct GameServerApi
     static constexpr char kPathSeparator = '/';
     static constexpr const char* kQueryPath = "query";
     static constexpr const char* kStatusPathEnd = "/status";
+    static constexpr const char* kRegisterPathStart = "devices/";
+    // A registration kind without its own name registers as this platform.
+    static constexpr const char* kDefaultPlatformName = "android";
     // What one answer may hold: more is cut, with a warning.
     static constexpr size_t kMaxMessages = 16, kMaxActions = 3, kMaxText = 4000, kMaxIdLength = 64;
     // Banner and action addresses beyond this are dropped; action labels are cut to a button's worth.
@@ -92,6 +117,13 @@ struct GameServerApi
     static std::string ComposeBaseUrl();
     // The status call's path below the prefix, the id one percent-encoded path segment.
     static std::string StatusPath(const std::string& id);
+    // The registration's path below the prefix, the account id one percent-encoded path segment.
+    static std::string RegisterPath(const std::string& accountId);
+    // The platform name the server keeps for a registration kind.
+    static std::string MapPlatform(const std::string& kind);
+    // Posts the game player's device registration for the kind and push token (the player's
+    // push registration gives the language and number); the caller waits on the request.
+    static std::shared_ptr<ServerRequest<std::string>> RegisterDevice(const std::string& kind, const std::string& token);
     static OrvanEngine::Enumerator QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results);
     static void ReportMessageStatus(const std::string& id, MessageStatus status);
 };

@@ -20,6 +20,7 @@
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/ConfigRefresh.h"
 #include "Game/AppServices/LogCapture.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Online/NotificationManager.h"
@@ -890,7 +891,8 @@ TEST_F(AppServicesWorld, LogUploadsWaitFiveSecondsAfterAFailure)
     OrvanEngine::Object::DestroyImmediate(capture->get_gameObject());
 }
 // The bridge keeps the device's push registration in the player record and tells the game
-// server; a refused registration is logged where the app services' diagnostics go.
+// server through the game-server client, the account id one path segment; a refused
+// registration is logged where the app services' diagnostics go. Without the client it tells nobody.
 TEST_F(AppServicesWorld, ThePushRegistrationIsKeptInThePlayerAndReportedToTheServer)
 {
     struct Case
@@ -898,14 +900,26 @@ TEST_F(AppServicesWorld, ThePushRegistrationIsKeptInThePlayerAndReportedToTheSer
         const char* provider;
         bool accepted;
         int32_t value;
+        const char* accountId;
+        const char* request;
+        const char* platform;
+        bool client = true;
     };
-    const Case cases[] = {{"apns", true, 1}, {"apns", false, 1}, {"other", true, 0}};
+    const Case cases[] = {
+        {"apns", true, 1, "acc-7", "POST /messages/devices/acc-7", "ios"},
+        {"apns", false, 1, "acc/7?x", "POST /messages/devices/acc%2F7%3Fx", "ios"},
+        {"other", true, 0, "..", "POST /messages/devices/%2E%2E", "android"},
+        {"apns", true, 1, "acc-7", nullptr, nullptr, false},
+    };
+    const OrvanEngine::scripttest::ScopedStandIn device("OrvanEngine.SystemInfo::get_deviceUniqueIdentifier",
+                                                        +[]() -> OrvanEngine::Ref<OrvanEngine::String> { return OrvanEngine::String::New("device-9"); });
     App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
     const OrvanEngine::Ref<App::NotificationBridge> bridge = OrvanEngine::New<OrvanEngine::GameObject>("bridge")->AddComponent<App::NotificationBridge>();
     for (const Case& c : cases)
     {
+        App::Registry::GameServer() = c.client ? std::make_shared<App::GameServerApi>() : nullptr;
         model->player = std::make_shared<Player>();
-        model->player->accountId = std::string("acc-7");
+        model->player->accountId = std::string(c.accountId);
         server->requests.clear();
         server->bodies.clear();
         appLog.clear();
@@ -920,12 +934,20 @@ TEST_F(AppServicesWorld, ThePushRegistrationIsKeptInThePlayerAndReportedToTheSer
         EXPECT_EQ(r.value, c.value) << c.provider;
         for (int i = 0; i < 4; ++i)
             Frame();
-        ASSERT_EQ(server->requests, (std::vector<std::string>{"POST /devices"})) << c.provider;
+        if (!c.request)
+        {
+            EXPECT_TRUE(server->requests.empty()) << "without the game-server client";
+            continue;
+        }
+        ASSERT_EQ(server->requests, (std::vector<std::string>{c.request})) << c.provider;
         const App::DeviceRegistrationBody body = JsonRead<App::DeviceRegistrationBody>(server->bodies[0]);
-        EXPECT_EQ(body.accountId, "acc-7");
+        EXPECT_EQ(body.accountId, c.accountId);
         EXPECT_EQ(body.pushToken, "0a1b2c");
         EXPECT_EQ(body.provider, c.provider);
         EXPECT_EQ(body.value, c.value);
+        EXPECT_EQ(body.platform, c.platform);
+        EXPECT_TRUE(body.enabled);
+        EXPECT_EQ(body.deviceId, "device-9");
         const bool failedLine = std::any_of(appLog.begin(), appLog.end(), [](const std::string& l) { return l.find("device registration failed") != std::string::npos; });
         EXPECT_EQ(failedLine, !c.accepted) << c.provider;
     }
