@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -53,13 +54,6 @@ bool CombatAnimationCondition::Matches(const CombatEventContext& context, IComba
 
 std::string CombatAnimationRouter::Rule::Text() const { return "rule " + EnumText(trigger) + " on key " + std::to_string(key); }
 
-CombatAnimationRouter::CombatAnimationRouter(ICombatAnimationTarget& target, ICombatViewSource& source, std::shared_ptr<ICombatFacts> facts)
-    : m_Target(target), m_Source(source), m_Facts(facts ? std::move(facts) : MakeGameCombatFacts())
-{
-}
-
-CombatAnimationRouter::~CombatAnimationRouter() { UnsubscribeAll(); }
-
 void CombatAnimationRouter::AddRule(Rule rule)
 {
     if (!rule.condition)
@@ -81,6 +75,202 @@ void CombatAnimationRouter::AddRule(Rule rule)
     X(6, ScriptedCueA, UiEvent024Handler) X(7, ScriptedCueB, UiEvent025Handler) X(8, ScriptedCueC, UiEvent026Handler) \
         X(12, CharacterEffectShown, UiEvent031Handler) X(13, EffectRequested, UiEvent032Handler)
 
+// One hub handler a key for every router: an event goes to the routers of its character
+// only, found in a table from character to routers, in the order the routers were made.
+// The table is worked out again on the first event after a router comes or goes or a
+// source's character changes (SourcesChanged).
+class CombatRouterTable
+{
+public:
+    static CombatRouterTable& Get()
+    {
+        // Never destroyed: a router left at exit still finds it.
+        static CombatRouterTable* table = new CombatRouterTable;
+        return *table;
+    }
+    static uint64_t& Stamp()
+    {
+        static uint64_t stamp = 0;
+        return stamp;
+    }
+
+    void Add(CombatAnimationRouter* router)
+    {
+        m_Routers.push_back(router);
+        m_Dirty = true;
+    }
+
+    void Remove(CombatAnimationRouter* router)
+    {
+        const auto it = std::find(m_Routers.begin(), m_Routers.end(), router);
+        if (it == m_Routers.end())
+            return;
+        // While a raise walks the slots they only empty; they close up after it.
+        if (m_Raising > 0)
+            *it = nullptr;
+        else
+            m_Routers.erase(it);
+        m_Dirty = true;
+    }
+
+    bool Want(int32_t key)
+    {
+        IGameEvents* events = ServiceRegistry::get_Events();
+        IUiEvents* ui = Ui::ServiceRegistry::get_Events();
+        const void* hub = nullptr;
+        switch (key)
+        {
+#define GAME_COMBAT_HUB_GAME(k, Name, nnn) \
+    case k: hub = events; break;
+            GAME_COMBAT_GAME_KEYS(GAME_COMBAT_HUB_GAME)
+#undef GAME_COMBAT_HUB_GAME
+#define GAME_COMBAT_HUB_UI(k, Name, Handler) \
+    case k: hub = ui; break;
+            GAME_COMBAT_UI_KEYS(GAME_COMBAT_HUB_UI)
+#undef GAME_COMBAT_HUB_UI
+        default: return false;
+        }
+        if (!hub)
+            return false;
+        if (m_Wanted[key] == 0 || m_Hub[key] != hub)
+        {
+            switch (key)
+            {
+#define GAME_COMBAT_ADD_GAME(k, Name, nnn)                                                      \
+    case k: events->add_##Name(GameEvent##nnn##Handler::BindRaw<&CombatRouterTable::OnKey##k>(this)); break;
+                GAME_COMBAT_GAME_KEYS(GAME_COMBAT_ADD_GAME)
+#undef GAME_COMBAT_ADD_GAME
+#define GAME_COMBAT_ADD_UI(k, Name, Handler)                                    \
+    case k: ui->add_##Name(Handler::BindRaw<&CombatRouterTable::OnKey##k>(this)); break;
+                GAME_COMBAT_UI_KEYS(GAME_COMBAT_ADD_UI)
+#undef GAME_COMBAT_ADD_UI
+            default: return false;
+            }
+            m_Hub[key] = hub;
+        }
+        ++m_Wanted[key];
+        return true;
+    }
+
+    void Unwant(int32_t key)
+    {
+        if (key < 0 || key >= kCombatEventKeyCount || m_Wanted[key] == 0 || --m_Wanted[key] > 0)
+            return;
+        m_Hub[key] = nullptr;
+        // A removal of a handler the hub does not hold changes nothing.
+        IGameEvents* events = ServiceRegistry::get_Events();
+        IUiEvents* ui = Ui::ServiceRegistry::get_Events();
+        switch (key)
+        {
+#define GAME_COMBAT_REMOVE_GAME(k, Name, nnn)                                                                \
+    case k:                                                                                                  \
+        if (events)                                                                                          \
+            events->remove_##Name(GameEvent##nnn##Handler::BindRaw<&CombatRouterTable::OnKey##k>(this));    \
+        break;
+            GAME_COMBAT_GAME_KEYS(GAME_COMBAT_REMOVE_GAME)
+#undef GAME_COMBAT_REMOVE_GAME
+#define GAME_COMBAT_REMOVE_UI(k, Name, Handler)                                            \
+    case k:                                                                                \
+        if (ui)                                                                            \
+            ui->remove_##Name(Handler::BindRaw<&CombatRouterTable::OnKey##k>(this));       \
+        break;
+            GAME_COMBAT_UI_KEYS(GAME_COMBAT_REMOVE_UI)
+#undef GAME_COMBAT_REMOVE_UI
+        default: break;
+        }
+    }
+
+    void OnKey0(Character* c, Character*) { Raise(0, c, 0, 0); }
+    void OnKey1(Character* c, OrvanEngine::Vector3) { Raise(1, c, 0, 0); }
+    void OnKey2(Character* c, SkillKind kind, float, AnyObject) { Raise(2, c, static_cast<int32_t>(kind), 0); }
+    void OnKey3(Character* c, SkillKind kind, AnyObject) { Raise(3, c, static_cast<int32_t>(kind), 0); }
+    void OnKey4(Character* c, SkillKind kind, AnyObject) { Raise(4, c, static_cast<int32_t>(kind), 0); }
+    void OnKey5(Character* c, Character*, bool, SkillKind) { Raise(5, c, 0, 0); }
+    void OnKey6(AnyObject o, float) { Raise(6, AsCharacter(o), 0, 0); }
+    void OnKey7(AnyObject o, float) { Raise(7, AsCharacter(o), 0, 0); }
+    void OnKey8(AnyObject o, float) { Raise(8, AsCharacter(o), 0, 0); }
+    void OnKey9(Character* c) { Raise(9, c, 0, 0); }
+    void OnKey10(Character* c) { Raise(10, c, 0, 0); }
+    void OnKey11(Character* c) { Raise(11, c, 0, 0); }
+    void OnKey12(Character* c, EffectId effect) { Raise(12, c, 0, static_cast<int32_t>(effect)); }
+    void OnKey13(AnyObject o, SkillKind kind) { Raise(13, AsCharacter(o), static_cast<int32_t>(kind), 0); }
+
+private:
+    // The menu-side cues carry the character as an untyped object.
+    static Character* AsCharacter(AnyObject o) { return reinterpret_cast<Character*>(o); }
+
+    void Rebuild()
+    {
+        m_ByCharacter.clear();
+        for (uint32_t i = 0; i < m_Routers.size(); ++i)
+            if (m_Routers[i])
+                if (Character* c = m_Routers[i]->m_Source.GetCharacter())
+                    m_ByCharacter[c].push_back(i);
+        m_Dirty = false;
+        m_Built = Stamp();
+    }
+
+    void Raise(int32_t key, Character* character, int32_t value1, int32_t value2)
+    {
+        if (!character)
+            return;
+        if (m_Dirty || m_Built != Stamp())
+            Rebuild();
+        const auto it = m_ByCharacter.find(character);
+        if (it == m_ByCharacter.end())
+            return;
+        // A trigger may take a view away, or bind another: walk a copy of the slots (a
+        // character has one or two models; more go to the heap).
+        std::array<uint32_t, 8> few{};
+        std::vector<uint32_t> many;
+        const std::vector<uint32_t>& listed = it->second;
+        const uint32_t* slots = few.data();
+        const size_t count = listed.size();
+        if (count <= few.size())
+            std::copy(listed.begin(), listed.end(), few.begin());
+        else
+            slots = (many = listed).data();
+        ++m_Raising;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t slot = slots[i];
+            CombatAnimationRouter* router = slot < m_Routers.size() ? m_Routers[slot] : nullptr;
+            if (!router || !router->IsSubscribed(key))
+                continue;
+            router->Dispatch(key, character, value1, value2);
+            if (key == 10 || key == 11)
+                router->ResetIfOwner(character);
+        }
+        if (--m_Raising == 0 && std::find(m_Routers.begin(), m_Routers.end(), nullptr) != m_Routers.end())
+        {
+            m_Routers.erase(std::remove(m_Routers.begin(), m_Routers.end(), nullptr), m_Routers.end());
+            m_Dirty = true;
+        }
+    }
+
+    std::vector<CombatAnimationRouter*> m_Routers;
+    std::unordered_map<Character*, std::vector<uint32_t>> m_ByCharacter;
+    bool m_Dirty = true;
+    uint64_t m_Built = 0;
+    int32_t m_Raising = 0;
+    int32_t m_Wanted[kCombatEventKeyCount] = {};
+    const void* m_Hub[kCombatEventKeyCount] = {};
+};
+
+CombatAnimationRouter::CombatAnimationRouter(ICombatAnimationTarget& target, ICombatViewSource& source, std::shared_ptr<ICombatFacts> facts)
+    : m_Target(target), m_Source(source), m_Facts(facts ? std::move(facts) : MakeGameCombatFacts())
+{
+    CombatRouterTable::Get().Add(this);
+}
+
+CombatAnimationRouter::~CombatAnimationRouter()
+{
+    UnsubscribeAll();
+    CombatRouterTable::Get().Remove(this);
+}
+
+void CombatAnimationRouter::SourcesChanged() { ++CombatRouterTable::Stamp(); }
+
 void CombatAnimationRouter::Subscribe(int32_t key)
 {
     if (key == kCombatEventKeyNone)
@@ -90,31 +280,8 @@ void CombatAnimationRouter::Subscribe(int32_t key)
         LogError("Combat views: no event has the key " + std::to_string(key) + "; nothing is subscribed for it");
         return;
     }
-    if (m_Subscribed[key])
-        return;
-    IGameEvents* events = ServiceRegistry::get_Events();
-    IUiEvents* ui = Ui::ServiceRegistry::get_Events();
-    switch (key)
-    {
-#define GAME_COMBAT_ADD_GAME(k, Name, nnn)                                                           \
-    case k:                                                                                          \
-        if (!events)                                                                                 \
-            return;                                                                                  \
-        events->add_##Name(GameEvent##nnn##Handler::BindRaw<&CombatAnimationRouter::OnKey##k>(this)); \
-        break;
-        GAME_COMBAT_GAME_KEYS(GAME_COMBAT_ADD_GAME)
-#undef GAME_COMBAT_ADD_GAME
-#define GAME_COMBAT_ADD_UI(k, Name, Handler)                                          \
-    case k:                                                                           \
-        if (!ui)                                                                      \
-            return;                                                                   \
-        ui->add_##Name(Handler::BindRaw<&CombatAnimationRouter::OnKey##k>(this));     \
-        break;
-        GAME_COMBAT_UI_KEYS(GAME_COMBAT_ADD_UI)
-#undef GAME_COMBAT_ADD_UI
-    default: return;
-    }
-    m_Subscribed[key] = true;
+    if (!m_Subscribed[key] && CombatRouterTable::Get().Want(key))
+        m_Subscribed[key] = true;
 }
 
 void CombatAnimationRouter::SubscribeResets()
@@ -125,22 +292,12 @@ void CombatAnimationRouter::SubscribeResets()
 
 void CombatAnimationRouter::UnsubscribeAll()
 {
-    IGameEvents* events = ServiceRegistry::get_Events();
-    IUiEvents* ui = Ui::ServiceRegistry::get_Events();
-    // Every event of the table, added or not: a removal of a handler never added changes nothing.
-    if (events)
-    {
-#define GAME_COMBAT_REMOVE_GAME(k, Name, nnn) events->remove_##Name(GameEvent##nnn##Handler::BindRaw<&CombatAnimationRouter::OnKey##k>(this));
-        GAME_COMBAT_GAME_KEYS(GAME_COMBAT_REMOVE_GAME)
-#undef GAME_COMBAT_REMOVE_GAME
-    }
-    if (ui)
-    {
-#define GAME_COMBAT_REMOVE_UI(k, Name, Handler) ui->remove_##Name(Handler::BindRaw<&CombatAnimationRouter::OnKey##k>(this));
-        GAME_COMBAT_UI_KEYS(GAME_COMBAT_REMOVE_UI)
-#undef GAME_COMBAT_REMOVE_UI
-    }
-    std::fill(std::begin(m_Subscribed), std::end(m_Subscribed), false);
+    for (int32_t key = 0; key < kCombatEventKeyCount; ++key)
+        if (m_Subscribed[key])
+        {
+            CombatRouterTable::Get().Unwant(key);
+            m_Subscribed[key] = false;
+        }
 }
 #undef GAME_COMBAT_GAME_KEYS
 #undef GAME_COMBAT_UI_KEYS
@@ -201,6 +358,7 @@ void CombatFeedbackView::Initialize(CharacterView* view)
     if (m_Initialized)
         return;
     m_Owner = view;
+    CombatAnimationRouter::SourcesChanged();
     BuildAnimators();
     m_Initialized = true;
 }

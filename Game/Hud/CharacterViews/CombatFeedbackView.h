@@ -3,7 +3,8 @@
 // state and the speed factor, and a trigger whenever an event about the model's
 // character meets one of its rules. The router subscribes only the events its rules
 // use (and 10 and 11, which reset the model), dispatches the rules of the highest
-// matching priority, and goes with the component's disable. The trigger names are
+// matching priority, and goes with the component's disable. The hub calls one handler
+// a key for all routers, which finds the routers of the event's character. The trigger names are
 // the member names of `CombatTrigger`, so the animator controllers name them too.
 #include <cstdint>
 #include <map>
@@ -132,35 +133,12 @@ public:
     void Dispatch(int32_t key, Character* character, int32_t value1, int32_t value2);
     void ResetIfOwner(Character* character);
     bool IsSubscribed(int32_t key) const { return key >= 0 && key < kCombatEventKeyCount && m_Subscribed[key]; }
-
-    // One handler per key, in key order.
-    void OnKey0(Character* c, Character*) { Dispatch(0, c, 0, 0); }
-    void OnKey1(Character* c, OrvanEngine::Vector3) { Dispatch(1, c, 0, 0); }
-    void OnKey2(Character* c, SkillKind kind, float, AnyObject) { Dispatch(2, c, static_cast<int32_t>(kind), 0); }
-    void OnKey3(Character* c, SkillKind kind, AnyObject) { Dispatch(3, c, static_cast<int32_t>(kind), 0); }
-    void OnKey4(Character* c, SkillKind kind, AnyObject) { Dispatch(4, c, static_cast<int32_t>(kind), 0); }
-    void OnKey5(Character* c, Character*, bool, SkillKind) { Dispatch(5, c, 0, 0); }
-    void OnKey6(AnyObject o, float) { Dispatch(6, AsCharacter(o), 0, 0); }
-    void OnKey7(AnyObject o, float) { Dispatch(7, AsCharacter(o), 0, 0); }
-    void OnKey8(AnyObject o, float) { Dispatch(8, AsCharacter(o), 0, 0); }
-    void OnKey9(Character* c) { Dispatch(9, c, 0, 0); }
-    void OnKey10(Character* c)
-    {
-        Dispatch(10, c, 0, 0);
-        ResetIfOwner(c);
-    }
-    void OnKey11(Character* c)
-    {
-        Dispatch(11, c, 0, 0);
-        ResetIfOwner(c);
-    }
-    void OnKey12(Character* c, EffectId effect) { Dispatch(12, c, 0, static_cast<int32_t>(effect)); }
-    void OnKey13(AnyObject o, SkillKind kind) { Dispatch(13, AsCharacter(o), static_cast<int32_t>(kind), 0); }
+    // Whoever changes what a source's GetCharacter answers calls this: the events find their
+    // character's routers in a table that is worked out again on the next event after it.
+    static void SourcesChanged();
 
 private:
-    // The menu-side cues carry the character as an untyped object.
-    static Character* AsCharacter(AnyObject o) { return reinterpret_cast<Character*>(o); }
-
+    friend class CombatRouterTable;
     ICombatAnimationTarget& m_Target;
     ICombatViewSource& m_Source;
     std::shared_ptr<ICombatFacts> m_Facts;

@@ -3,6 +3,7 @@
 // factor's bounds, and the router's handlers going with it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -163,6 +165,104 @@ TEST_F(FeedbackWorld, KeysTenAndElevenResetTheirCharactersModelWithoutAnyRuleAnd
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"reset", "Cheer", "reset"}));
     router.UnsubscribeAll();
     EXPECT_EQ(hub->Chains().CharacterRevived.Count() + hub->Chains().HeroCue.Count() + hub->Chains().AttackStarted.Count(), 0);
+}
+
+// The hub calls one handler a key; the event finds its character's routers in a table that
+// must follow every change of a source's character, and routers that come and go mid-event.
+TEST_F(FeedbackWorld, AnEventReachesTheRoutersOfItsCharacterAsItIsNowInTheOrderTheyWereMade)
+{
+    const auto a = std::make_shared<Character>();
+    const auto b = std::make_shared<Character>();
+    std::vector<std::string> fired;
+    struct Named final : Hud::ICombatAnimationTarget, Hud::ICombatViewSource
+    {
+        std::string name;
+        Character* character = nullptr;
+        std::vector<std::string>* fired = nullptr;
+        std::function<void()> onFire;
+        Named(std::string n, Character* c, std::vector<std::string>* f) : name(std::move(n)), character(c), fired(f) {}
+        void SetLocomotion(int32_t) override {}
+        void FireTrigger(CombatTrigger t) override
+        {
+            fired->push_back(name + " " + EnumText(t));
+            if (onFire)
+                onFire();
+        }
+        void ResetState() override { fired->push_back(name + " reset"); }
+        Character* GetCharacter() override { return character; }
+        bool IsDisplayOnly() override { return false; }
+    };
+    Named first("first", a.get(), &fired), second("second", a.get(), &fired), third("third", b.get(), &fired);
+    auto make = [](Named& n) {
+        auto router = std::make_unique<CombatAnimationRouter>(n, n, std::make_shared<FeedbackFacts>());
+        router->AddRule({CombatTrigger::Attack, 0, FeedbackCondition(1)});
+        router->SubscribeResets();
+        return router;
+    };
+    std::unique_ptr<CombatAnimationRouter> r1 = make(first), r2 = make(second), r3 = make(third);
+    EXPECT_EQ(hub->Chains().AttackStarted.Count(), 1) << "one handler for every router";
+    hub->RaiseAttackStarted(a.get(), nullptr);
+    EXPECT_EQ(fired, (std::vector<std::string>{"first Attack", "second Attack"}));
+
+    fired.clear();
+    second.character = b.get();
+    CombatAnimationRouter::SourcesChanged();
+    hub->RaiseAttackStarted(a.get(), nullptr);
+    hub->RaiseAttackStarted(b.get(), nullptr);
+    hub->RaiseCharacterRevived(b.get());
+    EXPECT_EQ(fired, (std::vector<std::string>{"first Attack", "second Attack", "third Attack", "second reset", "third reset"}));
+
+    // A trigger that takes a later router away, and one that rebinds another source: the event
+    // skips the router gone and goes on with the rest; the next one finds the new binding.
+    fired.clear();
+    second.onFire = [&] {
+        r3.reset();
+        first.character = b.get();
+        CombatAnimationRouter::SourcesChanged();
+    };
+    hub->RaiseAttackStarted(b.get(), nullptr);
+    second.onFire = nullptr;
+    hub->RaiseAttackStarted(b.get(), nullptr);
+    EXPECT_EQ(fired, (std::vector<std::string>{"second Attack", "first Attack", "second Attack"}));
+
+    r1.reset();
+    r2.reset();
+    EXPECT_EQ(hub->Chains().AttackStarted.Count() + hub->Chains().CharacterRevived.Count() + hub->Chains().HeroCue.Count(), 0) << "the last router takes the handler";
+}
+
+// The game's views bind and release characters through the character view; the events follow.
+TEST_F(FeedbackWorld, AModelsEventsFollowTheCharacterItsViewIsBoundTo)
+{
+    struct ViewSource final : Hud::ICombatViewSource
+    {
+        CharacterView* view = nullptr;
+        Character* GetCharacter() override { return view->get_Character(); }
+        bool IsDisplayOnly() override { return false; }
+    };
+    const auto a = std::make_shared<Character>();
+    const auto b = std::make_shared<Character>();
+    const OrvanEngine::Ref<CharacterView> view = OrvanEngine::New<OrvanEngine::GameObject>("Model")->AddComponent<CharacterView>();
+    ViewSource source;
+    source.view = view.Get();
+    FeedbackRecorder recorder;
+    CombatAnimationRouter router(recorder, source, std::make_shared<FeedbackFacts>());
+    router.AddRule({CombatTrigger::Attack, 0, FeedbackCondition(1)});
+    struct Step
+    {
+        Character* bound;
+        std::vector<std::string> fired;
+    };
+    for (const Step& step : {Step{a.get(), {"Attack"}}, Step{b.get(), {"Attack"}}, Step{nullptr, {}}, Step{a.get(), {"Attack"}}})
+    {
+        if (step.bound)
+            view->Setup(step.bound, true);
+        else
+            view->Unbind();
+        recorder.calls.clear();
+        hub->RaiseAttackStarted(step.bound == a.get() ? b.get() : a.get(), nullptr);
+        hub->RaiseAttackStarted(step.bound, nullptr);
+        EXPECT_EQ(recorder.calls, step.fired) << (step.bound == a.get() ? "a" : step.bound ? "b" : "none");
+    }
 }
 
 TEST_F(FeedbackWorld, TheLocomotionStateFollowsTheCharacter)

@@ -45,6 +45,7 @@ std::string TimeText();
 void CharacterView::Setup(Character* character, bool preview)
 {
     m_Character = character;
+    Hud::CombatAnimationRouter::SourcesChanged();
     m_HopDuration = m_HopElapsed = 0;
     m_Mover = character ? character->Mover : OrvanEngine::Ref<CharacterMover>();
     m_CharacterName = character ? character->Name : std::string();
@@ -117,6 +118,7 @@ void CharacterView::Unbind()
     m_BlinkClosedLeft = 0;
     ReleaseVisuals();
     m_Character = nullptr;
+    Hud::CombatAnimationRouter::SourcesChanged();
     m_Mover = nullptr;
     m_CharacterName.clear();
 }
