@@ -8,6 +8,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Settings/LinkHandler.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Base/GameLog.h"
@@ -293,17 +294,9 @@ bool LinkHandler::get_IsReady() const
     return RemoteImageLoader::get_IsReady();
 }
 
-bool LinkHandler::IsWebAddress(const std::string& link)
-{
-    std::string lower;
-    for (size_t i = 0; i < link.size() && i < 8; ++i)
-        lower += static_cast<char>(link[i] >= 'A' && link[i] <= 'Z' ? link[i] - 'A' + 'a' : link[i]);
-    if (pcd::StartsWith(lower, "https://"))
-        return link.size() > 8;
-    if (pcd::StartsWith(lower, "http://"))
-        return link.size() > 7;
-    return false;
-}
+// One rule with the settings' links: http or https, a host, and no blank or control character
+// that would let the address be read as more than one.
+bool LinkHandler::IsWebAddress(const std::string& link) { return Game::LinkHandler::IsWebAddress(link); }
 
 std::function<void(const std::string&)>& LinkHandler::OpenUrl()
 {

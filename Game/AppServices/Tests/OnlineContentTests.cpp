@@ -706,7 +706,8 @@ TEST_F(OnlineContentWorld, OnlyWebAddressesGoToThePlatform)
     };
     const Case cases[] = {{"https://a.invalid/x", true}, {"HTTP://a.invalid/", true}, {"javascript:alert(1)", false},
                           {"file:///etc/passwd", false}, {"http://", false},          {"Shop", false},
-                          {"intent://x#Intent;end", false}};
+                          {"intent://x#Intent;end", false}, {"https:// a.invalid", false}, {"https://a.invalid/\nrm", false},
+                          {"http:///etc/passwd", false}, {"https://a.invalid/\x7f", false}};
     for (const Case& c : cases)
     {
         opened.clear();
