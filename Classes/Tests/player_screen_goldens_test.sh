@@ -235,7 +235,8 @@ PY
 while IFS="$(printf '\t')" read -r name window content open label text element; do
   [ -f "$work/$name-label.ppm" ] || continue
   tesseract "$work/$name-label.ppm" "$work/$name-label" --psm 6 > /dev/null 2>&1
-  want=$(cat "$work/$name-want")
-  tr 'a-z\n' 'A-Z ' < "$work/$name-label.txt" | grep -qF "$want" || { echo "$name: OCR of its label (expected $want): $(cat "$work/$name-label.txt")"; fail=1; }
+  # Spaces are compared away: tesseract closes the narrow gaps around a separator such as "/".
+  want=$(tr -d ' ' < "$work/$name-want")
+  tr 'a-z\n' 'A-Z ' < "$work/$name-label.txt" | tr -d ' ' | grep -qF "$want" || { echo "$name: OCR of its label (expected $want): $(cat "$work/$name-label.txt")"; fail=1; }
 done < "$work/rows.tsv"
 exit $fail

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/GameModel.h"
@@ -70,33 +72,46 @@ TEST(LoadingWindowTips, TurnsTheStoredIndexIntoTheTipShownAndTheNextOne)
     }
 }
 
-TEST(PlayerLevelProgress, TheExperienceWithinTheLevelAndTheSpanToTheNextOne)
+TEST(PlayerLevelProgress, TheExperienceHeldAgainstTheLevelsPriceNeverBelowNothingNorBeyondFull)
 {
-    // Thresholds 0, 100, 250 and 500: level 3 is the table's last.
-    const LevelThresholdTable table("1\t100\t1\n2\t250\t2\n3\t500\t3\n");
+    // The sample's price rule, base 10 growth 1.5: the level-up spends it, so the save holds
+    // only what came since the last level.
+    BalanceConfig balance;
+    balance.ExponentialBase = 10;
+    balance.ExponentialGrowth = 1.5f;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
+        const char* what;
         int32_t level;
         double experience, within, needed;
     };
     const Case cases[] = {
-        {1, 150, 50, 150},
-        {2, 200, -50, 250},   // below the level's threshold
-        {3, 600, 100, 0},     // the last level needs nothing more
-        {0, 40, 40, 100},
+        {"level 1 part-way", 1, 9, 9, 15},
+        {"a middle level, none yet (the goldens' save)", 5, 0, 0, 75},
+        {"a middle level, a fraction held", 5, 40.7, 40, 75},
+        {"the cap level holding more than its price", 50, 1e12, std::floor(balance.GetExponentialValue(50)), std::floor(balance.GetExponentialValue(50))},
+        {"a hostile negative amount", 3, -2000, 0, 33},
+        {"a hostile non-number", 3, nan, 0, 33},
     };
     for (const Case& c : cases)
     {
-        const PlayerLevelContent::Progress p = PlayerLevelContent::ProgressOf(table, c.level, c.experience);
-        EXPECT_EQ(p.within, c.within) << c.level << " at " << c.experience;
-        EXPECT_EQ(p.needed, c.needed) << c.level << " at " << c.experience;
+        const PlayerLevelContent::Progress p = PlayerLevelContent::ProgressOf(c.experience, balance.GetExponentialValue(c.level));
+        EXPECT_EQ(p.within, c.within) << c.what;
+        EXPECT_EQ(p.needed, c.needed) << c.what;
+    }
+    // No price configured: nothing towards nothing, never a negative amount.
+    for (double price : {0.0, -5.0, nan, std::numeric_limits<double>::infinity()})
+    {
+        const PlayerLevelContent::Progress p = PlayerLevelContent::ProgressOf(120, price);
+        EXPECT_EQ(p.within, 0) << price;
+        EXPECT_EQ(p.needed, 0) << price;
     }
     struct Text
     {
         double amount;
         const char* shown;
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const Text& t : {Text{150, "150"}, Text{-50, "-50"}, Text{2.5, "2"}, Text{-2.5, "-3"}, Text{nan, "0"}, Text{1e300, "9000000000000000"},
                           Text{-std::numeric_limits<double>::infinity(), "0"}})
         EXPECT_EQ(PlayerLevelContent::AmountText(t.amount), t.shown) << t.amount;

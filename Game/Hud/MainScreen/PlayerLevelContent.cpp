@@ -1,23 +1,30 @@
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
-#include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
 {
-PlayerLevelContent::Progress PlayerLevelContent::ProgressOf(const LevelThresholdTable& table, int32_t level, double experience)
+PlayerLevelContent::Progress PlayerLevelContent::ProgressOf(double experience, double price)
 {
-    return Progress{table.GetExcess(level, experience), table.GetSpan(level, level + 1)};
+    Progress progress;
+    if (!std::isfinite(price) || price <= 0)
+        return progress;
+    progress.needed = std::floor(price);
+    progress.within = std::isfinite(experience) ? std::clamp(std::floor(experience), 0.0, progress.needed) : 0.0;
+    return progress;
 }
 
 std::string PlayerLevelContent::AmountText(double amount)
@@ -42,9 +49,7 @@ void PlayerLevelContent::Refresh()
     if (player)
         if (const double* xp = player->GetCurrencyTable(true).TryGet(EnumText(CurrencyOps::kExperience)))
             experience = *xp;
-    Progress progress;
-    if (const auto* table = ServiceRegistry::GetObjectAs<LevelThresholdTable>(GameService::LevelData))
-        progress = ProgressOf(*table, level, experience);
+    const Progress progress = ProgressOf(experience, player ? Core::ServiceRegistry::get_Balance().GetExponentialValue(level) : 0.0);
     if (LevelText)
         LevelText->set_text(OrvanEngine::String::New(
             ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(level)))));

@@ -1,6 +1,6 @@
 #pragma once
 // Content 11, shown in window 20: the player's level and how far the experience
-// has come within it, against the level threshold table.
+// has come towards the next level, against the price the level-up spends.
 #include <cstdint>
 #include <string>
 
@@ -9,8 +9,6 @@
 
 namespace Game
 {
-class LevelThresholdTable;
-
 class PlayerLevelContent : public MenuBase
 {
 public:
@@ -28,10 +26,13 @@ public:
 
     struct Progress
     {
-        double within = 0;   // experience beyond the level's threshold (below it: negative)
-        double needed = 0;   // the span to the next level; 0 at the table's last level
+        double within = 0;   // experience held towards the next level, 0 up to the price
+        double needed = 0;   // the level's price; 0 only where none is configured
     };
-    static Progress ProgressOf(const LevelThresholdTable& table, int32_t level, double experience);
+    // A level-up spends its price out of the experience, so what the save holds is the
+    // progress within the level. Held beyond the price (at the cap) it shows full; a
+    // hostile negative or non-number amount shows none.
+    static Progress ProgressOf(double experience, double price);
     // A whole amount without a fraction, any other finite amount rounded down, a non-number as 0.
     static std::string AmountText(double amount);
     // Opens the content over the screen in front; nothing while the manager is busy.
