@@ -120,6 +120,26 @@ std::string Utf16Left(std::string_view text, int32_t units)
         return std::string(text);
     return OrvanEngine::UTF16ToUTF8(std::u16string_view(u).substr(0, static_cast<size_t>(units)));
 }
+size_t Utf8CodePointBytes(std::string_view text, size_t count)
+{
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size() && seen < count; ++seen)
+    {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+size_t Utf8BoundedBytes(std::string_view text, size_t bound)
+{
+    if (text.size() <= bound)
+        return text.size();
+    size_t at = bound;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
 int64_t Utf16UnitSum(std::string_view text)
 {
     int64_t sum = 0;

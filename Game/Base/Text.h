@@ -36,6 +36,13 @@ std::string Utf16Left(std::string_view text, int32_t units);
 // Sum of the text's UTF-16 units.
 int64_t Utf16UnitSum(std::string_view text);
 
+// UTF-8 cuts that never split a character (a cut sequence shows as garbage). Each answers a byte
+// count for a substr or resize. A stray continuation byte counts with the character before it.
+// The bytes of the first `count` code points (the whole text when shorter).
+size_t Utf8CodePointBytes(std::string_view text, size_t count);
+// The longest start of at most `bound` bytes that ends on a character boundary.
+size_t Utf8BoundedBytes(std::string_view text, size_t bound);
+
 // Upper- and lower-casing of UTF-16 units by the invariant culture (locale-free:
 // a device's language never changes machine texts).
 char16_t ToUpperInvariant(char16_t unit);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -12,14 +13,7 @@ std::string RankingEntry::DisplayName() const
     if (NameIsKey)
         return LocalizedText::Get(Name);
     // 32 characters, not bytes: a cut inside a character would leave broken text.
-    size_t end = 0;
-    for (int32_t count = 0; end < Name.size() && count < 32; ++count)
-    {
-        ++end;
-        while (end < Name.size() && (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80)
-            ++end;
-    }
-    return Name.substr(0, end);
+    return Name.substr(0, Utf8CodePointBytes(Name, 32));
 }
 
 const std::array<RankingEntry, 9>& RankingDefaults::RivalEntries()

@@ -308,6 +308,36 @@ TEST(JsonRecords, DeepNestingIsAFormatErrorNotACrash)
     EXPECT_TRUE(JsonRead<JsonValue>(fine).IsArray());
 }
 
+// The two UTF-8 cuts the screens and services share: by code points and by a byte bound.
+TEST(Texts, Utf8CutsNeverSplitACharacter)
+{
+    const std::string smile = "\xF0\x9F\x98\x80", e = "\xC3\xA9";   // four bytes and two
+    struct Case
+    {
+        std::string text;
+        size_t limit;
+        size_t byCodePoints;   // Utf8CodePointBytes (text, limit)
+        size_t byBytes;        // Utf8BoundedBytes (text, limit)
+    };
+    const Case cases[] = {
+        {"", 3, 0, 0},
+        {"abc", 0, 0, 0},
+        {"abc", 2, 2, 2},
+        {"abc", 9, 3, 3},                  // shorter: the whole text
+        {"a" + smile + "b", 2, 5, 1},      // the smile whole or not at all
+        {"a" + smile + "b", 5, 6, 5},
+        {e + e, 1, 2, 0},
+        {e + e, 3, 4, 2},
+        {"a\x80\x80" "b", 1, 3, 0},          // stray continuation bytes go with the character before them
+        {"\x80\x80", 5, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Utf8CodePointBytes(c.text, c.limit), c.byCodePoints) << c.text.size() << " bytes, limit " << c.limit;
+        EXPECT_EQ(Utf8BoundedBytes(c.text, c.limit), c.byBytes) << c.text.size() << " bytes, limit " << c.limit;
+    }
+}
+
 TEST(Texts, FollowUtf16Rules)
 {
     const std::string smile = "\xF0\x9F\x98\x80"; // one code point, two UTF-16 units

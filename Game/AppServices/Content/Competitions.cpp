@@ -7,6 +7,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 
@@ -23,15 +24,7 @@ int64_t SaturatedAdd(int64_t a, int64_t b)
     return a + b;
 }
 // At most the byte count, not splitting a UTF-8 sequence.
-std::string CompetitionTextPrefix(const std::string& text, size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
+std::string CompetitionTextPrefix(const std::string& text, size_t bytes) { return text.substr(0, Utf8BoundedBytes(text, bytes)); }
 // a - b without overflow (a clock of the device's least value included).
 int64_t SaturatedSub(int64_t a, int64_t b)
 {

@@ -10,6 +10,7 @@
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
@@ -57,10 +58,7 @@ bool MessagesCut(std::string& text, size_t bound)
 {
     if (text.size() <= bound)
         return false;
-    size_t at = bound;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    text.resize(at);
+    text.resize(Utf8BoundedBytes(text, bound));
     return true;
 }
 

@@ -38,18 +38,7 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> RankingCallCurrent(const OrvanEngine
     return step ? step->get_Current() : nullptr;
 }
 // The first `count` code points of a UTF-8 text (a broken sequence counts as one).
-std::string FirstCodePoints(const std::string& text, size_t count)
-{
-    size_t at = 0, seen = 0;
-    while (at < text.size() && seen < count)
-    {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-            ++at;
-        ++seen;
-    }
-    return text.substr(0, at);
-}
+std::string FirstCodePoints(const std::string& text, size_t count) { return text.substr(0, Utf8CodePointBytes(text, count)); }
 // What the climbs read: the first tab's rows built from the service's friends' rows, the
 // player's level and its record's known friend levels; a climb raises event 103.
 class FriendClimbSources final : public IRankingSources

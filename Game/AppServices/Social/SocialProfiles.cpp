@@ -6,6 +6,7 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Generic/JsonHelper.h"
 #include "Game/Generic/ServerRequest.h"
@@ -53,14 +54,7 @@ SocialProfiles::ProfileRef SocialProfiles::ParseProfile(const JsonValue::Object&
     profile->Id = IsUsableId(id) ? id : std::string();
     profile->Name = FacebookManager::GetValueAtPath<std::string>(dictionary, {kNameKey});
     // Another player's name: what fits is kept, its markup as typed (the screens never obey it).
-    size_t at = 0, characters = 0;
-    while (at < profile->Name.size() && characters < kMaxNameCharacters)
-    {
-        ++at;
-        ++characters;
-        while (at < profile->Name.size() && (static_cast<unsigned char>(profile->Name[at]) & 0xC0) == 0x80)
-            ++at;
-    }
+    const size_t at = Utf8CodePointBytes(profile->Name, kMaxNameCharacters);
     if (at < profile->Name.size())
     {
         profile->Name.resize(at);

@@ -5,6 +5,7 @@
 
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AssetLoader.h"
@@ -22,19 +23,6 @@ namespace Game
 namespace
 {
 constexpr const char* kTickerLog = "Feed ticker: ";
-
-// The byte length of the text's first `count` code points (the whole text when shorter).
-size_t TickerCodePointBytes(const std::string& text, size_t count)
-{
-    size_t i = 0;
-    for (size_t seen = 0; i < text.size() && seen < count; ++seen)
-    {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return i;
-}
 
 size_t TickerCodePoints(const std::string& text)
 {
@@ -66,7 +54,7 @@ void TickerFitWidth(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, float 
         if (length <= suffix + 1)
             return;
         const size_t keep = length > 3 ? length - 3 : 0;
-        TickerSetText(label, text.substr(0, TickerCodePointBytes(text, keep)) + FeedTickerItem::kSuffix);
+        TickerSetText(label, text.substr(0, Utf8CodePointBytes(text, keep)) + FeedTickerItem::kSuffix);
     }
 }
 } // namespace
@@ -77,7 +65,7 @@ std::string FeedTickerItem::ShortSubject(const std::string& subject)
 {
     if (TickerCodePoints(subject) <= kMaxSubject)
         return subject;
-    return subject.substr(0, TickerCodePointBytes(subject, kSubjectKept)) + kSuffix;
+    return subject.substr(0, Utf8CodePointBytes(subject, kSubjectKept)) + kSuffix;
 }
 
 void FeedTickerItem::Awake()
