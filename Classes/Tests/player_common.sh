@@ -174,8 +174,9 @@ build_dry_sample_bundle() {
 # After run N (its output in $work/outN): fails the case where the run met an
 # exception, a refused or unpublished operation or a failed assertion, showing where.
 check_run_errors() {
-  if grep -qE "Exception|was refused|No operation is published|Assertion failed" "$work/out$1"; then
-    grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$1" | head -40; echo "run $1: an error on the way"; fail=1
+  # A refused operation is the console's own line; data the game refuses and goes on without is not an error of the run.
+  if grep -qE "Exception|^Console: .* was refused|No operation is published|Assertion failed" "$work/out$1"; then
+    grep -E -B2 -A6 "Exception|^Console: .* was refused|No operation is published|Assertion failed" "$work/out$1" | head -40; echo "run $1: an error on the way"; fail=1
   fi
 }
 

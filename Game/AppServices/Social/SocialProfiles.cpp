@@ -387,14 +387,14 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadBoundedPicture(cons
 {
     if (bytes.empty() || bytes.size() > maxBytes || bytes.size() > static_cast<size_t>(INT32_MAX))
     {
-        why = "a picture of " + std::to_string(bytes.size()) + " bytes is left out: 1 to " + std::to_string(maxBytes) + " are read";
+        why = "a picture of " + std::to_string(bytes.size()) + " bytes was refused: 1 to " + std::to_string(maxBytes) + " are read";
         return nullptr;
     }
     // The declared size is checked before anything is decoded: a small file may unpack to a huge picture.
     const std::optional<std::pair<int32_t, int32_t>> size = DeclaredSize(bytes);
     if (!size || size->first <= 0 || size->second <= 0 || size->first > maxSide || size->second > maxSide)
     {
-        why = "a picture is left out: " +
+        why = "a picture was refused: " +
               (size ? std::to_string(size->first) + " x " + std::to_string(size->second) + " is not within 1 to " +
                           std::to_string(maxSide) + " pixels each way"
                     : std::string("it is no PNG or JPEG"));
@@ -405,7 +405,7 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> SocialProfiles::ReadBoundedPicture(cons
     auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
     if (!texture->LoadImage(data) || texture->get_width() != size->first || texture->get_height() != size->second)
     {
-        why = "a picture is left out: it does not decode to its declared size";
+        why = "a picture was refused: it does not decode to its declared size";
         OrvanEngine::Object::Destroy(texture);
         return nullptr;
     }

@@ -254,7 +254,7 @@ TEST_F(PromotionMenuWorld, BytesThatAreNoPictureShowNoneWithAWarning)
     EXPECT_FALSE(PromotionMenuBase::LoadPicture({}, "promo-a"));
     EXPECT_FALSE(Logged(log, "promo-a"));
     EXPECT_FALSE(PromotionMenuBase::LoadPicture({0x89, 'P', 'N', 'G', 1, 2, 3}, "promo-b"));
-    EXPECT_TRUE(Logged(log, "Promotions: the picture of promo-b is not shown: a picture is left out: it is no PNG or JPEG"));
+    EXPECT_TRUE(Logged(log, "Promotions: the picture of promo-b is not shown: a picture was refused: it is no PNG or JPEG"));
 }
 
 // A 40 x 20 picture of four colour blocks (10 columns each), as the server sends it.
