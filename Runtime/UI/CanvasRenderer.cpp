@@ -487,12 +487,36 @@ void CanvasGroup::InitializeClass()
                             [](Object* receiver, int, MessageData&) { static_cast<CanvasGroup*>(receiver)->Notify(); }, 0);
 }
 
+namespace
+{
+// The renderers below a group read its alpha when they rebuild; nothing else depends on it (the
+// controls' interactability follows the other flags). A fade changes the alpha every frame, so this
+// marks them directly instead of sending the group message through every component of the subtree.
+void MarkGroupAlphaRenderers(GameObject* go)
+{
+    if (!go || !go->IsActiveInHierarchy() || !go->GetTransform())
+        return;
+    dynamic_array<Transform*> open(kMemTempAlloc);
+    open.push_back(go->GetTransform());
+    while (!open.empty())
+    {
+        Transform* t = open.back();
+        open.pop_back();
+        if (GameObject* owner = t->GetGameObjectPtr())
+            if (CanvasRenderer* renderer = owner->QueryComponent<CanvasRenderer>())
+                renderer->MarkDirty(kDirtyRebuild | kDirtyGroupAlpha);
+        for (size_t i = t->GetChildCount(); i-- > 0;)
+            open.push_back(t->GetChild(static_cast<int>(i)));
+    }
+}
+} // namespace
+
 void CanvasGroup::SetAlpha(float value)
 {
     if (value == m_Alpha)
         return;
     m_Alpha = std::min(std::max(value, 0.0f), 1.0f);
-    Notify();
+    MarkGroupAlphaRenderers(GetGameObjectPtr());
 }
 
 void CanvasGroup::SetInteractable(bool value)

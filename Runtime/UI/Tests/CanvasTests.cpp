@@ -279,6 +279,38 @@ TEST_F(CanvasTest, GroupAlphasMultiplyAndAGroupOfAlphaZeroAboveTheCanvasBuildsNo
     EXPECT_EQ(c.ComputeCanvasAlpha(), 0.0f);
 }
 
+// A fade sets the alpha every frame: each renderer below the group, however deep, is marked for
+// its group alpha and rebuilt with it; a renderer beside the group is left alone.
+TEST_F(CanvasTest, AnAlphaChangeMarksEveryRendererBelowTheGroupAndNoOther)
+{
+    Canvas& c = NewCanvas();
+    const char* const group[] = {"RectTransform", "CanvasGroup", nullptr};
+    const char* const plain[] = {"RectTransform", nullptr};
+    GameObject& outer = NewObject("outer", group, &T(c));
+    GameObject& middle = NewObject("middle", plain, outer.GetTransform());
+    CanvasRenderer& near = NewImage(*outer.GetTransform(), "near");
+    CanvasRenderer& deep = NewImage(*middle.GetTransform(), "deep");
+    CanvasRenderer& beside = NewImage(T(c), "beside");
+    Update();
+    for (CanvasRenderer* r : {&near, &deep, &beside})
+        EXPECT_EQ(r->GetDirtyBits() & kDirtyGroupAlpha, 0) << "clean after the update";
+    outer.QueryComponent<CanvasGroup>()->SetAlpha(0.5f);
+    EXPECT_NE(near.GetDirtyBits() & kDirtyGroupAlpha, 0);
+    EXPECT_NE(deep.GetDirtyBits() & kDirtyGroupAlpha, 0);
+    EXPECT_EQ(beside.GetDirtyBits() & kDirtyGroupAlpha, 0);
+    Update();
+    const CanvasBatchData& b = c.GetBatchData();
+    ASSERT_EQ(b.output.vertices.size(), 12u);
+    std::vector<int> alphas;
+    for (size_t v = 0; v < b.output.vertices.size(); v += 4)
+        alphas.push_back(b.output.vertices[v].color.a);
+    EXPECT_EQ(alphas, (std::vector<int>{128, 128, 255})) << "near and deep faded, beside not";
+    // An inactive group marks nothing (its renderers rebuild as they come back).
+    outer.SetActive(false);
+    outer.QueryComponent<CanvasGroup>()->SetAlpha(0.25f);
+    EXPECT_EQ(deep.GetDirtyBits() & kDirtyGroupAlpha, 0);
+}
+
 TEST_F(CanvasTest, SetAlphaClampsAndComparesBeforeClamping)
 {
     Canvas& c = NewCanvas();
