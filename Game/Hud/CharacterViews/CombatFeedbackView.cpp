@@ -238,7 +238,8 @@ private:
             if (!router || !router->IsSubscribed(key))
                 continue;
             router->Dispatch(key, character, value1, value2);
-            if (key == 10 || key == 11)
+            // Its own trigger may have taken the router away (its slot is empty then).
+            if ((key == 10 || key == 11) && m_Routers[slot] == router)
                 router->ResetIfOwner(character);
         }
         if (--m_Raising == 0 && std::find(m_Routers.begin(), m_Routers.end(), nullptr) != m_Routers.end())

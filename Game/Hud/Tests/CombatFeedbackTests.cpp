@@ -230,6 +230,43 @@ TEST_F(FeedbackWorld, AnEventReachesTheRoutersOfItsCharacterAsItIsNowInTheOrderT
     EXPECT_EQ(hub->Chains().AttackStarted.Count() + hub->Chains().CharacterRevived.Count() + hub->Chains().HeroCue.Count(), 0) << "the last router takes the handler";
 }
 
+// A revival's rule whose trigger takes its own model away: the reset after the rules is not
+// sent to the router gone, and the next router of the character still gets both.
+TEST_F(FeedbackWorld, ARouterTakenAwayByItsOwnResetKeyTriggerIsNotResetAfterwards)
+{
+    const auto a = std::make_shared<Character>();
+    std::vector<std::string> fired;
+    struct Owned final : Hud::ICombatAnimationTarget, Hud::ICombatViewSource
+    {
+        std::string name;
+        Character* character = nullptr;
+        std::vector<std::string>* fired = nullptr;
+        std::function<void()> onFire;
+        Owned(std::string n, Character* c, std::vector<std::string>* f) : name(std::move(n)), character(c), fired(f) {}
+        void SetLocomotion(int32_t) override {}
+        void FireTrigger(CombatTrigger t) override
+        {
+            fired->push_back(name + " " + EnumText(t));
+            if (onFire)
+                onFire();
+        }
+        void ResetState() override { fired->push_back(name + " reset"); }
+        Character* GetCharacter() override { return character; }
+        bool IsDisplayOnly() override { return false; }
+    };
+    Owned gone("gone", a.get(), &fired), kept("kept", a.get(), &fired);
+    auto make = [](Owned& n) {
+        auto router = std::make_unique<CombatAnimationRouter>(n, n, std::make_shared<FeedbackFacts>());
+        router->AddRule({CombatTrigger::Attack, 10, FeedbackCondition(1)});
+        return router;
+    };
+    std::unique_ptr<CombatAnimationRouter> first = make(gone), second = make(kept);
+    gone.onFire = [&] { first.reset(); };
+    hub->RaiseCharacterRevived(a.get());
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(fired, (std::vector<std::string>{"gone Attack", "kept Attack", "kept reset"}));
+}
+
 // The game's views bind and release characters through the character view; the events follow.
 TEST_F(FeedbackWorld, AModelsEventsFollowTheCharacterItsViewIsBoundTo)
 {
