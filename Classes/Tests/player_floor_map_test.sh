@@ -259,16 +259,30 @@ read_row Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
 read_row Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250"
 
 # Run 2b: the level button shows the player's progress in window 20 (the template's
-# experience 0 against level 1's threshold of the table).
+# experience 0 against level 1's price, the balance's base times its growth, rounded down).
 place 100
 printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level)" > "$work/level.json"
 run 2b 430 "$work/level.json" -screenshot "$work/level.png"
 grep -qF "Floor map: the player's level" "$work/out2b" || { grep "Floor map:" "$work/out2b"; echo "run 2b: the level button was not tapped"; fail=1; }
-threshold=$(awk -F '\t' '$1 == "1" { print $2 }' "$assets/Resources/Config/LevelThresholds.tsv")
-span=$(awk -F '\t' '$1 == "1" { a = $2 } $1 == "2" { b = $2 } END { print b - a }' "$assets/Resources/Config/LevelThresholds.tsv")
+price=$(python3 -c 'import json, math, sys
+b = json.load(open(sys.argv[1]))
+def find(o):
+    if isinstance(o, dict):
+        if "ExponentialBase" in o: return o
+        for v in o.values():
+            r = find(v)
+            if r: return r
+    if isinstance(o, list):
+        for v in o:
+            r = find(v)
+            if r: return r
+c = find(b)
+print(math.floor(c["ExponentialBase"] * c["ExponentialGrowth"] ** 1))' "$assets/Resources/Config/GameConfig9.json")
 tesseract "$work/level.png" "$work/ocr-level" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-for label in "LEVEL 1" "XP -$threshold / $span"; do
-  grep -qF -- "$label" "$work/ocr-level.txt" || { echo "run 2b: OCR did not read '$label' in window 20:"; cat "$work/ocr-level.txt"; fail=1; }
+# tesseract may drop the blanks around the slash: compare without them.
+tr -d ' ' < "$work/ocr-level.txt" > "$work/ocr-level-packed.txt"
+for label in "LEVEL1" "XP0/$price"; do
+  grep -qE -- "(^|[^0-9])$label([^0-9]|\$)" "$work/ocr-level-packed.txt" || { echo "run 2b: OCR did not read '$label' in window 20:"; cat "$work/ocr-level.txt"; fail=1; }
 done
 
 # Run 3: 100 coins; floor 3 is too dear: the missing-resources popup names the 150
