@@ -172,6 +172,10 @@ PY
 if command -v xvfb-run > /dev/null 2>&1; then
   set -- $half_screen_args -fixed-step -frames 900 -console "fight" -console "triggers" -console "enter 1" -console "later 80 phase Fight"
   mkdir -p "$work/home-window" "$work/home-fixed"
+  # A sanitized player's leak checker lists the suppressions it used (the X libraries' own) at exit:
+  # a report about the process, not a line of the game's log; leaks still fail the run.
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+  export LSAN_OPTIONS
   ORVAN_HOME="$work/home-fixed" timeout 280 "$player" -bundle "$work/bundle" "$@" > "$work/out-fixed" 2>&1 ||
     { tail -40 "$work/out-fixed"; echo "the headless fixed-step run failed"; exit 1; }
   ORVAN_HOME="$work/home-window" timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window "$@" > "$work/out-window" 2>&1 ||
