@@ -31,6 +31,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/RewardBadgeTypes.h"
 #include "Game/Presentation/Effects/ActionEffects.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
@@ -2652,16 +2653,26 @@ bool CheckItemCatalog(const std::string& bytes, const std::string& resourcesRoot
 }
 
 // Config/RewardTargets: the reward types whose flights land on a chest badge of the HUD's board,
-// two lists of whole types from 1 to 999, none listed twice (in one list or across both).
+// two lists of whole types from 1 to 999, none listed twice (in one list or across both), each a
+// chest the board counts on that list's badge (the game would leave any other out at start-up).
 bool CheckRewardTargets(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject())
         return true;   // the JSON check names that
-    std::set<int64_t> seen;
-    for (const char* field : {"firstTypes", "groupedTypes"})
+    struct ListRule
     {
+        const char* field;
+        std::span<const int32_t> counted;
+        const char* badge;
+    };
+    const ListRule rules[] = {{"firstTypes", Game::RewardBadgeTypes::kInterval, "badge 2 (the interval chests"},
+                              {"groupedTypes", Game::RewardBadgeTypes::kListed, "badge 1 (the listed chests"}};
+    std::set<int64_t> seen;
+    for (const ListRule& rule : rules)
+    {
+        const char* field = rule.field;
         const auto list = doc.FindMember(field);
         if (list == doc.MemberEnd() || !list->value.IsArray())
         {
@@ -2680,6 +2691,14 @@ bool CheckRewardTargets(const std::string& bytes, std::string& reason)
             if (!seen.insert(type.GetInt64()).second)
             {
                 reason = at + ": the type " + std::to_string(type.GetInt64()) + " is listed twice";
+                return false;
+            }
+            if (std::find(rule.counted.begin(), rule.counted.end(), type.GetInt64()) == rule.counted.end())
+            {
+                std::string counted;
+                for (const int32_t t : rule.counted)
+                    counted += (counted.empty() ? "" : ", ") + std::to_string(t);
+                reason = at + ": the type " + std::to_string(type.GetInt64()) + " is no chest the HUD's board counts on " + rule.badge + " " + counted + ")";
                 return false;
             }
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Game/Gameplay/Player/RewardBadgeTypes.h"
+
 namespace Game
 {
 namespace
@@ -11,12 +13,12 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) { return std::fin
 
 std::vector<int32_t>& RewardQueue::ListedTypes()
 {
-    static auto* types = new std::vector<int32_t>{7, 9};
+    static auto* types = new std::vector<int32_t>(RewardBadgeTypes::kListed.begin(), RewardBadgeTypes::kListed.end());
     return *types;
 }
 std::vector<int32_t>& RewardQueue::IntervalTypes()
 {
-    static auto* types = new std::vector<int32_t>{6, 8};
+    static auto* types = new std::vector<int32_t>(RewardBadgeTypes::kInterval.begin(), RewardBadgeTypes::kInterval.end());
     return *types;
 }
 std::vector<int32_t>& RewardQueue::SummaryTypes()

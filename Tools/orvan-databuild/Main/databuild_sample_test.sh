@@ -137,6 +137,11 @@ refused "a paid restart of step 0" Config/ShopSettings.json 'd = json.loads(text
   "restart.paidStep: from 1 to 1000000, not 0"
 refused "a restart cost that is no whole number" Config/ShopSettings.json 'd = json.loads(text); d["restart"]["cost"] = 2.5; text = json.dumps(d)' \
   "restart.cost is 2.5, not a whole number"
+# A reward-target type the HUD's board counts on the other badge (or none): the game would leave it
+# out at start-up, so the flight of that chest would find no badge.
+refused "a first-table type the board counts on the other badge" Config/RewardTargets.json \
+  'd = json.loads(text); d["firstTypes"] = [7, 8]; d["groupedTypes"] = [9]; text = json.dumps(d)' \
+  "firstTypes[0]: the type 7 is no chest the HUD's board counts on badge 2 (the interval chests 6, 8)"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content82.prefab.json 'text = text.replace("menu.content.82", "menu.content.820")' \

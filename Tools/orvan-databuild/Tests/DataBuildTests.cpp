@@ -1677,7 +1677,8 @@ TEST(DataBuild, ItemCatalogKeysNeedALayoutOfKnownItemsAndTexts)
 }
 
 // The grouped reward types: refused by field for a missing list, a type that is no whole number
-// from 1 to 999 and a type listed twice, in one list or across both; the sample's table passes.
+// from 1 to 999, a type listed twice, in one list or across both, and a type the board does not
+// count on that list's badge; the sample's table passes.
 TEST(DataBuild, RewardTargetsListWholeTypesEachOnce)
 {
     const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
@@ -1697,6 +1698,8 @@ TEST(DataBuild, RewardTargetsListWholeTypesEachOnce)
         {R"({"firstTypes": ["6"], "groupedTypes": []})", "firstTypes[0] is \"6\", not a reward type from 1 to 999"},
         {R"({"firstTypes": [6, 6], "groupedTypes": []})", "firstTypes[1]: the type 6 is listed twice"},
         {R"({"firstTypes": [6, 8], "groupedTypes": [7, 8]})", "groupedTypes[1]: the type 8 is listed twice"},
+        {R"({"firstTypes": [7, 8], "groupedTypes": [9]})", "firstTypes[0]: the type 7 is no chest the HUD's board counts on badge 2 (the interval chests 6, 8)"},
+        {R"({"firstTypes": [6], "groupedTypes": [9, 12]})", "groupedTypes[1]: the type 12 is no chest the HUD's board counts on badge 1 (the listed chests 7, 9)"},
     };
     std::string reason;
     for (const Case& c : cases)
