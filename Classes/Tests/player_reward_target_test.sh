@@ -2,9 +2,12 @@
 # A chest dropped in a fight flies to its badge on the HUD's board, through the real program, on a
 # placed save of the template record moved to floor index 0 with an empty board. The console's
 # "box treasure" drops a listed chest (type 7) at the hero: its flight's target makes the board's
-# chest badge (kind 1) before the flight lands, and the icon flies to 60 canvas units below that
-# badge's top edge. The drawn runs end before the drop and after the landing: the badge is drawn
-# at the landing point only after, in its icon's own colour.
+# chest badge (kind 1) before the chest rises, and the icon flies to 60 canvas units below that
+# badge's top edge: the screen point worked out from the HUD prefab's board anchors, its canvas
+# scaler and the board's column (one badge every 280 units from the top) must be the flight's end
+# within a pixel, and the landing names the same point the rise announced. The drawn runs end
+# before the drop and after the landing: the badge is drawn at the landing point only after, in
+# its icon's own colour.
 #   player_reward_target_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -49,19 +52,52 @@ for n in (1, 2):
             failures.append("run %d: %d lines of %s" % (n, len(found), what))
             return None
         return found[0]
-    only(r"Reward target: the badge of kind 1 is made for the flight of a type 7 reward$", "the badge made for the chest")
-    rise = only(r"Reward indicator: the chest icon of a type 7 reward rises at \(.*\) and flies to the reward panel at \(.*\)$", "the chest's rise")
-    leave = only(r"Reward indicator: the chest icon leaves the scene at \(%s, %s\) for \(%s, %s\)$" % (num, num, num, num), "the chest's flight")
-    only(r"Reward indicator: the chest icon of the type 7 reward landed at the reward panel at \(.*\)$", "the chest's landing")
-    only(r"HUD: a reward of type 7 arrived at the reward panel, arrival \d+$", "the HUD's arrival")
+    steps = [
+        only(r"Reward target: the badge of kind 1 is made for the flight of a type 7 reward$", "the badge made for the chest"),
+        only(r"Reward indicator: the chest icon of a type 7 reward rises at \(.*\) and flies to the reward panel at (\(.*\))$", "the chest's rise"),
+        only(r"Reward indicator: the chest icon leaves the scene at \(%s, %s\) for \(%s, %s\)$" % (num, num, num, num), "the chest's flight"),
+        only(r"Reward indicator: the chest icon of the type 7 reward landed at the reward panel at (\(.*\))$", "the chest's landing"),
+        only(r"HUD: a reward of type 7 arrived at the reward panel, arrival \d+$", "the HUD's arrival"),
+    ]
+    if None in steps:
+        continue
+    # In this order: the badge is made before the chest rises, and the HUD hears of the arrival at the
+    # landing's pop, before the icon's landing ends.
+    at = [lines.index(m.string) for m in steps]
+    if not at[0] < at[1] < at[2] < at[4] < at[3]:
+        failures.append("run %d: the badge, rise, flight, arrival and landing lines come at lines %s" % (n, [at[0], at[1], at[2], at[4], at[3]]))
+    rise, leave, landed = steps[1], steps[2], steps[3]
+    if landed.group(1) != rise.group(1):
+        failures.append("run %d: the chest landed at %s, not at %s that its rise announced" % (n, landed.group(1), rise.group(1)))
     if n == 1:
-        only(r"Badges: kind 1 count 1(, .*)?$", "the board with the one chest")
-    if n == 2 and leave:
+        # The console's "badges": the board's badges in their column order.
+        boards = [l for l in lines if re.match(r"Badges: kind \d+ count \d+", l)]
+        kinds = re.findall(r"kind (\d+) count (\d+)", boards[-1]) if boards else []
+        if ("1", "1") not in kinds:
+            failures.append("run 1: the board %s holds no chest badge of count 1" % kinds)
+        else:
+            place = kinds.index(("1", "1"))
+    if n == 2:
         target = (float(leave.group(3)), float(leave.group(4)))
-print("run 2: the chest lands at (%.1f, %.1f)" % target if "target" in dir() else "no landing")
-if failures:
+if failures or "target" not in dir() or "place" not in dir():
     for f in failures:
         print(f)
+    sys.exit(1)
+# The badge's top edge: the board's column hangs from the top of its container (Content/Badges,
+# inside the HUD's full-screen Content), centred across it, one badge every 280 canvas units; the
+# canvas scaler matches the height of its reference resolution. The flight ends 60 units below it.
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_UiScaleMode"] == 1
+scale = H / float(scaler["m_ReferenceResolution"][1])
+content = next(c for c in hud["children"] if c.get("m_Name") == "Content")
+badges = next(c for c in content["children"] if c.get("m_Name") == "Badges")
+rect = next(c for c in badges["components"] if c["class"] == "RectTransform")
+lo, hi = rect["m_AnchorMin"], rect["m_AnchorMax"]
+worked = ((lo[0] + hi[0]) / 2 * W, hi[1] * H - (280 * place + 60) * scale)
+print("run 2: the chest flies to (%.1f, %.1f); the layout puts badge %d's point at (%.1f, %.1f)" % (target + (place,) + worked))
+if max(abs(a - b) for a, b in zip(target, worked)) > 1.0:
+    print("the flight's end (%.1f, %.1f) is not the badge's point (%.1f, %.1f) worked out from the layout" % (target + worked))
     sys.exit(1)
 # The badge's icon (a flat sprite of the rewards sheet, white tint) is what the landing point shows
 # after the landing, and not before the drop.
