@@ -53,6 +53,7 @@ void FloorMapScroller::Setup()
     SetScreenSize(static_cast<float>(OrvanEngine::Screen::get_width()), static_cast<float>(OrvanEngine::Screen::get_height()));
     m_Sections.clear();
     m_SectionBehaviours.clear();
+    m_Places.clear();
     if (!m_RectTransform)
         return;
     m_BaseOffset = m_RectTransform->get_anchoredPosition().y + m_CameraY;
@@ -69,7 +70,9 @@ void FloorMapScroller::Setup()
                 on.push_back(found[k]);
         m_Sections.push_back(section);
         m_SectionBehaviours.push_back(std::move(on));
+        m_Places.push_back(ReadPlace(section));
     }
+    m_MapRect = m_RectTransform->get_rect();
     m_Shown.assign(m_Sections.size(), -1);
     m_Ready = true;
 }
@@ -88,9 +91,14 @@ void FloorMapScroller::MoveCamera(bool clamp, bool smooth, float y, float unscal
     m_CameraY = y;
     if (m_RectTransform)
     {
+        // A view that stays (a coast at rest) moves nothing: no change goes through the map's objects.
         OrvanEngine::Vector2 at = m_RectTransform->get_anchoredPosition();
-        at.y = m_BaseOffset - m_CameraY;
-        m_RectTransform->set_anchoredPosition(at);
+        const float offset = m_BaseOffset - m_CameraY;
+        if (at.y != offset)
+        {
+            at.y = offset;
+            m_RectTransform->set_anchoredPosition(at);
+        }
     }
 }
 
@@ -190,11 +198,69 @@ bool FloorMapScroller::SectionHoldsAPoint(const OrvanEngine::Ref<OrvanEngine::Re
     return false;
 }
 
+FloorMapScroller::SectionPlace FloorMapScroller::ReadPlace(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section)
+{
+    SectionPlace place;
+    if (!section)
+        return place;
+    place.position = section->get_localPosition();
+    const OrvanEngine::Quaternion turn = section->get_localRotation();
+    place.scale = section->get_localScale();
+    const OrvanEngine::Rect r = section->get_rect();
+    place.x0 = r.get_xMin();
+    place.x1 = r.get_xMax();
+    place.y0 = r.get_yMin();
+    place.y1 = r.get_yMax();
+    place.upright = turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f;
+    return place;
+}
+
+bool FloorMapScroller::PlacedSectionHoldsAPoint(const SectionPlace& place, const OrvanEngine::Matrix4x4& map) const
+{
+    // The section's rectangle in the map, then through the map's matrix (upright: no x from y nor y from x).
+    const float ax = place.position.x + place.scale.x * place.x0, bx = place.position.x + place.scale.x * place.x1;
+    const float ay = place.position.y + place.scale.y * place.y0, by = place.position.y + place.scale.y * place.y1;
+    const float z = map.e02 * place.position.z, w = map.e12 * place.position.z;
+    const float wx0 = map.e00 * ax + z + map.e03, wx1 = map.e00 * bx + z + map.e03;
+    const float wy0 = map.e11 * ay + w + map.e13, wy1 = map.e11 * by + w + map.e13;
+    const float x0 = std::min(wx0, wx1), x1 = std::max(wx0, wx1), y0 = std::min(wy0, wy1), y1 = std::max(wy0, wy1);
+    for (const OrvanEngine::Vector2& point : m_SamplePoints)
+        if (point.x >= x0 && point.x <= x1 && point.y >= y0 && point.y <= y1)
+            return true;
+    return false;
+}
+
 void FloorMapScroller::UpdateVisibility()
 {
+    // One read of the map's matrix a frame: upright sections are placed from it and their offsets.
+    OrvanEngine::Matrix4x4 map{};
+    bool flat = false;
+    if (m_RectTransform)
+    {
+        map = m_RectTransform->get_localToWorldMatrix();
+        flat = map.e01 == 0.0f && map.e10 == 0.0f;
+        // A map resized (its sections may stretch with it) has its sections read again.
+        const OrvanEngine::Rect now = m_RectTransform->get_rect();
+        if (now.width != m_MapRect.width || now.height != m_MapRect.height)
+        {
+            m_MapRect = now;
+            for (size_t i = 0; i < m_Sections.size(); ++i)
+                m_Places[i] = ReadPlace(m_Sections[i]);
+        }
+    }
     for (size_t i = 0; i < m_Sections.size(); ++i)
     {
-        const bool visible = m_Sections[i] && SectionHoldsAPoint(m_Sections[i]);
+        const OrvanEngine::Ref<OrvanEngine::RectTransform>& section = m_Sections[i];
+        bool visible = false;
+        if (section)
+        {
+            // A section moved in the map since it was read is read again.
+            const OrvanEngine::Vector3 at = section->get_localPosition();
+            const OrvanEngine::Vector3& was = m_Places[i].position;
+            if (at.x != was.x || at.y != was.y || at.z != was.z)
+                m_Places[i] = ReadPlace(section);
+            visible = flat && m_Places[i].upright ? PlacedSectionHoldsAPoint(m_Places[i], map) : SectionHoldsAPoint(section);
+        }
         // The behaviours are written as a section comes into view or leaves it, not every frame.
         const int8_t shown = visible ? 1 : 0;
         if (m_Shown[i] == shown)

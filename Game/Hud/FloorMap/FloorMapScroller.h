@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Rect.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Touch.h"
 #include "ScriptApi/Vector2.h"
@@ -85,7 +87,21 @@ public:
     const std::vector<OrvanEngine::Ref<OrvanEngine::RectTransform>>& get_Sections() const { return m_Sections; }
 
 private:
+    // Where a section lies in the map: its offset, size and local rectangle, read at set-up. An upright
+    // one (no turn of its own) is placed each frame from the map's one matrix; a turned one reads its corners.
+    struct SectionPlace
+    {
+        OrvanEngine::Vector3 position{};
+        OrvanEngine::Vector3 scale{};
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool upright = false;
+    };
+    static SectionPlace ReadPlace(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section);
     bool SectionHoldsAPoint(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section);
+    bool PlacedSectionHoldsAPoint(const SectionPlace& place, const OrvanEngine::Matrix4x4& map) const;
+    std::vector<SectionPlace> m_Places;
+    // The map's rectangle when its sections were read.
+    OrvanEngine::Rect m_MapRect{};
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTransform;
     // The corners of the section tested last (one array, kept).
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Vector3>> m_Corners;

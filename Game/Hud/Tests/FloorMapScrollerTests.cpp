@@ -219,6 +219,38 @@ TEST_F(FloorMapScrollerWorld, ASectionHoldingNoneOfTheSevenPointsHasItsDrawingOf
     EXPECT_FALSE(offArt->get_enabled());
 }
 
+TEST_F(FloorMapScrollerWorld, TheViewAndTheMapsScaleMoveTheSectionsInAndOutOfThePointsReach)
+{
+    // Five sections of 300 stacked from 0; the points run down x = 512 at y = -192 .. 960 in steps of 192.
+    std::vector<Ref<OrvanEngine::UI::Image>> art;
+    for (int i = 0; i < 5; ++i)
+        art.push_back(Section("Row", 300.0f * static_cast<float>(i), 300)->get_gameObject()->AddComponent<OrvanEngine::UI::Image>());
+    scroller->Setup();
+    scroller->SetScreenSize(1024, 768);
+    const struct
+    {
+        float scaleX, scaleY, view;
+        const char* shown;
+    } cases[] = {
+        {1, 1, 0, "11110"},     // 0..1200 holds 0 .. 960
+        {1, 1, 1000, "00111"},  // moved down by 1000: -1000 .. 500
+        {1, 1, -1500, "00000"}, // the map above the screen
+        {2, 2, 0, "11000"},     // scaled after set-up: rows of 600
+        {2, 2, 1000, "01110"},  // -1000 .. 2000 in rows of 600
+        {-1, 1, 0, "00000"},    // mirrored: x runs -1024 .. 0, left of the points
+    };
+    for (const auto& c : cases)
+    {
+        root->get_transform()->set_localScale(OrvanEngine::Vector3(c.scaleX, c.scaleY, 1));
+        scroller->MoveCamera(false, false, c.view, 0.0f);
+        scroller->UpdateVisibility();
+        std::string shown;
+        for (const Ref<OrvanEngine::UI::Image>& image : art)
+            shown += image->get_enabled() ? '1' : '0';
+        EXPECT_EQ(shown, c.shown) << "scale " << c.scaleX << " x " << c.scaleY << ", view " << c.view;
+    }
+}
+
 TEST_F(FloorMapScrollerWorld, ATurnedSectionIsTestedByItsOutlineAndNotByItsBounds)
 {
     // A band 1024 by 40 turned 30 degrees about its bottom-left corner at (0, y) crosses the
