@@ -19,6 +19,8 @@
 # A third run's "box coins" queues a Coins reward (kind 1) from the Coins table:
 # coins.small pays 150, coins.large 600 in four shares (the balance's least
 # amount per factor, above the fresh hero's step sum).
+# "box equipment" names a listed kind the item catalogue holds no group of: the console refuses
+# the line (nothing thrown while it runs, no reward queued).
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -84,4 +86,9 @@ case "$coins" in
   '{"type":1,"kind1Shares":[150.0],"sourceId":"coins.small"'|'{"type":1,"kind1Shares":[150.0,150.0,150.0,150.0],"sourceId":"coins.large"') ;;
   *) echo "run 3 saved coin reward: $coins"; fail=1 ;;
 esac
+
+timeout 100 "$player" -bundle "$work/bundle" -frames 60 -console "box equipment" -console "save" > "$work/out4" 2>&1 || { cat "$work/out4"; echo "run 4 failed"; fail=1; }
+grep -qx "Console: box equipment was refused: the item catalogue has no group of the content kind Equipment to draw from" "$work/out4" ||
+  { grep "^Console: " "$work/out4"; echo "run 4: the equipment drop was not refused"; fail=1; }
+if grep -qE "Exception" "$work/out4"; then grep -E "Exception" "$work/out4"; echo "run 4: an error on the way"; fail=1; fi
 exit $fail

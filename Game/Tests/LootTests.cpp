@@ -31,6 +31,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Rewards/ContentGrants.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -451,6 +452,7 @@ struct PlayerLootFactsTest : LootTest
         IContentGrantFacts::Current().reset();
         Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue.reset();
         ItemRollRanges::Reset();
+        GameplaySeams::Inventory().reset();
         ServiceRegistry::ClearServices();
         LootTest::TearDown();
     }
@@ -496,6 +498,36 @@ TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAnd
     PlayerLootFacts facts;
     EXPECT_EQ(facts.PassesFeatureCheck(record(), 5), PlayerRules::HasLevelProgress(record()));
     EXPECT_FALSE(facts.IsInLoadout(record(), "Ember"));
+}
+
+// A listed kind is drawn from the item catalogue's group of its number through the tables the
+// game publishes: the group's items weighed by their definition, the same table on each draw.
+// A listed kind the catalogue has no group of is refused by the console word before it runs.
+TEST_F(PlayerLootFactsTest, AListedKindDrawsFromTheCataloguesGroupAndOneWithoutAGroupIsRefused)
+{
+    auto inventory = std::make_shared<Inventory>();
+    inventory->LoadText("sword\titem.sword\tWeapon\t\t\t\t\t\tWeapons\n", "Config/Items1");
+    ServiceRegistry::set_Inventory(inventory);
+    auto tables = std::make_shared<GameplayInventoryTables>();
+    GameplaySeams::Inventory() = tables;
+    const int32_t weapons = static_cast<int32_t>(ItemGroupKind::Weapons), noGroup = static_cast<int32_t>(ContentKind::Equipment);
+    BalanceConfig::ListedKinds() = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{weapons, noGroup});
+
+    std::shared_ptr<Reward> drop = LootOps::DropAt(nullptr, &record(), std::to_string(weapons), 0, 0, 0, 0);
+    ASSERT_EQ(drop->itemStacks.size(), 1u);
+    EXPECT_EQ(drop->itemStacks[0]->ItemId, "sword");
+    const TableRef table = tables->GetTypeGroup(weapons);
+    EXPECT_EQ(tables->GetTypeGroup(weapons), table) << "one table per group";
+    ASSERT_EQ(table->Entries.size(), 1u);
+    EXPECT_EQ(table->Entries[0].Name, "sword");
+    EXPECT_EQ(tables->GetDefinitionValue("sword"), 1);
+    EXPECT_THROW(tables->GetTypeGroup(noGroup), OrvanEngine::KeyNotFoundException);
+
+    EXPECT_NO_THROW(SpawnContentOp(std::vector<std::string>{std::to_string(weapons)}));
+    EXPECT_NO_THROW(SpawnContentOp(std::vector<std::string>{"gem"})) << "not a listed kind";
+    EXPECT_THROW(SpawnContentOp(std::vector<std::string>{"equipment"}), OrvanEngine::ArgumentException);
+    GameplaySeams::Inventory().reset();
+    EXPECT_THROW(SpawnContentOp(std::vector<std::string>{"equipment"}), OrvanEngine::ArgumentException) << "no tables published";
 }
 
 // Loot whose type fills something already full is not drawn: the daily limit for

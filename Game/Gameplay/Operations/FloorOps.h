@@ -52,6 +52,9 @@ struct FloorOps
                                              OrvanEngine::Vector3 position);
     // The named content (none: drawn from layout set 2) at the active character.
     static void SpawnContent(const NullableText& name);
+    // The argument error when the name is a listed kind the item catalogue holds no group of:
+    // its table would be drawn from a group that is not there.
+    static void RefuseUndrawableContent(const NullableText& name);
     // The bonus content, Ticket, from layout set 3 at the active character.
     static void SpawnBonusContent();
 
@@ -76,6 +79,7 @@ public:
     explicit SpawnContentOp(const std::vector<std::string>& words)
         : ImmediateOperation(words.empty() ? NullableText() : NullableText(ConsoleWords::Capitalised(words, 0)))
     {
+        FloorOps::RefuseUndrawableContent(std::get<0>(get_Fields()));
     }
 };
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Operations/LootOps.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/Base/Errors.h"
@@ -7,6 +8,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/GameModel.h"
@@ -318,6 +320,18 @@ void FloorOps::SpawnContent(const NullableText& name)
 {
     Player& p = SpawnModelPlayer();
     SpawnStep(2, &p, name, 0, Deref(p.get_ActiveCharacter()).GetPosition());
+}
+
+void FloorOps::RefuseUndrawableContent(const NullableText& name)
+{
+    int32_t kind = 0;
+    if (!name || !TryParseLootKind(*name, kind) || !BalanceConfig::IsListedType(kind))
+        return;
+    // The catalogue makes a group for each of the item tables' group kinds.
+    const std::vector<int32_t>& groups = ItemTables::GroupKinds();
+    const bool grouped = ServiceRegistry::get_Inventory() && std::find(groups.begin(), groups.end(), kind) != groups.end();
+    if (!GameplaySeams::Inventory() || !grouped)
+        ThrowArgument("the item catalogue has no group of the content kind " + *name + " to draw from");
 }
 
 void FloorOps::SpawnBonusContent()

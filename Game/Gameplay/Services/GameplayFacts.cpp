@@ -9,7 +9,9 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Config/AreaLayouts.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
@@ -169,6 +171,33 @@ bool GameplayFloorLevels::CurrentFloorIsModeRun()
     return floor && floor->modeRun;
 }
 
+std::shared_ptr<WeightedTable> GameplayInventoryTables::GetTypeGroup(int32_t kind)
+{
+    Inventory& inventory = Deref(ServiceRegistry::get_Inventory());
+    const ItemGroup& group = inventory.GetTypeGroup(static_cast<ItemGroupKind>(kind));
+    Made& made = m_Tables[kind];
+    bool same = made.table && made.inventory == &inventory && made.table->Entries.size() == group.Entries.size();
+    for (size_t i = 0; same && i < group.Entries.size(); ++i)
+        same = made.table->Entries[i].Name == group.Entries[i].ItemId;
+    if (!same)
+    {
+        // The same object while the group stands: a drawer's weight snapshot stays on it.
+        if (!made.table)
+            made.table = std::make_shared<WeightedTable>();
+        made.table->Entries.clear();
+        for (const GroupEntry& e : group.Entries)
+            made.table->Entries.push_back({e.ItemId, 0, nullptr});
+        made.inventory = &inventory;
+    }
+    return made.table;
+}
+
+int32_t GameplayInventoryTables::GetDefinitionValue(const std::string& itemName)
+{
+    const ItemRef item = Deref(ServiceRegistry::get_Inventory()).FindItem(itemName);
+    return Deref(item.get()).get_Definition().MinLevel;
+}
+
 int32_t GameplayBalanceFacts::GetProgressCounterSum(Player& player)
 {
     const Character* active = player.get_ActiveCharacter();
@@ -212,6 +241,7 @@ void GameplayFacts::Publish(IGameEvents& events)
 {
     GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
     GameplaySeams::FloorLevels() = std::make_shared<GameplayFloorLevels>();
+    GameplaySeams::Inventory() = std::make_shared<GameplayInventoryTables>();
     GameplaySeams::BalanceFacts() = std::make_shared<GameplayBalanceFacts>();
     GameplayConstants::EncounterFacts() = std::make_shared<GameplayEncounterFacts>();
     PerkCatalog::CharacterFacts() = std::make_shared<GameplayCharacterPerkFacts>();

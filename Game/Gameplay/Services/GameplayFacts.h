@@ -4,6 +4,8 @@
 // records, the encounter rating's hero and reference enemy, a character's perk,
 // and the item roll's perks. The gameplay set-up publishes them.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,25 @@ public:
     bool HasUnlockId(Player& player, UnlockId unlock) override;
     // The player record keeps no requirement records yet: perks with a requirement are not rolled.
     bool HasRequirement(Player& player, PerkRequirement requirement) override;
+};
+
+// The item catalogue's groups as the area layouts draw from them: one table per group kind,
+// its entries the group's item ids, made again when the catalogue or the group changed.
+class GameplayInventoryTables final : public IInventoryTables
+{
+public:
+    // A kind the catalogue has no group of: the missing-key error.
+    std::shared_ptr<WeightedTable> GetTypeGroup(int32_t kind) override;
+    // The item's definition's least level (the key of the weights by definition value).
+    int32_t GetDefinitionValue(const std::string& itemName) override;
+
+private:
+    struct Made
+    {
+        const void* inventory = nullptr;
+        std::shared_ptr<WeightedTable> table;
+    };
+    std::map<int32_t, Made> m_Tables;
 };
 
 // The numbered floors of the registry's dungeon levels (read at each call), in floor order.
