@@ -5,7 +5,8 @@
 # is part 0's, in order (the audio clock's sample aside, which runs on across parts); both parts hit.
 # Beyond the fight, every line part 1 logs from its part line on is part 0's once the frame counter
 # and the audio clock, which run on across a restart, are lined up by one offset each
-# (restart_part_log.py names what a restart keeps by design and leaves out).
+# (restart_part_log.py names what a restart keeps by design and leaves out). The first kill splash
+# judged in each part is allowed: a restart starts the splash cooldown run out, as a first start does.
 #   player_fight_replay_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -28,6 +29,13 @@ hits=$(grep -c "^Fight: event 16, " "$work/fight0")
 [ "$hits" -ge 3 ] || { cat "$work/fight0"; echo "part 0 has $hits hits"; fail=1; }
 grep -qE "^Fight: event 16, Hero 0 hits Hero 0 for " "$work/fight0" || { echo "part 0: the console's hit is missing"; fail=1; }
 diff "$work/fight0" "$work/fight1" > "$work/fight.diff" || { head -30 "$work/fight.diff"; echo "part 1 fights otherwise than part 0"; fail=1; }
+for n in 1 2; do
+  first=$(grep -m 1 "^Effects: the kill splash of " "$work/out$n")
+  case "$first" in
+    *") is allowed at "*) ;;
+    *) echo "part $((n - 1)): the first kill splash is not allowed: ${first:-none judged}"; fail=1 ;;
+  esac
+done
 python3 "$(dirname "$0")/restart_part_log.py" "$work/out1" "$work/out2" || { echo "part 1 logs otherwise than part 0"; fail=1; }
 echo "part 0: $(wc -l < "$work/fight0") fight lines, $hits hits"
 exit $fail

@@ -10,9 +10,8 @@ frame number of the restarted part is the first part's plus one offset, and each
 plus another (both taken from the first such line, then held for every line). Game times
 (seconds since the engine started) and the device's wall clock are masked. Left out, by name:
 what a restart keeps by design (the app services' once-a-process work, the loading view, which the
-restart shows itself and whose bar runs from its own start, the engine's unload statistics, the kill splash's cooldown and roll,
-which live in its loaded settings asset, and the effects' instance numbers). Prints the lines
-compared and exits 1 with the first differences when they differ.
+restart shows itself and whose bar runs from its own start, the engine's unload statistics and the
+effects' instance numbers). Prints the lines compared and exits 1 with the first differences when they differ.
 """
 import re
 import sys
@@ -25,7 +24,6 @@ KEPT = [
     re.compile(r"^Test game service: score "),
     re.compile(r"^Rankings: level \d+ reported"),
     re.compile(r"^Loading view: "),
-    re.compile(r"^Effects: the kill splash of "),
     re.compile(r"^UnloadTime: "),
     re.compile(r"^Unloading \d+ [Uu]nused "),
     re.compile(r"^Total: [0-9.]+ ms \(FindLiveObjects"),

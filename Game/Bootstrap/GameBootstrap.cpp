@@ -1,4 +1,5 @@
 #include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Heroes/CharacterSplashSettings.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
@@ -161,6 +162,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
     // Every game picks from the start of the same stream, a restart's too.
     PickerStream::Shared().Seed();
+    // The kill splashes' cooldown and rolls too: a restart's first splash is judged as a first start's.
+    CharacterSplashSettings::ResetForGame();
     self->LogStep(0);
     co_yield nullptr;
 

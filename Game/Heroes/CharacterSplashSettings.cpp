@@ -20,6 +20,15 @@ SharedSlot& Slot()
     static auto* slot = new SharedSlot();
     return *slot;
 }
+
+// A stream of its own: a draw from the game's shared one at every kill would move every
+// later draw of the fight, and a seeded run would no longer meet the same fight.
+constexpr std::minstd_rand::result_type kSplashRollSeed = 20261231u;
+std::minstd_rand& SplashRolls()
+{
+    static auto* rolls = new std::minstd_rand(kSplashRollSeed);
+    return *rolls;
+}
 } // namespace
 
 OrvanEngine::Ref<CharacterSplashSettings>& CharacterSplashSettings::Shared()
@@ -42,6 +51,12 @@ void CharacterSplashSettings::ForgetShared()
     SharedSlot& slot = Slot();
     slot.settings = nullptr;
     slot.looked = false;
+}
+
+void CharacterSplashSettings::ResetForGame()
+{
+    ForgetShared();
+    SplashRolls().seed(kSplashRollSeed);
 }
 
 int32_t CharacterSplashSettings::get_Lookups() { return Slot().lookups; }
@@ -75,10 +90,8 @@ float CharacterSplashSettings::CooldownSeconds() const
 
 void CharacterSplashSettings::Reroll()
 {
-    // A stream of its own: a draw from the game's shared one at every kill would move every
-    // later draw of the fight, and a seeded run would no longer meet the same fight.
-    static std::minstd_rand* rolls = new std::minstd_rand(20261231u);
-    Roll = static_cast<float>((*rolls)() - std::minstd_rand::min()) / static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+    std::minstd_rand& rolls = SplashRolls();
+    Roll = static_cast<float>(rolls() - std::minstd_rand::min()) / static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
 }
 
 bool CharacterSplashSettings::Judge(int32_t kind)

@@ -31,6 +31,9 @@ public:
     static OrvanEngine::Ref<CharacterSplashSettings>& Shared();
     // Drops the copy; the next use looks for the asset again.
     static void ForgetShared();
+    // A new game's splashes as a first start's: the copy read again (its cooldown run out, its
+    // roll as stored) and the rolls from the start of their stream. A restart calls it.
+    static void ResetForGame();
     // How many times the asset has been looked for.
     static int32_t get_Lookups();
 

@@ -106,5 +106,35 @@ TEST_F(SplashWorld, EveryJudgedKillDrawsAFreshRollAndABadCooldownKeepsTheDefault
     quick->get_CooldownTimer().Tick(2.1f);
     EXPECT_TRUE(quick->Judge(2)) << "the stored cooldown of 2 s";
 }
+
+// A new game (a restart's too) judges its first kill as a first start does: the copy whose
+// cooldown is running is dropped for the asset read again, and the rolls start their stream over.
+TEST_F(SplashWorld, ANewGameDropsTheRunningCooldownAndStartsTheRollsOver)
+{
+    CharacterSplashSettings::ResetForGame();
+    const Ref<CharacterSplashSettings> first = Make({{2, 1.0f}});
+    std::vector<float> rolls;
+    for (int i = 0; i < 3; ++i)
+    {
+        first->Reroll();
+        rolls.push_back(first->Roll);
+    }
+    CharacterSplashSettings::Shared() = first;
+    EXPECT_TRUE(first->Judge(2));
+    EXPECT_FALSE(CharacterSplashSettings::Shared()->Judge(2)) << "the cooldown runs";
+
+    CharacterSplashSettings::ResetForGame();
+    EXPECT_FALSE(CharacterSplashSettings::Shared()) << "read again: this world has no asset";
+    const Ref<CharacterSplashSettings> again = Make({{2, 1.0f}});
+    EXPECT_TRUE(again->Judge(2)) << "the first splash of the new game";
+    std::vector<float> replayed{again->Roll};
+    for (int i = 0; i < 2; ++i)
+    {
+        again->Reroll();
+        replayed.push_back(again->Roll);
+    }
+    EXPECT_EQ(replayed, rolls) << "the same rolls as the game before drew from its start";
+    CharacterSplashSettings::ForgetShared();
+}
 } // namespace
 } // namespace Game::test
