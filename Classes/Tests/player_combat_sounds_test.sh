@@ -165,8 +165,8 @@ PY
 # The same fight in a window under Xvfb (-window on the fixed step, half the screen: no pixel is
 # read) logs the same lines as a headless run of it on the fixed step, seed and console words the
 # same: every line alike, in order, but the few that report the machine (wall-clock durations, a
-# context handle, a module address), whose numbers alone may differ, and the calendar's stamps (epoch
-# seconds), which may differ by the minutes between the two runs. In it each hero attack fires
+# context handle, a module address), whose numbers alone may differ, and the calendar's stamps by name
+# (fight_log_compare.py), which may differ by the minutes between the two runs. In it each hero attack fires
 # the hero model's Attack trigger and the hero animator's swing before the next attack, the swings
 # alternating between the even and the odd clips from clip 0, and enemies fall to the hero.
 if command -v xvfb-run > /dev/null 2>&1; then
@@ -182,29 +182,27 @@ if command -v xvfb-run > /dev/null 2>&1; then
     { tail -40 "$work/out-window"; echo "the windowed run failed"; exit 1; }
   grep -qF "orvan: no window can be opened" "$work/out-window" && { echo "no window was opened"; exit 1; }
   if grep -qE "Exception|Assertion failed" "$work/out-window"; then grep -E "Exception|Assertion failed" "$work/out-window" | head; exit 1; fi
-  "$python" - "$work/out-fixed" "$work/out-window" <<'PY' || exit 1
+  compare="$(dirname "$0")/fight_log_compare.py"
+  "$python" "$compare" "$work/out-fixed" "$work/out-window" || exit 1
+  # The allowance covers the named stamps only: a mission whose end alone moves, and a ten-digit
+  # number on another line, are differences.
+  "$python" - "$work/out-window" "$work/out-moved" "$work/out-fixed" "$work/out-fixed-n" "$work/out-window-n" <<'PY' || exit 2
 import re, sys
-# The lines that report the machine: their numbers are the wall clock's or the process's.
-machine = re.compile(r"(-> registered mono modules |OPENGL LOG: Creating |UnloadTime: |Total: .* ms \(FindLiveObjects|Timing: |Online: startup took )")
-number = re.compile(r"-?(0x)?[0-9a-f]*[0-9][0-9a-f.]*")
-stamp = re.compile(r"\b1[0-9]{9}\b")
-a, b = (open(p, errors="replace").read().splitlines() for p in sys.argv[1:3])
-if len(a) != len(b):
-    sys.exit("%d lines headless, %d in the window" % (len(a), len(b)))
-masked = 0
-for i, (x, y) in enumerate(zip(a, b)):
-    if x == y:
-        continue
-    if machine.match(x) and number.sub("N", x) == number.sub("N", y):
-        masked += 1
-        continue
-    sx, sy = stamp.findall(x), stamp.findall(y)
-    if stamp.sub("T", x) == stamp.sub("T", y) and len(sx) == len(sy) and all(abs(int(p) - int(q)) <= 600 for p, q in zip(sx, sy)):
-        masked += 1
-        continue
-    sys.exit("line %d differs:\n  headless %s\n  window   %s" % (i + 1, x, y))
-print("the window's %d lines are the headless run's (%d machine or calendar lines alike but for their numbers)" % (len(a), masked))
+window, moved, fixed, fixed_n, window_n = sys.argv[1:6]
+lines = open(window, errors="replace").read().splitlines()
+ends = [i for i, l in enumerate(lines) if re.match(r"^Mission: .* from 1[0-9]{9} to 1[0-9]{9}$", l)]
+if not ends:
+    sys.exit("the window's log starts no mission")
+head, end = lines[ends[0]].rsplit(" ", 1)
+lines[ends[0]] = "%s %d" % (head, int(end) + 300)
+open(moved, "w").write("\n".join(lines) + "\n")
+open(fixed_n, "w").write(open(fixed, errors="replace").read() + "Fight: a hit for 1000000000\n")
+open(window_n, "w").write(open(window, errors="replace").read() + "Fight: a hit for 1000000300\n")
 PY
+  for pair in "out-fixed out-moved" "out-fixed-n out-window-n"; do
+    set -- $pair
+    if "$python" "$compare" "$work/$1" "$work/$2" > /dev/null 2>&1; then echo "the comparison let a changed number through ($2)"; exit 1; fi
+  done
   "$python" - "$work/out-window" <<'PY' || exit 1
 import re, sys
 attacks, swings, deaths, pending = 0, [], 0, None
