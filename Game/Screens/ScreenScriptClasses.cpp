@@ -16,6 +16,7 @@
 #include "Game/Screens/Widgets/StateButton.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScalePunch.h"
+#include "Game/Screens/Widgets/ScrollTextContent.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
@@ -337,6 +338,10 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Label", &StateButton::Label)
         .Field("PriceText", &StateButton::PriceText)
         .Field("CurrencyIcon", &StateButton::CurrencyIcon);
+    img.Class<ScrollTextContent>("Game", "ScrollTextContent")
+        .Base<MenuBase>()
+        .Field("Anchor", &ScrollTextContent::Anchor)
+        .Field("TextLabel", &ScrollTextContent::TextLabel);
     img.Class<ItemSaleConfirmContent::Parameters>("Game", "ItemSaleConfirmParameters");
     img.Class<ItemSaleConfirmContent>("Game", "ItemSaleConfirmContent")
         .Base<MenuBase>()

@@ -23,7 +23,7 @@
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "Game/Shop/FloorMilestones.h"
-#include "Game/Shop/InfoPopupContent.h"
+#include "Game/Screens/Widgets/ScrollTextContent.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -162,7 +162,7 @@ void RestartRunMenu::ShowInfo()
         floors.push_back(row.first);
     const InfoNumbers numbers = InfoNumbersOf(floors, rules.Interval[0], rules.Interval[1]);
     const std::string text = LocalizedText::Get(kInfoKey, TextContext().Set("table", numbers.TableGap).Set("repeat", numbers.RepeatGap));
-    if (InfoPopupContent::Open(InfoButton ? InfoButton->get_transform() : nullptr, text))
+    if (ScrollTextContent::OpenBeside(InfoButton ? InfoButton->get_transform() : nullptr, text))
         Log("Restart: the info popup shows milestones every " + std::to_string(numbers.TableGap) + " and " + std::to_string(numbers.RepeatGap) + " floors");
 }
 

@@ -8,7 +8,6 @@
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/EventBadgeState.h"
 #include "Game/Shop/EventCatalog.h"
-#include "Game/Shop/InfoPopupContent.h"
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
@@ -342,10 +341,6 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Template", &ProductBonusMenu::Template)
         .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
         .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
-    img.Class<InfoPopupContent::InputParameters>("Game", "InfoPopupParameters");
-    img.Class<InfoPopupContent>("Game", "InfoPopupContent")
-        .Base<MenuBase>()
-        .Field("BodyText", &InfoPopupContent::BodyText);
     img.Class<RestartRowView>("Game", "RestartRowView")
         .Base<MonoBehaviour>()
         .Field("Root", &RestartRowView::Root)

@@ -26,7 +26,7 @@
 #include "Game/Presentation/Gestures/Recognizers.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
-#include "Game/Shop/InfoPopupContent.h"
+#include "Game/Screens/Widgets/ScrollTextContent.h"
 #include "Game/Shop/RestartRunMenu.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Gameplay/Items/ItemStack.h"
@@ -510,13 +510,96 @@ TEST(ScrollListPlacement, TheContentGoesBelowHighAnchorsAboveLowOnesAndStaysInsi
     }
 }
 
+// Content 35: a text shown at once, and once window 20 rests, its pointer brought over the button
+// that opened it, horizontally only (its own height and depth kept); a second opening replaces the
+// text and brings it again; another parameter type fails before anything shows; closing first stops it.
+TEST_F(WindowWorld, TheScrollTextBringsItsAnchorOverTheButtonOnceTheWindowRests)
+{
+    Ref<ScrollListMenu> w = Window<ScrollListMenu>(20);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("35");
+    go->SetActive(false);
+    go->AddComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(900, 260));
+    Ref<OrvanEngine::GameObject> pointer = OrvanEngine::New<OrvanEngine::GameObject>("Pointer");
+    Ref<OrvanEngine::RectTransform> pointerRect = pointer->AddComponent<OrvanEngine::RectTransform>();
+    pointerRect->SetParent(go->get_transform(), false);
+    pointerRect->set_localPosition(OrvanEngine::Vector3(0, 150, -2));
+    Ref<OrvanEngine::GameObject> body = OrvanEngine::New<OrvanEngine::GameObject>("Body");
+    body->AddComponent<OrvanEngine::RectTransform>()->SetParent(go->get_transform(), false);
+    Ref<ScrollTextContent> menu = go->AddComponent<ScrollTextContent>();
+    menu->Anchor = pointerRect;
+    menu->TextLabel = body->AddComponent<OrvanEngine::UI::Text>();
+    go->SetActive(true);
+    directory->AddContent(ScrollTextContent::kMenuId, go);
+    EXPECT_EQ(menu->get_AnchorStart(), OrvanEngine::Vector3(0, 150, -2)) << "kept when the content woke";
+
+    // The button on a screen of its own (an overlay canvas: its position is its screen point).
+    Ref<OrvanEngine::GameObject> screen = OrvanEngine::New<OrvanEngine::GameObject>("Screen");
+    screen->AddComponent<OrvanEngine::RectTransform>();
+    screen->AddComponent<OrvanEngine::Canvas>()->set_renderMode(OrvanEngine::RenderMode::ScreenSpaceOverlay);
+    Ref<OrvanEngine::GameObject> button = OrvanEngine::New<OrvanEngine::GameObject>("Help");
+    button->AddComponent<OrvanEngine::RectTransform>()->SetParent(screen->get_transform(), false);
+    button->get_transform()->set_position(OrvanEngine::Vector3(410, 260, 0));
+    const auto text = [&] { return menu->TextLabel->get_text() ? menu->TextLabel->get_text()->ToUTF8() : std::string(); };
+
+    ASSERT_TRUE(ScrollTextContent::OpenBeside(button->get_transform(), "Milestones every 2 floors"));
+    EXPECT_EQ(text(), "Milestones every 2 floors") << "shown at once";
+    EXPECT_TRUE(menu->get_IsScrolling());
+    EXPECT_EQ(menu->get_Scrolls(), 0) << "not while the window still grows";
+    RunUntilIdle();
+    EXPECT_EQ(menu->get_Scrolls(), 0) << "the window's show has just ended";
+    Frame();
+    EXPECT_EQ(menu->get_Scrolls(), 1);
+    EXPECT_TRUE(menu->get_IsScrolling());
+    Frame();
+    EXPECT_FALSE(menu->get_IsScrolling()) << "one frame after bringing it, the routine ends";
+    const OrvanEngine::Vector3 at = pointerRect->get_position();
+    const OrvanEngine::Vector3 local = pointerRect->get_localPosition();
+    EXPECT_NEAR(at.x, 410.0f, 1e-3f) << "over the button";
+    EXPECT_FLOAT_EQ(local.y, 150.0f);
+    EXPECT_FLOAT_EQ(local.z, -2.0f);
+    EXPECT_NE(local.x, 0.0f) << "the window pulled the popup in from the edge; only the pointer stays over the button";
+    EXPECT_NEAR(at.x - local.x, go->get_transform()->get_position().x, 1e-3f);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+
+    // Again, beside another button: the new text, brought again.
+    button->get_transform()->set_position(OrvanEngine::Vector3(-380, 200, 0));
+    ASSERT_TRUE(ScrollTextContent::OpenBeside(button->get_transform(), "Rewards every 3 floors"));
+    EXPECT_EQ(text(), "Rewards every 3 floors");
+    RunUntilIdle();
+    Frame();
+    Frame();
+    EXPECT_EQ(menu->get_Scrolls(), 2);
+    EXPECT_NEAR(pointerRect->get_position().x, -380.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(pointerRect->get_localPosition().y, 150.0f);
+
+    // Another type: the cast error, the text unchanged and no routine.
+    EXPECT_ANY_THROW(menu->Open(w, OrvanEngine::New<ScrollListMenu::InputParameters>()));
+    EXPECT_EQ(text(), "Rewards every 3 floors");
+    EXPECT_FALSE(menu->get_IsScrolling());
+    manager->CloseMenu(true);
+    RunUntilIdle();
+
+    // Closed while the window still grows: the routine goes with it and nothing moves.
+    ASSERT_TRUE(ScrollTextContent::OpenBeside(button->get_transform(), "x"));
+    EXPECT_TRUE(menu->get_IsScrolling());
+    menu->OnClosed();
+    EXPECT_FALSE(menu->get_IsScrolling());
+    RunUntilIdle();
+    Frame();
+    Frame();
+    EXPECT_EQ(menu->get_Scrolls(), 2);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+}
+
 // The two openers of window 20 issue 103 names: the restart content's info button (content 35) and
 // the item screens' sale (content 5), each centred on the control that asked and handing its content
 // its record; a busy manager does not open the sale.
 TEST_F(WindowWorld, TheRestartInfoAndTheItemSaleOpenWindow20CentredOnTheirButtons)
 {
     Ref<ScrollListMenu> w = Window<ScrollListMenu>(20);
-    Ref<FrameTestContent> info = Content(InfoPopupContent::kMenuId);
+    Ref<FrameTestContent> info = Content(ScrollTextContent::kMenuId);
     Ref<FrameTestContent> sale = Content(ItemSaleConfirmContent::kMenuId);
     Ref<OrvanEngine::GameObject> screen = OrvanEngine::New<OrvanEngine::GameObject>("Restart");
     screen->AddComponent<OrvanEngine::RectTransform>();
@@ -528,12 +611,11 @@ TEST_F(WindowWorld, TheRestartInfoAndTheItemSaleOpenWindow20CentredOnTheirButton
     restart->ShowInfo();
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 20);
-    EXPECT_EQ(w->ShownContentId(), InfoPopupContent::kMenuId);
+    EXPECT_EQ(w->ShownContentId(), ScrollTextContent::kMenuId);
     EXPECT_EQ(w->get_CenterOn(), button->get_transform());
-    const Ref<InfoPopupContent::InputParameters> text = info->lastParameters.As<InfoPopupContent::InputParameters>();
-    ASSERT_TRUE(text) << "the info's own record";
-    EXPECT_EQ(text->Anchor, button->get_transform());
-    EXPECT_FALSE(text->Text.empty());
+    const Ref<OrvanEngine::String> text = info->lastParameters.As<OrvanEngine::String>();
+    ASSERT_TRUE(text) << "the info's text";
+    EXPECT_FALSE(text->ToUTF8().empty());
     manager->CloseMenu(true);
     RunUntilIdle();
 
@@ -551,11 +633,11 @@ TEST_F(WindowWorld, TheRestartInfoAndTheItemSaleOpenWindow20CentredOnTheirButton
 
     // While the manager moves a window the sale opens nothing.
     const int32_t sales = sale->opened;
-    manager->OpenMenu(20, InfoPopupContent::kMenuId);
+    manager->OpenMenu(20, ScrollTextContent::kMenuId);
     ASSERT_TRUE(manager->get_IsBusy());
     ItemSaleConfirmContent::OpenFor(stack, nullptr);
     RunUntilIdle();
-    EXPECT_EQ(w->ShownContentId(), InfoPopupContent::kMenuId);
+    EXPECT_EQ(w->ShownContentId(), ScrollTextContent::kMenuId);
     EXPECT_EQ(sale->opened, sales);
     manager->CloseMenu(true);
     RunUntilIdle();

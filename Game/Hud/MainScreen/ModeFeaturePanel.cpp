@@ -20,7 +20,7 @@
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
-#include "Game/Shop/InfoPopupContent.h"
+#include "Game/Screens/Widgets/ScrollTextContent.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -431,7 +431,7 @@ void ModeFeaturePanel::OnFeatureClicked(ModeFeatureOption* option)
     if (!option || !option->get_View())
         return;
     const std::string description = option->Description();
-    if (InfoPopupContent::Open(option->get_View()->get_transform(), description))
+    if (ScrollTextContent::OpenBeside(option->get_View()->get_transform(), description))
         FeatureLog("the option \"" + option->get_View()->get_Label() + "\" shows its description \"" + description + "\" in window " +
                    std::to_string(kTooltipWindow));
 }
