@@ -1059,6 +1059,13 @@ OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int3
     default: return nullptr;
     }
 }
+
+OrvanEngine::Ref<OrvanEngine::UI::Button> AugmentTabMenu::GetButton(int32_t kind) const
+{
+    if (kind < 4 || kind > 7)
+        return nullptr;
+    return GetTutorialElement(kind).As<OrvanEngine::UI::Button>();
+}
 namespace
 {
 int32_t EventRunAugments(const ModeRunRecord& run)

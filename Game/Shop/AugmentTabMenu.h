@@ -210,6 +210,9 @@ public:
     // The element a tutorial step highlights (1-3 main tabs, 4 the header action, 5 the start
     // button, 6 the shop tab, 7 the first shop cell's button; none otherwise).
     OrvanEngine::Ref<OrvanEngine::Component> GetTutorialElement(int32_t id) const;
+    // The buttons the tutorial's finder asks for by kind: 4 the header's action, 5 the start button,
+    // 6 the shop tab, 7 the first shop cell's; none for any other kind or a button not made.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> GetButton(int32_t kind) const;
 
     void OnMainTabClicked(int32_t tab);
     void OnSubTabClicked(int32_t tab);

@@ -1,7 +1,9 @@
 #include "Game/Tutorials/UiQueries.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "Game/Base/Errors.h"
@@ -25,8 +27,17 @@
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/RestartRunMenu.h"
+#include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Heroes/ItemMenu.h"
 #include "Game/Heroes/SkillListMenu.h"
+#include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/RewardPopup.h"
+#include "Game/Screens/Social/PlayerNameMenu.h"
+#include "Game/Shop/AugmentTabMenu.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 
@@ -119,6 +130,102 @@ ButtonRef RestartFreeButton()
 
 RectRef RectOf(const ButtonRef& button) { return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr; }
 
+// A window of the manager as its class; none when it is not made or is of another class.
+template <class TWindow>
+OrvanEngine::Ref<TWindow> QueriedWindow(int32_t id)
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    return manager ? manager->GetMenu(id).As<TWindow>() : nullptr;
+}
+
+// The content the menu directory keeps under an id, as its class.
+template <class TContent>
+OrvanEngine::Ref<TContent> QueriedContent(int32_t id)
+{
+    const OrvanEngine::Ref<MenuDirectory>& directory = Ui::ServiceRegistry::get_MenuDirectory();
+    if (!directory || !directory->HasContent(id))
+        return nullptr;
+    const OrvanEngine::Ref<OrvanEngine::GameObject> content = directory->GetPrefab(id);
+    return content ? content->GetComponent<TContent>() : nullptr;
+}
+
+// The first shown button below an object (its own children first, in their order).
+ButtonRef FirstButtonBelow(const OrvanEngine::Ref<OrvanEngine::GameObject>& object)
+{
+    return object ? object->GetComponentInChildren<OrvanEngine::UI::Button>(false) : nullptr;
+}
+
+// The action button of the overview's row at an index while it shows a stack of the item kind,
+// worn by the active hero or not as asked. Rows past the ones shown keep a stack they no longer show.
+ButtonRef OverviewCellButton(size_t index, ItemType kind, bool worn)
+{
+    const OrvanEngine::Ref<TabbedOverviewMenu> overview = QueriedWindow<TabbedOverviewMenu>(TabbedOverviewMenu::kMenuId);
+    if (!overview || index >= overview->get_Cells().size() || index >= static_cast<size_t>(std::max(overview->get_ShownCount(), 0)))
+        return nullptr;
+    const OrvanEngine::Ref<InventoryItemCell>& cell = overview->get_Cells()[index];
+    const ItemStackRef stack = cell ? cell->get_Stack() : nullptr;
+    if (!stack || !stack->get_Item() || stack->get_Item()->Type != kind)
+        return nullptr;
+    Player* player = UiQueries::GetPlayer();
+    Character* hero = player ? player->get_ActiveCharacter() : nullptr;
+    if (!hero || hero->IsEquipped(*stack) != worn)
+        return nullptr;
+    return cell->ActionButton;
+}
+
+// Window 27's item screen while it shows a stack of item kind 1: its equip button.
+ButtonRef ItemScreenEquipButton()
+{
+    const OrvanEngine::Ref<CanvasMenuBase> window = QueriedWindow<CanvasMenuBase>(ItemMenu::kWindow);
+    const OrvanEngine::Ref<ItemMenu> screen = window ? window->CurrentContent().As<ItemMenu>() : nullptr;
+    const ItemStackRef stack = screen ? screen->get_Stack() : nullptr;
+    if (!stack || !stack->get_Item() || stack->get_Item()->Type != ItemType::Weapon)
+        return nullptr;
+    return screen->EquipButton;
+}
+
+ButtonRef AugmentButton(int32_t kind)
+{
+    const OrvanEngine::Ref<AugmentTabMenu> shop = QueriedWindow<AugmentTabMenu>(AugmentTabMenu::kMenuId);
+    return shop ? shop->GetButton(kind) : nullptr;
+}
+
+// The side menu's button that opens a menu (window 33 must be the side menu).
+ButtonRef SideMenuButtonFor(int32_t menu)
+{
+    const OrvanEngine::Ref<SideMenuScreen> side = QueriedWindow<SideMenuScreen>(SideMenuScreen::kMenuId);
+    return side ? side->GetActionButton(menu) : nullptr;
+}
+
+// Window 24's first shown button below its content object (the object its fader fades).
+ButtonRef RewardPopupFirstButton()
+{
+    const OrvanEngine::Ref<RewardPopup> popup = QueriedWindow<RewardPopup>(RewardPopup::kMenuId);
+    return popup && popup->Fader ? FirstButtonBelow(popup->Fader->get_gameObject()) : nullptr;
+}
+
+ButtonRef PlayerNameButton(bool first)
+{
+    const OrvanEngine::Ref<PlayerNameMenu> names = QueriedContent<PlayerNameMenu>(PlayerNameMenu::kMenuId);
+    return names ? (first ? names->ConfirmButton : names->ConnectButton) : nullptr;
+}
+
+// The HUD board's badge of a kind (or its first badge) and the first shown button below it.
+ButtonRef BadgeButton(std::optional<int32_t> kind)
+{
+    const PendingRewardPresenter* board = PendingRewardPresenter::Current();
+    if (!board)
+        return nullptr;
+    const OrvanEngine::Ref<HudBadge> badge = kind ? board->FindBadge(*kind) : board->get_Badges().empty() ? nullptr : board->get_Badges().front();
+    return badge ? FirstButtonBelow(badge->get_gameObject()) : nullptr;
+}
+
+ButtonRef ProgressPanelButton()
+{
+    Hud::HudController* hud = QueriedHud();
+    return hud && hud->Progress ? hud->Progress->get_gameObject()->GetComponent<OrvanEngine::UI::Button>() : nullptr;
+}
+
 [[noreturn]] void ThrowUnlisted(UiElementId element)
 {
     ThrowArgumentOutOfRange("Specified argument was out of the range of valid values. Parameter name: element, actual value " +
@@ -173,8 +280,58 @@ OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId elem
         return SkillCellButton(14);
     case UiElementId::EntryThirteenAction:
         return RestartFreeButton();
+    case UiElementId::ProgressPanel:
+        return ProgressPanelButton();
+    case UiElementId::ShopCostRow:
+        return AugmentButton(4);
+    case UiElementId::ShopTabFive:
+        return AugmentButton(5);
+    case UiElementId::ShopTabSix:
+        return AugmentButton(6);
+    case UiElementId::ShopTabSeven:
+        return AugmentButton(7);
+    case UiElementId::BaseScreenMenu29:
+        return SideMenuButtonFor(29);
+    case UiElementId::MenuEightAction:
+    {
+        // Window 8's one control: the tap that goes on from the preview.
+        const OrvanEngine::Ref<CharacterPreviewMenu> preview = QueriedWindow<CharacterPreviewMenu>(CharacterPreviewMenu::kMenuId);
+        return preview ? preview->CloseControl : nullptr;
+    }
+    case UiElementId::EntryFiftyOneFirst:
+        return PlayerNameButton(true);
+    case UiElementId::EntryFiftyOneSecond:
+        return PlayerNameButton(false);
+    case UiElementId::OverviewCellUnequipped:
+        return OverviewCellButton(1, ItemType::Weapon, false);
+    case UiElementId::ListEntryWeapon:
+        return ItemScreenEquipButton();
+    case UiElementId::OverviewAction:
+    {
+        // The overview's leave button: the one control of the window besides its tabs and rows.
+        const OrvanEngine::Ref<TabbedOverviewMenu> overview = QueriedWindow<TabbedOverviewMenu>(TabbedOverviewMenu::kMenuId);
+        return overview ? overview->CloseButton : nullptr;
+    }
+    case UiElementId::OverviewCellWeapon:
+        return OverviewCellButton(0, ItemType::Weapon, true);
+    case UiElementId::OverviewCellArmour:
+        return OverviewCellButton(0, ItemType::Armour, true);
+    case UiElementId::OverviewCellTrinket:
+        return OverviewCellButton(0, ItemType::Charm, true);
+    case UiElementId::RewardListFirst:
+        return RewardPopupFirstButton();
+    case UiElementId::PendingRewardChest:
+        return BadgeButton(5);
+    case UiElementId::PendingRewardFirst:
+        return BadgeButton(std::nullopt);
+    case UiElementId::EntryTwentyThreeAction:
+        // Content 23 (the hero details) has no action button of its own: each of its buttons opens
+        // another content over it.
+        return nullptr;
+    case UiElementId::MenuNineAction:
+        // Window 9 is a frame with close and back controls only; the action is its content's.
+        return nullptr;
     default:
-        // Listed, but on a screen this game does not build: it is not there.
         return nullptr;
     }
 }
@@ -209,6 +366,12 @@ OrvanEngine::Ref<OrvanEngine::RectTransform> UiQueries::FindRect(UiElementId ele
     case UiElementId::ShopTabFive:
     case UiElementId::EntryTwentyThreeAction:
         return RectOf(FindButton(element, true));
+    case UiElementId::BaseScreenMenu65:
+        return RectOf(SideMenuButtonFor(65));
+    case UiElementId::BaseScreenMenu23:
+        return RectOf(SideMenuButtonFor(23));
+    case UiElementId::BaseScreenMenu29:
+        return RectOf(SideMenuButtonFor(29));
     default:
         return nullptr;
     }

@@ -138,6 +138,20 @@ void SideMenuScreen::Refresh()
     SideMenuLog("open " + (open.empty() ? std::string("none") : open) + "; greyed " + (greyed.empty() ? std::string("none") : greyed));
 }
 
+OrvanEngine::Ref<OrvanEngine::UI::Button> SideMenuScreen::GetActionButton(int32_t menu)
+{
+    if (m_Buttons.empty())
+    {
+        const auto found = get_gameObject()->GetComponentsInChildren<SideMenuButton>(true);
+        for (int32_t i = 0; i < found.Length(); ++i)
+            m_Buttons.push_back(found[i]);
+    }
+    for (const OrvanEngine::Ref<SideMenuButton>& button : m_Buttons)
+        if (button && (button->WindowId == kFeatureWindow ? button->ContentId : button->WindowId) == menu)
+            return button->Button;
+    return nullptr;
+}
+
 void SideMenuScreen::FillCarousel()
 {
     const OrvanEngine::Ref<RewardCellCarousel> carousel = get_gameObject()->GetComponentInChildren<RewardCellCarousel>(true);

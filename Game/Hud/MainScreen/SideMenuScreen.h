@@ -7,6 +7,7 @@
 // (SlidePanel); the HUD moves aside as far as the panel comes in.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Menus/StubMenus.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -84,6 +85,9 @@ public:
     void PlacePanel(float x);
     // Slides the panel from where it is to open.
     void SettleOpen();
+    // The button that opens a menu: a feature content by its id (window 9), else a screen of its
+    // own by its window id; none when no button leads there.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> GetActionButton(int32_t menu);
 
 private:
     OrvanEngine::Enumerator Slide(float from, float to, bool easeOut, float seconds);
@@ -92,6 +96,8 @@ private:
     int32_t m_Slide = 0;
     float m_HudRestX = 0.0f;
     bool m_HudRestKept = false;
+    // The prefab's buttons, gathered once: the window is made once and keeps them.
+    std::vector<OrvanEngine::Ref<SideMenuButton>> m_Buttons;
 };
 
 } // namespace Game
