@@ -79,9 +79,9 @@ struct CompetitionFeedWorld : GameWorld
         saved.Restore();
         GameWorld::TearDown();
     }
-    static CompetitionFeedItem Item(const char* author, int32_t type, const char* parameter = "")
+    static ContentFeedItem Item(const char* author, int32_t type, const char* parameter = "")
     {
-        CompetitionFeedItem item;
+        ContentFeedItem item;
         item.Author = author;
         item.Id = std::string(author) + std::to_string(type) + parameter;
         item.Type = type;
@@ -329,7 +329,7 @@ TEST_F(FeedTickerWorld, OwnItemsShowAtOnceAndTheOthersAfterTheDrawnGap)
     EXPECT_TRUE(ticker->Poll());
     EXPECT_EQ(Authors(), std::vector<std::string>{"Bo"});
     // The player's own item does not wait for any gap.
-    CompetitionFeedItem own = Item("Me", 8);
+    ContentFeedItem own = Item("Me", 8);
     entry->Feed.Add(own);
     EXPECT_TRUE(ticker->Poll());
     EXPECT_EQ(Authors(), (std::vector<std::string>{"Someone", "Bo"}));

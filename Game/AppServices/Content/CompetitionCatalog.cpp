@@ -330,7 +330,7 @@ std::string CompetitionCatalog::NewItemId()
     return id;
 }
 
-std::optional<CompetitionFeedItem> CompetitionCatalog::PostFeedItem(const std::string& id, int32_t type, bool queue, const std::string& parameter)
+std::optional<ContentFeedItem> CompetitionCatalog::PostFeedItem(const std::string& id, int32_t type, bool queue, const std::string& parameter)
 {
     const std::shared_ptr<ModeContentEntry>* found = Entries.TryGet(id);
     if (found == nullptr)
@@ -339,7 +339,7 @@ std::optional<CompetitionFeedItem> CompetitionCatalog::PostFeedItem(const std::s
         return std::nullopt;
     }
     Player* player = CurrentPlayer ? CurrentPlayer() : nullptr;
-    CompetitionFeedItem item;
+    ContentFeedItem item;
     item.Type = type;
     item.Id = NewItemId();
     item.Parameter = parameter;
@@ -352,7 +352,7 @@ std::optional<CompetitionFeedItem> CompetitionCatalog::PostFeedItem(const std::s
     return item;
 }
 
-std::optional<CompetitionFeedItem> CompetitionCatalog::Join(const std::string& id)
+std::optional<ContentFeedItem> CompetitionCatalog::Join(const std::string& id)
 {
     if (!Initialised || !Synchronised)
     {
@@ -372,7 +372,7 @@ std::optional<CompetitionFeedItem> CompetitionCatalog::Join(const std::string& i
     entry.Owner = player;
     entry.PlayerParticipant.emplace();
     entry.UpdatePlayerParticipant();
-    std::optional<CompetitionFeedItem> item = PostFeedItem(id, CompetitionFeedItem::kJoined, true, std::string());
+    std::optional<ContentFeedItem> item = PostFeedItem(id, ContentFeedItem::kJoined, true, std::string());
     RequestExchange();
     Log("Competitions: joined " + id);
     return item;

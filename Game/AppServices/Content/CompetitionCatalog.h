@@ -28,7 +28,7 @@ namespace Game::App
 struct CompetitionSyncItem
 {
     CompetitionParticipant Participant;
-    std::vector<CompetitionFeedItem> Items;
+    std::vector<ContentFeedItem> Items;
     static void Describe(JsonFields<CompetitionSyncItem>& f);
 };
 struct CompetitionExchangeRequest
@@ -39,7 +39,7 @@ struct CompetitionExchangeRequest
 // The player's side of each joined competition the server has not confirmed, stored beside the cache.
 struct CompetitionRunSide
 {
-    std::vector<CompetitionFeedItem> Outbox;
+    std::vector<ContentFeedItem> Outbox;
     int32_t ClaimedScore = 0;
     static void Describe(JsonFields<CompetitionRunSide>& f);
 };
@@ -93,8 +93,8 @@ public:
     ModeContentEntry* PickOffer();
     ModeContentEntry& ImportRecord(const CompetitionRecord& record, Player* player);
     // The player's run started in a competition; the join item posted and an exchange asked for.
-    std::optional<CompetitionFeedItem> Join(const std::string& id);
-    std::optional<CompetitionFeedItem> PostFeedItem(const std::string& id, int32_t type, bool queue, const std::string& parameter);
+    std::optional<ContentFeedItem> Join(const std::string& id);
+    std::optional<ContentFeedItem> PostFeedItem(const std::string& id, int32_t type, bool queue, const std::string& parameter);
     int32_t CountClaimableTiers();
     void RequestExchange() { NextExchangeTime = 0; }
 

@@ -38,7 +38,7 @@ int32_t CompetitionFeedText::CountOf(const std::string& parameter)
     return std::max(n, 1);
 }
 
-CompetitionFeedLine CompetitionFeedText::Format(const CompetitionFeedItem& item, ModeContentEntry& entry)
+CompetitionFeedLine CompetitionFeedText::Format(const ContentFeedItem& item, ModeContentEntry& entry)
 {
     CompetitionFeedLine line;
     entry.UpdatePlayerParticipant();
@@ -59,7 +59,7 @@ CompetitionFeedLine CompetitionFeedText::Format(const CompetitionFeedItem& item,
         if (medal >= 0 && medal <= 2)
             line.MedalIcon = kMedalIcons[medal];
     }
-    if (item.Type < 0 || item.Type > CompetitionFeedItem::kLastType)
+    if (item.Type < 0 || item.Type > ContentFeedItem::kLastType)
     {
         LogError(kUnknownTypeError + std::to_string(item.Type));
         return line;

@@ -34,7 +34,7 @@ struct CompetitionFeedText
     static constexpr const char* kUnknownTypeError = "Competition feed: no text for a feed item of type ";
 
     // The item's line in its competition; a type beyond 10 logs an error and gives an empty line.
-    static CompetitionFeedLine Format(const CompetitionFeedItem& item, ModeContentEntry& entry);
+    static CompetitionFeedLine Format(const ContentFeedItem& item, ModeContentEntry& entry);
     // A floor count from the item's parameter: 1 when it is no whole number or below 1.
     static int32_t CountOf(const std::string& parameter);
 };

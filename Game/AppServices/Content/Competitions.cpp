@@ -72,7 +72,7 @@ std::string Check(CompetitionRecord& r)
         Cut(p.Name);
         Cut(p.Label);
     }
-    for (CompetitionFeedItem& item : r.Feed)
+    for (ContentFeedItem& item : r.Feed)
     {
         Cut(item.Author);
         Cut(item.Id);
@@ -208,9 +208,9 @@ int32_t CompetitionParticipant::GetMedal(const std::vector<CompetitionParticipan
     return score == sorted[third].Score ? 2 : -1;
 }
 
-void CompetitionFeedItem::Describe(JsonFields<CompetitionFeedItem>& f)
+void ContentFeedItem::Describe(JsonFields<ContentFeedItem>& f)
 {
-    f("Author", &CompetitionFeedItem::Author)("Id", &CompetitionFeedItem::Id)("Type", &CompetitionFeedItem::Type)("Parameter", &CompetitionFeedItem::Parameter);
+    f("Author", &ContentFeedItem::Author)("Id", &ContentFeedItem::Id)("Type", &ContentFeedItem::Type)("Parameter", &ContentFeedItem::Parameter);
 }
 
 void CompetitionRecord::Describe(JsonFields<CompetitionRecord>& f)
@@ -219,35 +219,35 @@ void CompetitionRecord::Describe(JsonFields<CompetitionRecord>& f)
         "JoinTime", &CompetitionRecord::JoinTime)("ServerNote", &CompetitionRecord::ServerNote)("Status", &CompetitionRecord::Status);
 }
 
-void CompetitionFeed::AddPlaceholder()
+void ContentFeed::AddPlaceholder()
 {
     if (Items.size() >= kMaxLatest)
         return;
-    if (!Items.empty() && Items.front().Type == CompetitionFeedItem::kPlaceholder)
+    if (!Items.empty() && Items.front().Type == ContentFeedItem::kPlaceholder)
         return;
-    CompetitionFeedItem placeholder;
+    ContentFeedItem placeholder;
     Items.insert(Items.begin(), placeholder);
 }
 
-void CompetitionFeed::Merge(const std::vector<CompetitionFeedItem>& list, bool synchronised)
+void ContentFeed::Merge(const std::vector<ContentFeedItem>& list, bool synchronised)
 {
     if (list.empty())
         return;
     std::set<std::string> known;
-    for (const CompetitionFeedItem& i : Items)
+    for (const ContentFeedItem& i : Items)
         known.insert(i.Id);
-    for (const CompetitionFeedItem& i : OthersPending)
+    for (const ContentFeedItem& i : OthersPending)
         known.insert(i.Id);
-    for (const CompetitionFeedItem& i : OwnPending)
+    for (const ContentFeedItem& i : OwnPending)
         known.insert(i.Id);
-    std::vector<CompetitionFeedItem> fresh;
-    for (const CompetitionFeedItem& i : list)
+    std::vector<ContentFeedItem> fresh;
+    for (const ContentFeedItem& i : list)
         if (known.insert(i.Id).second)
             fresh.push_back(i);
     if (synchronised && Merged)
     {
-        for (CompetitionFeedItem& i : fresh)
-            if (i.Type != CompetitionFeedItem::kServerJoin)
+        for (ContentFeedItem& i : fresh)
+            if (i.Type != ContentFeedItem::kServerJoin)
                 OthersPending.push_back(std::move(i));
         return;
     }
@@ -256,34 +256,34 @@ void CompetitionFeed::Merge(const std::vector<CompetitionFeedItem>& list, bool s
         Merged = true;
 }
 
-void CompetitionFeed::Add(const CompetitionFeedItem& item)
+void ContentFeed::Add(const ContentFeedItem& item)
 {
-    if (std::any_of(Items.begin(), Items.end(), [&](const CompetitionFeedItem& i) { return i.Id == item.Id; }))
+    if (std::any_of(Items.begin(), Items.end(), [&](const ContentFeedItem& i) { return i.Id == item.Id; }))
         return;
-    std::erase_if(OthersPending, [&](const CompetitionFeedItem& i) { return i.Id == item.Id; });
+    std::erase_if(OthersPending, [&](const ContentFeedItem& i) { return i.Id == item.Id; });
     OwnPending.push_back(item);
 }
 
 namespace competition_detail
 {
-std::optional<CompetitionFeedItem> Take(std::deque<CompetitionFeedItem>& queue, std::vector<CompetitionFeedItem>& shown)
+std::optional<ContentFeedItem> Take(std::deque<ContentFeedItem>& queue, std::vector<ContentFeedItem>& shown)
 {
     if (queue.empty())
         return std::nullopt;
-    CompetitionFeedItem item = std::move(queue.front());
+    ContentFeedItem item = std::move(queue.front());
     queue.pop_front();
     shown.push_back(item);
     return item;
 }
 } // namespace competition_detail
 
-std::optional<CompetitionFeedItem> CompetitionFeed::TakeOtherPending() { return competition_detail::Take(OthersPending, Items); }
-std::optional<CompetitionFeedItem> CompetitionFeed::TakeOwnPending() { return competition_detail::Take(OwnPending, Items); }
+std::optional<ContentFeedItem> ContentFeed::TakeOtherPending() { return competition_detail::Take(OthersPending, Items); }
+std::optional<ContentFeedItem> ContentFeed::TakeOwnPending() { return competition_detail::Take(OwnPending, Items); }
 
-std::vector<CompetitionFeedItem> CompetitionFeed::GetLatest() const
+std::vector<ContentFeedItem> ContentFeed::GetLatest() const
 {
     const size_t from = Items.size() > kMaxLatest ? Items.size() - kMaxLatest : 0;
-    return std::vector<CompetitionFeedItem>(Items.begin() + static_cast<std::ptrdiff_t>(from), Items.end());
+    return std::vector<ContentFeedItem>(Items.begin() + static_cast<std::ptrdiff_t>(from), Items.end());
 }
 
 OrderedDict<std::string, CompetitionRecord> ReadCompetitionAnswer(const JsonValue& answer)
@@ -424,11 +424,11 @@ std::vector<CompetitionTier> ModeContentEntry::GetClaimableTiers()
     return tiers;
 }
 
-void ModeContentEntry::RemoveDelivered(const std::vector<CompetitionFeedItem>& delivered)
+void ModeContentEntry::RemoveDelivered(const std::vector<ContentFeedItem>& delivered)
 {
     std::set<std::string> ids;
-    for (const CompetitionFeedItem& i : delivered)
+    for (const ContentFeedItem& i : delivered)
         ids.insert(i.Id);
-    std::erase_if(Outbox, [&](const CompetitionFeedItem& i) { return ids.count(i.Id) > 0; });
+    std::erase_if(Outbox, [&](const ContentFeedItem& i) { return ids.count(i.Id) > 0; });
 }
 } // namespace Game

@@ -87,36 +87,36 @@ struct CompetitionParticipant
     static void Describe(JsonFields<CompetitionParticipant>& f);
 };
 
-struct CompetitionFeedItem
+struct ContentFeedItem
 {
     std::string Author;
     std::string Id;
     int32_t Type = 0;
     std::string Parameter;
     static constexpr int32_t kPlaceholder = 0, kServerJoin = 1, kJoined = 8, kLastType = 10;
-    static void Describe(JsonFields<CompetitionFeedItem>& f);
+    static void Describe(JsonFields<ContentFeedItem>& f);
 };
 
 // What a competition's feed has shown and what waits to be shown.
-class CompetitionFeed
+class ContentFeed
 {
 public:
     static constexpr size_t kMaxLatest = 10;
-    std::vector<CompetitionFeedItem> Items;
-    std::deque<CompetitionFeedItem> OthersPending;
-    std::deque<CompetitionFeedItem> OwnPending;
+    std::vector<ContentFeedItem> Items;
+    std::deque<ContentFeedItem> OthersPending;
+    std::deque<ContentFeedItem> OwnPending;
     bool Merged = false;
 
     // A placeholder in front while fewer than ten show and the first is none.
     void AddPlaceholder();
     // New ids only; once synchronised, the first merge shows them and later ones queue them (server joins dropped).
-    void Merge(const std::vector<CompetitionFeedItem>& list, bool synchronised);
+    void Merge(const std::vector<ContentFeedItem>& list, bool synchronised);
     // The player's own item: nothing when shown already, else queued, replacing the server's copy.
-    void Add(const CompetitionFeedItem& item);
+    void Add(const ContentFeedItem& item);
     // The first waiting item, now shown; none when none waits.
-    std::optional<CompetitionFeedItem> TakeOtherPending();
-    std::optional<CompetitionFeedItem> TakeOwnPending();
-    std::vector<CompetitionFeedItem> GetLatest() const;
+    std::optional<ContentFeedItem> TakeOtherPending();
+    std::optional<ContentFeedItem> TakeOwnPending();
+    std::vector<ContentFeedItem> GetLatest() const;
 };
 
 // The server's record of one competition.
@@ -124,7 +124,7 @@ struct CompetitionRecord
 {
     CompetitionInfo Definition;
     std::vector<CompetitionParticipant> Participants;
-    std::vector<CompetitionFeedItem> Feed;
+    std::vector<ContentFeedItem> Feed;
     int64_t JoinTime = -1;
     std::string ServerNote;
     int32_t Status = 0;
@@ -161,14 +161,14 @@ public:
 
     CompetitionInfo Definition;
     std::vector<CompetitionParticipant> Participants;
-    CompetitionFeed Feed;
+    ContentFeed Feed;
     int64_t JoinTime = -1;
     std::string ServerNote;
     int32_t Status = 0;
     // The player's own standing; none until a run is attached.
     std::optional<CompetitionParticipant> PlayerParticipant;
     // The player's feed items the server has not confirmed.
-    std::vector<CompetitionFeedItem> Outbox;
+    std::vector<ContentFeedItem> Outbox;
     // The highest tier threshold already claimed.
     int32_t ClaimedScore = 0;
 
@@ -189,7 +189,7 @@ public:
     int32_t CountClaimedTiers();
     std::vector<CompetitionTier> GetClaimableTiers();
     // Drops the delivered ones (by id) from the outbox.
-    void RemoveDelivered(const std::vector<CompetitionFeedItem>& delivered);
+    void RemoveDelivered(const std::vector<ContentFeedItem>& delivered);
 
     Player* Owner = nullptr;
 };

@@ -64,12 +64,12 @@ TEST(CompetitionMedals, TiesShareAPlaceAndLeaveTheNextOnesOut)
 
 TEST(CompetitionFeed, TheFirstSynchronisedMergeShowsAndLaterOnesQueueNewIdsOnly)
 {
-    CompetitionFeed feed;
+    ContentFeed feed;
     feed.AddPlaceholder();
     feed.Merge({{"a", "1", 2, "3"}}, false);
     feed.Merge({{"a", "1", 2, "3"}, {"b", "2", 3, ""}}, true);
     ASSERT_EQ(feed.Items.size(), 3u) << "the first synchronised merge shows";
-    EXPECT_EQ(feed.Items[0].Type, CompetitionFeedItem::kPlaceholder);
+    EXPECT_EQ(feed.Items[0].Type, ContentFeedItem::kPlaceholder);
     feed.Merge({{"b", "2", 3, ""}, {"c", "3", 1, ""}, {"d", "4", 6, "sword"}, {"me", "5", 8, ""}}, true);
     EXPECT_EQ(feed.Items.size(), 3u);
     ASSERT_EQ(feed.OthersPending.size(), 2u) << "a server join is not queued";
@@ -83,7 +83,7 @@ TEST(CompetitionFeed, TheFirstSynchronisedMergeShowsAndLaterOnesQueueNewIdsOnly)
     EXPECT_FALSE(feed.TakeOtherPending());
     for (int i = 0; i < 25; ++i)
         feed.Items.push_back({"x", "n" + std::to_string(i), 2, ""});
-    const std::vector<CompetitionFeedItem> latest = feed.GetLatest();
+    const std::vector<ContentFeedItem> latest = feed.GetLatest();
     ASSERT_EQ(latest.size(), 10u);
     EXPECT_EQ(latest.back().Id, "n24");
 }

@@ -139,7 +139,7 @@ OrvanEngine::Enumerator CompetitionFeedMenu::ListRoutine()
         LogError(std::string(kLogPrefix) + "no competition of the active run " + (key ? *key : std::string()));
         co_return;
     }
-    const std::vector<CompetitionFeedItem> items = entry->Feed.GetLatest();
+    const std::vector<ContentFeedItem> items = entry->Feed.GetLatest();
     std::string shown;
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {

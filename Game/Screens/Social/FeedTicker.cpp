@@ -308,7 +308,7 @@ bool FeedTicker::Poll()
         LogError(std::string(kTickerLog) + "no competition " + key.substr(0, 64) + " for the active run; the ticker stops");
         return false;
     }
-    std::optional<CompetitionFeedItem> item = entry->Feed.TakeOwnPending();
+    std::optional<ContentFeedItem> item = entry->Feed.TakeOwnPending();
     const float elapsed = Now() - m_LastShown;
     if (!item && elapsed > static_cast<float>(kMinGapSeconds))
     {
