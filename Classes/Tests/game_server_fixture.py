@@ -117,6 +117,10 @@ def competition_route(handler, path, body):
     return 200, competition_records(entries if isinstance(entries, dict) else None, later, handler.server.competitions_feed_item)
 
 
+# The message service's live and testing bases with the game's path segment.
+MESSAGE_PREFIXES = ("/msg/live/orvan/", "/msg/testing/orvan/")
+
+
 def server_message(port):
     # Its id needs encoding in a path; a web action (tracked as "summer") and a menu action.
     return {"id": "msg/7", "title": "Welcome back", "banner": "http://127.0.0.1:%d/messages/banner.png" % port,
@@ -283,9 +287,17 @@ class Handler(BaseHTTPRequestHandler):
 
     def route(self, body):
         path = self.path.split("?", 1)[0]
-        for prefix in ("/v1/",):
-            if path.startswith(prefix):
-                path = path[len(prefix):]
+        # The message service has its own bases (player_common.sh points both at /msg/): asked
+        # below the backend's, it is not there.
+        service = next((p for p in MESSAGE_PREFIXES if path.startswith(p)), None)
+        if service:
+            path = "messages/" + path[len(service):]
+        else:
+            for prefix in ("/v1/",):
+                if path.startswith(prefix):
+                    path = path[len(prefix):]
+            if path.startswith("messages/"):
+                return 404, {"code": 0}
         answer = self.events_route(path)
         if answer is not None:
             return answer

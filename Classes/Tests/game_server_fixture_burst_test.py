@@ -57,7 +57,7 @@ def main():
             connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
             start.wait()
             body = json.dumps({"accountId": "acc-1", "token": "t", "trigger": "burst%d" % n})
-            connection.request("POST", "/v1/messages/query", body, {"Content-Type": "application/json"})
+            connection.request("POST", "/msg/live/orvan/query", body, {"Content-Type": "application/json"})
             reply = connection.getresponse()
             answers[n] = (reply.status, reply.read())
             connection.close()

@@ -66,7 +66,7 @@ for p in loads:
 # The message service is asked at the area's loaded end (not at its start), after the won floor's
 # ask; a lost floor asks nothing: one ask a floor the run won.
 lines = [json.loads(l) for l in open(sys.argv[1])]
-asked = [l["body"].get("trigger") for l in lines if l["path"].endswith("messages/query") and isinstance(l.get("body"), dict)]
+asked = [l["body"].get("trigger") for l in lines if l["path"] == "/msg/live/orvan/query" and isinstance(l.get("body"), dict)]
 assert asked.count("area_loaded") == 1 and "floor_reached" in asked and asked.index("floor_reached") < asked.index("area_loaded"), asked
 assert asked.count("floor_reached") == int(sys.argv[3]), (asked, sys.argv[3])
 summaries = [e["Params"] for e in events if e["Header"]["name"] == "run_summary"]

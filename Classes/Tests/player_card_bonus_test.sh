@@ -34,6 +34,7 @@ import json, sys
 root, port, cap, cooldown = sys.argv[1:5]
 services = json.load(open(root + "/Config/ServiceSettings.json"))
 services["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+services["GameServer"] = {"LiveBaseUrl": "http://127.0.0.1:%s/msg/live/" % port, "TestBaseUrl": "http://127.0.0.1:%s/msg/testing/" % port, "GamePath": "orvan"}
 json.dump(services, open(root + "/Config/ServiceSettings.json", "w"))
 table = json.load(open(root + "/Config/CardOffers.json"))
 table["bonusOffers"] = True

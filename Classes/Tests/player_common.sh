@@ -376,8 +376,8 @@ stop_game_server() {
   fixture=
 }
 
-# The sample assets copied to $work/assets with the live services' address at the stand-in
-# server's $port.
+# The sample assets copied to $work/assets with the live services' and the message service's
+# addresses at the stand-in server's $port.
 game_server_assets() {
   rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
   python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
@@ -386,6 +386,9 @@ path, port = sys.argv[1], sys.argv[2]
 data = json.load(open(path))
 data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
 data["MessageHosts"] = ["http://127.0.0.1:%s/live" % port, "http://127.0.0.1:%s/testing" % port]
+# The message service's own bases, apart from the backend's: the fixture serves it below /msg/.
+data["GameServer"] = {"LiveBaseUrl": "http://127.0.0.1:%s/msg/live/" % port, "TestBaseUrl": "http://127.0.0.1:%s/msg/testing/" % port,
+                      "GamePath": "orvan"}
 json.dump(data, open(path, "w"))
 PY
 }

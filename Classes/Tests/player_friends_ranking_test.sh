@@ -59,7 +59,7 @@ import json, sys
 log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
 # The message service is asked at the log-in and once for the levels the experience bought in one frame
 # (a trigger still being asked is not asked again).
-triggers = [e["body"]["trigger"] for e in log if e["path"] == "/v1/messages/query"]
+triggers = [e["body"]["trigger"] for e in log if e["path"] == "/msg/live/orvan/query"]
 assert triggers == ["logged_in", "level_up"], triggers
 asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
 # Asked under the player's shown name: the upload's answer renamed the player to "Ada/Lo" before the social log-in.

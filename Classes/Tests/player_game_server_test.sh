@@ -84,7 +84,7 @@ for line in open(sys.argv[1]):
     if e["path"] == "/v1/sync" and synced:
         continue
     synced = synced or e["path"] == "/v1/sync"
-    if e["path"] not in ("/v1/competitions/exchange", "/v1/logs", "/v1/messages/query") and not e["path"].startswith("/v1/rankings/"):
+    if e["path"] not in ("/v1/competitions/exchange", "/v1/logs", "/msg/live/orvan/query") and not e["path"].startswith("/v1/rankings/"):
         print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
 want="GET /v1/sync version
 POST /v1/login version

@@ -58,7 +58,7 @@ grep -qF -e "$hex" -e "orvan-token-1" "$work/out1" && { echo "run 1: the token i
 python3 - "$work/fixture.log" "$hex" <<'PY' || { echo "run 1: the device registration the server saw"; fail=1; }
 import json, sys
 entries = [json.loads(l) for l in open(sys.argv[1])]
-devices = [e for e in entries if e["path"] == "/v1/messages/devices/acc-1001"]
+devices = [e for e in entries if e["path"] == "/msg/live/orvan/devices/acc-1001"]
 assert len(devices) == 1, devices
 body = devices[0]["body"]
 assert devices[0]["method"] == "POST", devices[0]

@@ -31,11 +31,11 @@ for status in Delivered Shown; do grep -qx "Messages: msg/7 $status reported" "$
 "$python" - "$work" <<'PY' || { echo "the fixture's record"; fail=1; }
 import json, sys
 log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
-queries = [e["body"] for e in log if e["path"] == "/v1/messages/query"]
+queries = [e["body"] for e in log if e["path"] == "/msg/live/orvan/query"]
 # The log-in asks for its own trigger's messages (none served), the console line for the floor's.
 assert sorted(q["trigger"] for q in queries) == ["floor_reached", "logged_in"], queries
 assert any(e["path"] == "/messages/banner.png" for e in log), "no banner fetched"
-statuses = [e["body"]["status"] for e in log if e["path"] == "/v1/messages/msg%2F7/status"]
+statuses = [e["body"]["status"] for e in log if e["path"] == "/msg/live/orvan/msg%2F7/status"]
 # Each status is its own request, sent without waiting for the one before: the fixture may
 # take them in either order.
 assert sorted(statuses) == ["Delivered", "Shown"], statuses
@@ -116,7 +116,7 @@ if [ -s "$work/read-point" ]; then
 import json, sys
 def statuses(name):
     log = [json.loads(l) for l in open(sys.argv[1] + "/" + name)]
-    return [e["body"]["status"] for e in log if e["path"] == "/v1/messages/msg%2F7/status"]
+    return [e["body"]["status"] for e in log if e["path"] == "/msg/live/orvan/msg%2F7/status"]
 assert sorted(statuses("fixture2.log")) == ["Delivered", "FirstAction", "Shown"], statuses("fixture2.log")
 statuses = statuses("fixture.log")
 # Run 3's record: delivered, shown, its second action; no dismissal after an action.

@@ -577,6 +577,7 @@ wait_bundle() { # the API's address
 import json, sys
 data = json.load(open(sys.argv[1]))
 data["LiveApiUrl"] = sys.argv[2]
+data["GameServer"] = {"LiveBaseUrl": sys.argv[2] + "msg/live/", "TestBaseUrl": sys.argv[2] + "msg/testing/", "GamePath": "orvan"}
 data["UseServerTime"] = True
 json.dump(data, open(sys.argv[1], "w"))
 PY

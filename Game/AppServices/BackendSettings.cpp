@@ -8,6 +8,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Messages/MessageServiceRules.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/AppServices/PlayerSync.h"
@@ -29,8 +30,25 @@ BackendSettingsState& SettingsState()
     static BackendSettingsState* state = new BackendSettingsState();
     return *state;
 }
+// A copy the data builder never saw may hold any address: a bad one is dropped where it enters
+// (the message service then sits under the backend's base), told without its value, which could
+// carry anything, a password included.
+void DropBadMessageAddresses(MessageServiceSettings& settings)
+{
+    auto drop = [](std::string& value, const char* field, const std::string& problem) {
+        if (value.empty() || problem.empty())
+            return;
+        LogError(std::string("Backend: the service settings' GameServer.") + field + " is " + problem + "; it is not used");
+        value.clear();
+    };
+    drop(settings.LiveBaseUrl, "LiveBaseUrl", MessageServiceRules::BaseUrlProblem(settings.LiveBaseUrl));
+    drop(settings.TestBaseUrl, "TestBaseUrl", MessageServiceRules::BaseUrlProblem(settings.TestBaseUrl));
+    drop(settings.GamePath, "GamePath", MessageServiceRules::GamePathProblem(settings.GamePath));
+}
+
 void AdoptBackendSettings(BackendSettingsState& state, ServiceSettingsData data)
 {
+    DropBadMessageAddresses(data.GameServer);
     state.data = std::move(data);
     *state.defaultEnvironment = state.data.DefaultEnvironment;
     state.environments.clear();

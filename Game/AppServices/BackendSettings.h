@@ -29,6 +29,19 @@ struct BackendEnvironment
     }
 };
 
+// The game-server message service's own addresses: a base for live builds and one for testing
+// builds, and the game's segment below either. Empty base: the service sits under the backend's.
+struct MessageServiceSettings
+{
+    std::string LiveBaseUrl;
+    std::string TestBaseUrl;
+    std::string GamePath;
+    static void Describe(JsonFields<MessageServiceSettings>& f)
+    {
+        f("LiveBaseUrl", &MessageServiceSettings::LiveBaseUrl)("TestBaseUrl", &MessageServiceSettings::TestBaseUrl)("GamePath", &MessageServiceSettings::GamePath);
+    }
+};
+
 // The build's settings of the app services, as the resource holds them.
 struct ServiceSettingsData
 {
@@ -39,6 +52,7 @@ struct ServiceSettingsData
     std::vector<BackendEnvironment> Environments;
     // The message service's hosts, with scheme.
     std::vector<std::string> MessageHosts;
+    MessageServiceSettings GameServer;
     std::string AttributionAppId;
     std::string MatchName;
     bool UseServerTime = false;
@@ -60,6 +74,7 @@ struct ServiceSettingsData
             "Environments", &ServiceSettingsData::Environments)("MessageHosts", &ServiceSettingsData::MessageHosts)(
             "AttributionAppId", &ServiceSettingsData::AttributionAppId)("MatchName", &ServiceSettingsData::MatchName)(
             "UseServerTime", &ServiceSettingsData::UseServerTime);
+        f("GameServer", &ServiceSettingsData::GameServer);
         f("KitDebugLogging", &ServiceSettingsData::KitDebugLogging)("AttributionKey", &ServiceSettingsData::AttributionKey)(
             "SocialEnabled", &ServiceSettingsData::SocialEnabled);
     }
@@ -83,7 +98,7 @@ struct BackendSettings
     static const std::shared_ptr<BackendEnvironment>& DefaultEnvironment();
     static const std::vector<std::shared_ptr<BackendEnvironment>>& Environments();
     static bool get_UseServerTime() { return Data().UseServerTime; }
-    // Tests: the settings from this text (empty: read the resource again).
+    // Tests: the settings from this text (empty: read the resource again). Checked as the resource is.
     static void SetForTesting(const std::string& json);
 };
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/Base/Errors.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Screens/Social/ServerMessageContent.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
@@ -173,14 +175,35 @@ struct SwitchingBaseServer final : ServerTestServices
 };
 } // namespace
 
-// The prefix is the base of the moment: a query after an environment switch goes to the new
-// server, not to the one the set-up saw.
-TEST(ServerMessages, EachQueryComposesItsAddressFromTheBaseOfTheMoment)
+// The build's settings and kind for one test; the resource's and the build's own after it.
+struct ScopedServiceSettings
+{
+    const bool live = AppSettings::IsLive;
+    ScopedServiceSettings(const std::string& json, bool isLive)
+    {
+        App::BackendSettings::SetForTesting(json);
+        AppSettings::IsLive = isLive;
+    }
+    ~ScopedServiceSettings()
+    {
+        App::BackendSettings::SetForTesting("");
+        AppSettings::IsLive = live;
+    }
+    ScopedServiceSettings(const ScopedServiceSettings&) = delete;
+    ScopedServiceSettings& operator=(const ScopedServiceSettings&) = delete;
+};
+
+constexpr const char* kMessageServiceSettings =
+    R"({"GameServer": {"LiveBaseUrl": "https://msg.example/v2/", "TestBaseUrl": "http://msg-test.example", "GamePath": "orvan"}})";
+
+// The queries go to the message service's own base for the build, composed at each call: the
+// backend's environment switching under them moves nothing. Settings without the service's
+// base keep it under the backend's base of the moment.
+TEST(ServerMessages, TheQueryGoesToTheMessageServicesBaseForTheBuild)
 {
     const std::shared_ptr<IServerServices> before = ServerServices::Current();
     auto server = std::make_shared<SwitchingBaseServer>();
     ServerServices::Current() = server;
-    EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "https://qa1.example/v1/messages/");
     const auto query = [](const char* trigger) {
         auto results = std::make_shared<std::vector<App::ServerMessageRecord>>(1);
         int steps = 0;
@@ -190,12 +213,103 @@ TEST(ServerMessages, EachQueryComposesItsAddressFromTheBaseOfTheMoment)
         EXPECT_LT(steps, 100) << trigger;
         EXPECT_TRUE(results->empty()) << trigger;
     };
-    query("floor_reached");
-    server->base = "https://stage1.example/v1/";
-    query("floor_reached");
-    EXPECT_EQ(server->requests, (std::vector<std::string>{"POST https://qa1.example/v1/messages/query", "POST https://stage1.example/v1/messages/query"}));
-    ServerServices::Current() = nullptr;
-    EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "messages/");
+    struct Case
+    {
+        const char* settings;
+        bool live;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {kMessageServiceSettings, true, "POST https://msg.example/v2/orvan/query", "POST https://msg.example/v2/orvan/query"},
+        {kMessageServiceSettings, false, "POST http://msg-test.example/orvan/query", "POST http://msg-test.example/orvan/query"},
+        // Only the testing base: a live build falls back to the backend, whose environment moves.
+        {R"({"GameServer": {"TestBaseUrl": "https://t.example/", "GamePath": "g"}})", true, "POST https://qa1.example/v1/messages/query",
+         "POST https://stage1.example/v1/messages/query"},
+        {"{}", false, "POST https://qa1.example/v1/messages/query", "POST https://stage1.example/v1/messages/query"},
+    };
+    for (const Case& c : cases)
+    {
+        const ScopedServiceSettings settings(c.settings, c.live);
+        server->requests.clear();
+        server->base = "https://qa1.example/v1/";
+        query("floor_reached");
+        server->base = "https://stage1.example/v1/";
+        query("floor_reached");
+        EXPECT_EQ(server->requests, (std::vector<std::string>{c.first, c.second})) << c.settings << " live " << c.live;
+    }
+    {
+        const ScopedServiceSettings settings("{}", true);
+        ServerServices::Current() = nullptr;
+        EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "messages/");
+    }
+    ServerServices::Current() = before;
+}
+
+// Where the settings enter, the message service's addresses are checked as the data builder
+// checks them: a bad one is dropped with an error naming the field, never repeating the value.
+struct ServiceSettings : GameWorld
+{
+};
+
+TEST_F(ServiceSettings, TheMessageServicesAddressesAreReadAndABadOneIsDropped)
+{
+    struct Case
+    {
+        const char* live;
+        const char* test;
+        const char* path;
+        const char* dropped;   // the field refused, or none
+    };
+    const Case cases[] = {
+        {"https://m.example/", "http://127.0.0.1:8080/msg/testing/", "orvan", nullptr},
+        {"HTTPS://m.example", "https://t.example/a-b/c_d.e~f/", "orvan.1_x", nullptr},
+        {"ftp://m.example/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/", "https:///v1/", "orvan", "TestBaseUrl"},
+        {"https://m.example:0/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example:99999/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/a\\u0001b/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/ x/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/a/../../admin/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/", "https://t.example/%2E%2E/", "orvan", "TestBaseUrl"},
+        {"https://m.example/", "https://t.example/a//b", "orvan", "TestBaseUrl"},
+        {"https://user:secret@m.example/", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/?next=evil", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/#x", "https://t.example/", "orvan", "LiveBaseUrl"},
+        {"https://m.example/", "https://t.example/", "..", "GamePath"},
+        {"https://m.example/", "https://t.example/", "a/b", "GamePath"},
+        {"https://m.example/", "https://t.example/", "a%2Fb", "GamePath"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string json = std::string(R"({"GameServer": {"LiveBaseUrl": ")") + c.live + R"(", "TestBaseUrl": ")" + c.test + R"(", "GamePath": ")" +
+                                 c.path + R"("}})";
+        const OrvanEngine::scripttest::ScriptLogCapture log;
+        const ScopedServiceSettings settings(json, true);
+        const App::MessageServiceSettings& read = App::BackendSettings::Data().GameServer;
+        const std::string field = c.dropped ? c.dropped : "";
+        const std::vector<std::string> lines = log.Messages();
+        EXPECT_EQ(read.LiveBaseUrl.empty(), field == "LiveBaseUrl") << json;
+        EXPECT_EQ(read.TestBaseUrl.empty(), field == "TestBaseUrl") << json;
+        EXPECT_EQ(read.GamePath.empty(), field == "GamePath") << json;
+        if (!c.dropped)
+        {
+            EXPECT_TRUE(lines.empty()) << json;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << json;
+        EXPECT_EQ(lines[0].rfind("Backend: the service settings' GameServer." + field + " is not ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
+    }
+    // A dropped base leaves the service under the backend's; a dropped game path takes the usual segment.
+    const std::shared_ptr<IServerServices> before = ServerServices::Current();
+    ServerServices::Current() = std::make_shared<SwitchingBaseServer>();
+    {
+        const ScopedServiceSettings settings(R"({"GameServer": {"LiveBaseUrl": "https://m.example/v1", "TestBaseUrl": "x", "GamePath": ".."}})", true);
+        EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "https://m.example/v1/messages/");
+        AppSettings::IsLive = false;
+        EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "https://qa1.example/v1/messages/");
+    }
     ServerServices::Current() = before;
 }
 

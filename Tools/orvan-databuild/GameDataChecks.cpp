@@ -44,6 +44,7 @@
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Rewards/RewardLookRules.h"
 #include "Game/Screens/Widgets/LanguageFontRules.h"
+#include "Game/AppServices/Messages/MessageServiceRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
 #include "Game/Config/HudTextKeys.h"
@@ -1448,6 +1449,35 @@ bool CheckServiceSettings(const std::string& bytes, std::string& reason)
         for (rapidjson::SizeType i = 0; i < hosts->value.Size(); ++i)
             if (!address(hosts->value[i], "MessageHosts[" + std::to_string(i) + "]"))
                 return false;
+    // The message service's own addresses: both bases and the game path, or none of them.
+    const auto messages = doc.FindMember("GameServer");
+    if (messages != doc.MemberEnd())
+    {
+        if (!messages->value.IsObject())
+        {
+            reason = "GameServer is " + ValueText(messages->value) + ", not the message service's addresses";
+            return false;
+        }
+        for (const char* name : {"LiveBaseUrl", "TestBaseUrl", "GamePath"})
+        {
+            const auto field = messages->value.FindMember(name);
+            if (field == messages->value.MemberEnd())
+            {
+                reason = std::string("GameServer.") + name + " is missing";
+                return false;
+            }
+            // The value is not repeated: a refused address may carry a password.
+            const std::string text = field->value.IsString() ? std::string(field->value.GetString(), field->value.GetStringLength()) : std::string();
+            const std::string problem = !field->value.IsString() ? std::string("not a text")
+                                        : std::string_view(name) == "GamePath" ? Game::App::MessageServiceRules::GamePathProblem(text)
+                                                                               : Game::App::MessageServiceRules::BaseUrlProblem(text);
+            if (!problem.empty())
+            {
+                reason = std::string("GameServer.") + name + " is " + problem;
+                return false;
+            }
+        }
+    }
     // The ad mediation's keys: 1 to 64 letters, digits, '-', '_' or '.'.
     for (const char* name : {"VideoLiveKey", "VideoTestKey"})
     {

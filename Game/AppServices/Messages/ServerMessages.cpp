@@ -6,6 +6,8 @@
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/Messages/MessageServiceRules.h"
 #include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Errors.h"
@@ -13,6 +15,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -184,6 +187,10 @@ std::shared_ptr<ServerRequest<std::string>> GameServerApi::RegisterDevice(const 
 
 std::string GameServerApi::ComposeBaseUrl()
 {
+    const MessageServiceSettings& settings = BackendSettings::Data().GameServer;
+    const std::string& base = AppSettings::IsLive ? settings.LiveBaseUrl : settings.TestBaseUrl;
+    if (!base.empty())
+        return MessageServiceRules::ComposePrefix(base, settings.GamePath.empty() ? std::string(kGamePath) : settings.GamePath);
     const std::shared_ptr<IServerServices>& services = ServerServices::Current();
     return (services ? services->GetBaseUrl() : std::string()) + kGamePath + kPathSeparator;
 }

@@ -95,7 +95,7 @@ struct GameServerApi
 {
     std::vector<ServerMessageRecord> Results;
 
-    // The message service's segment under the server's base; the endpoints below it.
+    // The game path when the settings name none; the endpoints below it.
     static constexpr const char* kGamePath = "messages";
     static constexpr char kPathSeparator = '/';
     static constexpr const char* kQueryPath = "query";
@@ -111,9 +111,11 @@ struct GameServerApi
     // The answer's text as a list of messages: a JSON array of records, each with an
     // id of 1 to 64 characters, not dots alone; anything else gives none (and a warning).
     static std::vector<ServerMessageRecord> ParseAnswer(const std::string& text);
-    // The address every call starts with: the server's base of the moment, the game path and
-    // a separator. Composed at each call, since the account log-in may switch the environment
-    // after the set-up; without server services only the path (the call then fails as a transfer).
+    // The address every call starts with: the message service's base for this build (live or
+    // testing, ServiceSettings' GameServer), its game path and a separator. Composed at each call.
+    // Settings without a base put the service under the backend's base of the moment (which the
+    // account log-in may switch) + "messages/"; without server services too, only the path (the
+    // call then fails as a transfer).
     static std::string ComposeBaseUrl();
     // The status call's path below the prefix, the id one percent-encoded path segment.
     static std::string StatusPath(const std::string& id);

@@ -491,7 +491,8 @@ TEST(DataBuild, ServiceSettingsTheWordListTheStoreCatalogueAndTheNotificationSet
     const std::string words = assets + "/Resources/Texts/WordFilter.txt";
     const char* goodSettings = R"({"LiveApiUrl": "https://a.invalid/", "DefaultEnvironment": {"Name": "dev", "ApiUrl": "http://127.0.0.1:8/"},
         "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"], "EventsRoute": "v2/events",
-        "VideoLiveKey": "live.k-1", "VideoTestKey": "test_k"})";
+        "VideoLiveKey": "live.k-1", "VideoTestKey": "test_k",
+        "GameServer": {"LiveBaseUrl": "https://msg.invalid/v2/", "TestBaseUrl": "http://127.0.0.1:8", "GamePath": "orvan_1"}})";
     WriteText(settings, goodSettings);
     WriteText(words, "one\ntwo\n");
     const std::string storeFile = assets + "/Resources/Config/StoreCatalogue.json";
@@ -521,6 +522,29 @@ TEST(DataBuild, ServiceSettingsTheWordListTheStoreCatalogueAndTheNotificationSet
         {"settings", R"({"EventsRoute": "https://elsewhere.invalid/e"})", "EventsRoute is \"https://elsewhere.invalid/e\", not a route below the API address"},
         {"settings", R"({"EventsRoute": "../admin"})", "EventsRoute is \"../admin\", not a route below the API address"},
         {"settings", R"({"EventsRoute": ""})", "EventsRoute is \"\", not a route below the API address"},
+#define GAME_SERVER_CASE(live, test, path) "{\"GameServer\": {\"LiveBaseUrl\": " live ", \"TestBaseUrl\": " test ", \"GamePath\": " path "}}"
+        {"settings", GAME_SERVER_CASE(R"("ftp://m.invalid/")", R"("https://t.invalid/")", R"("orvan")"),
+         "GameServer.LiveBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/")", R"("https:///v1/")", R"("orvan")"),
+         "GameServer.TestBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/a\u0007b/")", R"("https://t.invalid/")", R"("orvan")"),
+         "GameServer.LiveBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/a/../admin/")", R"("https://t.invalid/")", R"("orvan")"),
+         "GameServer.LiveBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/")", R"("https://t.invalid/%2e%2e/")", R"("orvan")"),
+         "GameServer.TestBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://user:secret@m.invalid/")", R"("https://t.invalid/")", R"("orvan")"),
+         "GameServer.LiveBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/?x=1")", R"("https://t.invalid/")", R"("orvan")"),
+         "GameServer.LiveBaseUrl is not an http(s) address with a host and a plain path"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/")", R"("https://t.invalid/")", R"("..")"),
+         "GameServer.GamePath is not one path segment of 1 to 64 letters, digits, '-', '_' or '.'"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/")", R"("https://t.invalid/")", R"("a/b")"),
+         "GameServer.GamePath is not one path segment of 1 to 64 letters, digits, '-', '_' or '.'"},
+        {"settings", GAME_SERVER_CASE(R"("https://m.invalid/")", "7", R"("orvan")"), "GameServer.TestBaseUrl is not a text"},
+#undef GAME_SERVER_CASE
+        {"settings", R"({"GameServer": {"LiveBaseUrl": "https://m.invalid/", "GamePath": "orvan"}})", "GameServer.TestBaseUrl is missing"},
+        {"settings", R"({"GameServer": "https://m.invalid/"})", "GameServer is \"https://m.invalid/\", not the message service's addresses"},
         {"settings", R"({"VideoLiveKey": ""})", "VideoLiveKey is \"\", not a key of 1 to 64 letters, digits, '-', '_' or '.'"},
         {"settings", R"({"VideoTestKey": "a b"})", "VideoTestKey is \"a b\", not a key of 1 to 64 letters, digits, '-', '_' or '.'"},
         {"store", R"({"Products": [{"Id": "a", "Gems": 5}, {"Id": "a", "Gems": 1}]})", "Products[1].Id a is named twice"},
