@@ -97,6 +97,18 @@ public:
     bool ShowTierIfChanged(Player& player);
     // The same over given tier records (by tier, from 1) and the balance's tier rows.
     bool ShowTierIfChanged(Player& player, const std::vector<ModeTierRecord>& records, const std::vector<ModeTierRow>& rows);
+    // A competition run the player joined (one of the mode state's runs), left without a result by its
+    // competition (missed: it ended before the run began; withdrawn: the server dropped it), is announced in
+    // window 27 (content 69) and completed first: state 6, its key among the completed ones, its own chests
+    // dropped (shown only in the run's context, which is gone) and, when it is the active run, the run ended.
+    // One a check; a run that waits for its competition to begin, runs or finished is not touched. True when
+    // a run was completed.
+    static constexpr const char* kEntryTitleKey = "mainscreen.entry.title";
+    static constexpr const char* kEntryTextKey = "mainscreen.entry.text";
+    static constexpr const char* kEntrySprite = "medal";
+    bool ShowModeEntryIfDue(Player& player);
+    // Marks the run done and ends it (the steps above); a key the mode state does not hold changes nothing.
+    static void CompleteModeEntry(Player& player, const std::string& key);
     void Update();
     // The service-notice step: a pending server notice, cleared as its window is
     // asked for (kept while the manager is busy or another notice is up); true when asked.

@@ -5,9 +5,11 @@
 // level reached for the first time that opens an unlockable; then a mode tier
 // reached since the last one announced.
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "Game/AppServices/Content/Competitions.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -21,6 +23,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
@@ -139,7 +142,67 @@ bool MainScreenController::TryShowPendingRewards(Player& player)
     }
     if (ShowLevelUpIfDue())
         return true;
-    return ShowTierIfChanged(player);
+    // A run's end and a tier reached in the same check are both asked for, the end first (the
+    // manager, busy with the first, refuses the second, which is then not asked again).
+    const bool ended = ShowModeEntryIfDue(player);
+    return ShowTierIfChanged(player) || ended;
+}
+
+void MainScreenController::CompleteModeEntry(Player& player, const std::string& key)
+{
+    ModeState& mode = player.modeState;
+    ModeRunRecord* run = mode.TryGetEntry(key);
+    if (!run)
+        return;
+    run->state = ModeRunRecord::kCompletedState;
+    if (!mode.IsCompleted(key))
+        mode.completedIds.push_back(key);
+    // The run's own chests (the types shown only in their run's context): none could be shown again once
+    // the run is gone. Rewards of every context, and the main game's, stay.
+    std::vector<RewardRef>& rewards = player.rewards;
+    const NullableText id(key);
+    for (size_t i = rewards.size(); i-- > 0;)
+    {
+        const RewardRef& reward = rewards[i];
+        if (reward && reward->origin == Reward::kRunOrigin && RewardQueue::SameOrigin(reward->originRef, id) &&
+            (RewardQueue::IsListedType(reward->type) || RewardQueue::IsIntervalType(reward->type)))
+            rewards.erase(rewards.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (mode.activeRunId && *mode.activeRunId == key)
+        ModeOps::SetActiveRun(&player, std::nullopt);
+}
+
+bool MainScreenController::ShowModeEntryIfDue(Player& player)
+{
+    // The first such run of the mode state's table; one a check.
+    std::optional<std::string> key;
+    int32_t state = 0;
+    for (const auto& [id, run] : player.modeState.runs)
+        if (run && (run->state == ModeContentEntry::kRunMissed || run->state == ModeContentEntry::kRunWithdrawn))
+        {
+            key = id;
+            state = run->state;
+            break;
+        }
+    if (!key)
+        return false;
+    const bool wasActive = player.modeState.activeRunId && *player.modeState.activeRunId == *key;
+    // Completed and saved before the window opens: a refused open or a close never brings the run back.
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaiseModeSelected(&player, *key);
+    CompleteModeEntry(player, *key);
+    SaveOps::Save(&player);
+    OrvanEngine::Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+        box->Shield = cache->GetLoadedSprite(ModeTierPanel::kSheet, kEntrySprite);
+    box->Title = TextUtils::ToUpper(LocalizedText::Get(kEntryTitleKey));
+    box->Description = LocalizedText::Get(kEntryTextKey);
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const bool opened = manager && manager->OpenMenu(kLevelUpWindow, ShieldMenu::kMenuId, box, false, true);
+    RewardChainLog("the run of " + *key + " is " + (state == ModeContentEntry::kRunMissed ? "missed" : "withdrawn") +
+                   (wasActive ? ", completed and ended" : ", completed") +
+                   (opened ? "; window " + std::to_string(kLevelUpWindow) + " opens" : "; window " + std::to_string(kLevelUpWindow) + " did not open"));
+    return true;
 }
 
 bool MainScreenController::ShowTierIfChanged(Player& player) { return ShowTierIfChanged(player, BossHuntStages::Current().tiers, ModeTierRow::Table()); }

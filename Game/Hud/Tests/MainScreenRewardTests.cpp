@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -298,6 +299,86 @@ TEST_F(MainScreenRewardWorld, AModeTierReachedIsAnnouncedOnceWithItsRewardQueued
     EXPECT_EQ(player.rewards[0]->type, MainScreenController::kGemDeliveryType);
     ASSERT_TRUE(player.rewards[0]->SharesOf(CurrencyKind::Gems));
     EXPECT_EQ(*player.rewards[0]->SharesOf(CurrencyKind::Gems), std::vector<double>{40});
+}
+
+TEST_F(MainScreenRewardWorld, ARunItsCompetitionLeftWithoutAResultIsAnnouncedCompletedAndEndedOnce)
+{
+    Player& player = *model->player;
+    player.modeState.set_Owner(&player);
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    // The listed chest types, given back however the case ends.
+    struct ListedTypes
+    {
+        std::vector<int32_t> kept = RewardQueue::ListedTypes();
+        ListedTypes() { RewardQueue::ListedTypes() = {7}; }
+        ~ListedTypes() { RewardQueue::ListedTypes() = kept; }
+    } listed;
+    const auto chest = [&](int32_t type, int32_t origin, const char* run) {
+        auto reward = std::make_shared<Reward>();
+        reward->type = type;
+        reward->origin = origin;
+        if (run)
+            reward->originRef = JsonValue(run);
+        player.rewards.push_back(reward);
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t state;
+        bool active;     // the run is the active one
+        bool completed;  // announced, completed and ended
+    };
+    const Case cases[] = {
+        {"new", 0, true, false},       {"waiting for its start", 1, true, false}, {"missed", 2, true, true},
+        {"withdrawn", 3, true, true},  {"running", 4, true, false},              {"finished", 5, true, false},
+        {"completed", 6, true, false}, {"a hostile 9", 9, true, false},          {"a hostile -1", -1, true, false},
+        {"missed, not the active run", 2, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        player.rewards.clear();
+        player.modeState.runs.Clear();
+        player.modeState.completedIds.clear();
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = "cup-a";
+        run->state = c.state;
+        player.modeState.runs.Add("cup-a", run);
+        player.modeState.SetActiveRun(c.active ? NullableText("cup-a") : NullableText());
+        chest(7, Reward::kRunOrigin, "cup-a");   // the run's chest: shown only in its context
+        chest(7, Reward::kRunOrigin, "cup-b");   // another run's
+        chest(7, 0, nullptr);                    // the main game's
+        chest(Reward::kPendingType, Reward::kRunOrigin, "cup-a");  // shown in any context
+        const int32_t writes = saves->writes;
+        ScriptLogCapture log;
+        EXPECT_EQ(screen->ShowModeEntryIfDue(player), c.completed) << c.name;
+        EXPECT_EQ(run->state, c.completed ? ModeRunRecord::kCompletedState : c.state) << c.name;
+        EXPECT_EQ(player.modeState.completedIds, c.completed ? std::vector<std::string>{"cup-a"} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(player.modeState.get_IsRunActive(), c.active && !c.completed) << c.name;
+        EXPECT_EQ(player.rewards.size(), c.completed ? 3u : 4u) << c.name;
+        EXPECT_EQ(saves->writes - writes, c.completed ? 1 : 0) << c.name;
+        EXPECT_EQ(MessagesWith(log, c.active ? ", completed and ended; window 27" : ", completed; window 27").size(), c.completed ? 1u : 0u) << c.name;
+        // Once: the next check finds no run to end.
+        EXPECT_FALSE(screen->ShowModeEntryIfDue(player)) << c.name;
+    }
+    // What the completion left: the other run's chest, the main game's and the pending reward.
+    player.rewards.clear();
+    player.modeState.runs.Clear();
+    auto run = std::make_shared<ModeRunRecord>();
+    run->state = 3;
+    player.modeState.runs.Add("cup-a", run);
+    player.modeState.SetActiveRun(NullableText("cup-a"));
+    chest(7, Reward::kRunOrigin, "cup-a");
+    chest(7, Reward::kRunOrigin, "cup-b");
+    chest(7, 0, nullptr);
+    chest(Reward::kPendingType, Reward::kRunOrigin, "cup-a");
+    MainScreenController::CompleteModeEntry(player, "cup-a");
+    MainScreenController::CompleteModeEntry(player, "cup-a");
+    MainScreenController::CompleteModeEntry(player, "cup-unknown");
+    ASSERT_EQ(player.rewards.size(), 3u);
+    EXPECT_TRUE(RewardQueue::SameOrigin(player.rewards[0]->originRef, NullableText("cup-b")));
+    EXPECT_EQ(player.rewards[1]->origin, 0);
+    EXPECT_EQ(player.rewards[2]->type, Reward::kPendingType);
+    EXPECT_EQ(player.modeState.completedIds, std::vector<std::string>{"cup-a"});
 }
 
 TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoTheNextFloorReadsTheNewTable)

@@ -15,6 +15,7 @@
 #include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "UILibrary/Controls/Button.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/ValueInfoContent.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
@@ -1867,6 +1868,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
 #undef ORVAN_TEST_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
+        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
