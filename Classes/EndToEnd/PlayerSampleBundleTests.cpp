@@ -713,3 +713,59 @@ TEST_F(SampleBundle, EverySpriteTheGameNamesIsInItsBuiltSheet)
         listed += "\n  " + line;
     EXPECT_TRUE(missing.empty()) << missing.size() << " sprites named by the game are in no built sheet:" << listed;
 }
+
+#include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
+#include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Tutorials/UiQueries.h"
+
+// The tutorial finder on the windows the game makes from the sample's prefabs (made once at the
+// start, open or not): the shop's four buttons, the side menu's buttons by the content each opens
+// (named by their label keys), the overview's leave button and the preview's control.
+TEST_F(SampleBundle, TheTutorialFinderAnswersTheButtonsOfTheShopTheSideMenuTheOverviewAndThePreview)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    for (int frame = 0; frame < 60; ++frame)
+        app().AdvanceDisplayFrames(1);
+    const oe::Ref<Game::MenuManager>& manager = Game::Ui::ServiceRegistry::get_MenuManager();
+    ASSERT_TRUE(manager);
+    const oe::Ref<Game::AugmentTabMenu> shop = manager->GetMenu(Game::AugmentTabMenu::kMenuId).As<Game::AugmentTabMenu>();
+    const oe::Ref<Game::SideMenuScreen> side = manager->GetMenu(Game::SideMenuScreen::kMenuId).As<Game::SideMenuScreen>();
+    const oe::Ref<Game::TabbedOverviewMenu> overview = manager->GetMenu(Game::TabbedOverviewMenu::kMenuId).As<Game::TabbedOverviewMenu>();
+    const oe::Ref<Game::CharacterPreviewMenu> preview = manager->GetMenu(Game::CharacterPreviewMenu::kMenuId).As<Game::CharacterPreviewMenu>();
+    ASSERT_TRUE(shop && side && overview && preview);
+    ASSERT_TRUE(shop->HeaderAction && shop->ActionStart && !shop->get_ShopCells().empty());
+    const Game::UiQueries queries;
+    using E = Game::UiElementId;
+    const std::pair<E, oe::Ref<oe::UI::Button>> buttons[] = {
+        {E::ShopCostRow, shop->HeaderAction->FirstButton},
+        {E::ShopTabFive, shop->ActionStart->FirstButton},
+        {E::ShopTabSix, shop->SubTab2},
+        {E::ShopTabSeven, shop->get_ShopCells().front()->Button},
+        {E::OverviewAction, overview->CloseButton},
+        {E::MenuEightAction, preview->CloseControl},
+    };
+    for (const auto& [element, expected] : buttons)
+    {
+        ASSERT_TRUE(expected) << Game::EnumText(element) << ": the prefab has no such button";
+        EXPECT_EQ(queries.FindButton(element, false), expected) << Game::EnumText(element);
+    }
+    // The side menu's buttons by their label keys: the spawns open content 65, the heroes 23, the ranking 29.
+    const auto labelled = [&side](const std::string& key) -> oe::Ref<oe::RectTransform> {
+        const auto all = side->get_gameObject()->GetComponentsInChildren<Game::SideMenuButton>(true);
+        for (int32_t i = 0; i < all.Length(); ++i)
+            if (all[i]->LabelKey && oe::ToUTF8(all[i]->LabelKey) == key && all[i]->Button)
+                return all[i]->Button->get_transform().As<oe::RectTransform>();
+        return nullptr;
+    };
+    const std::pair<E, const char*> rects[] = {{E::BaseScreenMenu65, "sidemenu.spawns"}, {E::BaseScreenMenu23, "sidemenu.heroes"}, {E::BaseScreenMenu29, "sidemenu.ranking"}};
+    for (const auto& [element, key] : rects)
+    {
+        const oe::Ref<oe::RectTransform> expected = labelled(key);
+        ASSERT_TRUE(expected) << key;
+        EXPECT_EQ(queries.FindRect(element, false), expected) << Game::EnumText(element);
+    }
+    EXPECT_EQ(queries.FindButton(E::BaseScreenMenu29, false)->get_transform(), labelled("sidemenu.ranking"));
+}

@@ -440,6 +440,8 @@ bool ButtonStepTask::ShouldSkip()
 OrvanEngine::Enumerator ButtonStepTask::Setup()
 {
     m_Listened = GetButton();
+    Log("Tutorial: the step waits for a tap on element " + std::to_string(static_cast<int32_t>(Element)) + " (" + EnumText(Element) + "), " +
+        m_Listened->get_gameObject()->get_name()->ToUTF8());
     m_Listened->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonStepTask::OnClicked));
     co_return;
 }
