@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/Base/Errors.h"
@@ -205,13 +206,13 @@ TEST(ServerMessages, TheQueryGoesToTheMessageServicesBaseForTheBuild)
     auto server = std::make_shared<SwitchingBaseServer>();
     ServerServices::Current() = server;
     const auto query = [](const char* trigger) {
-        auto results = std::make_shared<std::vector<App::ServerMessageRecord>>(1);
+        const std::shared_ptr<App::MessageQueryRequest> request = GameServerApi::QueryMessages(trigger);
         int steps = 0;
-        for (OrvanEngine::Enumerator run = GameServerApi::QueryMessages(trigger, results); run && run->MoveNext() && steps < 100; ++steps)
+        for (OrvanEngine::Enumerator run = App::MessageQueryRequest::Wait(request); run && run->MoveNext() && steps < 100; ++steps)
         {
         }
         EXPECT_LT(steps, 100) << trigger;
-        EXPECT_TRUE(results->empty()) << trigger;
+        EXPECT_TRUE(request->Results.empty()) << trigger;
     };
     struct Case
     {
@@ -243,6 +244,69 @@ TEST(ServerMessages, TheQueryGoesToTheMessageServicesBaseForTheBuild)
         ServerServices::Current() = nullptr;
         EXPECT_EQ(GameServerApi::ComposeBaseUrl(), "messages/");
     }
+    ServerServices::Current() = before;
+}
+
+namespace
+{
+// Answers every call with the test's body or transport error.
+struct ScriptedAnswerServer final : ServerTestServices
+{
+    std::string body, error;
+    std::shared_ptr<IWebDownload> Respond(const std::string&) override
+    {
+        auto download = std::make_shared<ServerTestDownload>();
+        download->body = body;
+        if (!error.empty())
+            download->error = error;
+        return download;
+    }
+};
+} // namespace
+
+// A waited-for query holds the answer's messages, none after a failure (an empty list, never
+// absent), and has let its download go; only a transport failure is told to the app-services log.
+TEST_F(ServerMessageAnswers, AWaitedQueryHoldsTheAnswersMessagesOrNoneAndLetsItsDownloadGo)
+{
+    const ScopedServiceSettings settings(kMessageServiceSettings, true);
+    const std::shared_ptr<IServerServices> before = ServerServices::Current();
+    auto server = std::make_shared<ScriptedAnswerServer>();
+    ServerServices::Current() = server;
+    std::vector<std::string> appLog;
+    App::AppLog::Sink() = [&appLog](const std::string& line) { appLog.push_back(line); };
+    struct Case
+    {
+        const char* body;
+        const char* error;
+        std::vector<std::string> ids;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"[]", "", {}, false},
+        {R"([{"id": "a"}, {"id": "b", "title": "T"}])", "", {"a", "b"}, false},
+        {R"({"id": "a"})", "", {}, false},
+        {"", "Could not resolve host", {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        server->body = c.body;
+        server->error = c.error;
+        appLog.clear();
+        const std::shared_ptr<App::MessageQueryRequest> request = GameServerApi::QueryMessages("floor_reached");
+        ASSERT_TRUE(request->Download) << c.body;
+        int steps = 0;
+        for (OrvanEngine::Enumerator run = App::MessageQueryRequest::Wait(request); run && run->MoveNext() && steps < 100; ++steps)
+        {
+        }
+        std::vector<std::string> ids;
+        for (const App::ServerMessageRecord& record : request->Results)
+            ids.push_back(record.id);
+        EXPECT_EQ(ids, c.ids) << c.body;
+        EXPECT_FALSE(request->Download) << c.body;
+        const bool logged = std::any_of(appLog.begin(), appLog.end(), [](const std::string& l) { return l.find("the query failed") != std::string::npos; });
+        EXPECT_EQ(logged, c.logged) << c.body;
+    }
+    App::AppLog::Sink() = nullptr;
     ServerServices::Current() = before;
 }
 

@@ -195,7 +195,7 @@ std::string GameServerApi::ComposeBaseUrl()
     return (services ? services->GetBaseUrl() : std::string()) + kGamePath + kPathSeparator;
 }
 
-OrvanEngine::Enumerator GameServerApi::QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results)
+std::shared_ptr<MessageQueryRequest> GameServerApi::QueryMessages(const std::string& trigger)
 {
     MessageQueryBody body;
     body.trigger = trigger;
@@ -204,16 +204,30 @@ OrvanEngine::Enumerator GameServerApi::QueryMessages(std::string trigger, std::s
         body.accountId = ToText(player->accountId);
         body.token = ToText(player->accountToken);
     }
-    auto call = ServerRequest<std::string>::Post(ComposeBaseUrl() + kQueryPath, body, false);
-    while (MessagesStep(call->Routine, "The message query"))
-        co_yield MessagesCurrent(call->Routine);
-    if (!call->IsSuccess())
-    {
-        AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + "the query failed: " + ToText(call->get_Error()));
+    return std::make_shared<MessageQueryRequest>(ServerRequest<std::string>::Post(ComposeBaseUrl() + kQueryPath, body, false));
+}
+
+OrvanEngine::Enumerator MessageQueryRequest::Wait(std::shared_ptr<MessageQueryRequest> request)
+{
+    if (!request)
         co_return;
+    if (const std::shared_ptr<ServerRequest<std::string>> call = request->Download)
+        while (MessagesStep(call->Routine, "The message query"))
+            co_yield MessagesCurrent(call->Routine);
+    request->Results = request->Parse();
+    request->Download.reset();
+}
+
+std::vector<ServerMessageRecord> MessageQueryRequest::Parse() const
+{
+    if (!Download)
+        return {};
+    if (!Download->IsSuccess())
+    {
+        AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + "the query failed: " + ToText(Download->get_Error()));
+        return {};
     }
-    if (results)
-        *results = ParseAnswer(call->Result);
+    return GameServerApi::ParseAnswer(Download->Result);
 }
 
 void GameServerApi::ReportMessageStatus(const std::string& id, MessageStatus status)
@@ -431,7 +445,7 @@ void ServerMessageQueue::Query(const std::string& trigger)
 
 OrvanEngine::Enumerator ServerMessageQueue::QueryRoutine(std::weak_ptr<ServerMessageQueue> queue, std::string trigger)
 {
-    auto results = std::make_shared<std::vector<ServerMessageRecord>>();
+    std::vector<ServerMessageRecord> results;
     {
         // Marked while this routine runs: the trigger may be asked again once this answer came,
         // or the routine was dropped.
@@ -456,11 +470,13 @@ OrvanEngine::Enumerator ServerMessageQueue::QueryRoutine(std::weak_ptr<ServerMes
             }
         };
         const InFlightTrigger inFlight(queue, trigger);
-        for (OrvanEngine::Enumerator query = GameServerApi::QueryMessages(trigger, results); StepNestedRoutine(*query, "The message query");)
-            co_yield query->get_Current();
+        const std::shared_ptr<MessageQueryRequest> request = GameServerApi::QueryMessages(trigger);
+        for (OrvanEngine::Enumerator wait = MessageQueryRequest::Wait(request); StepNestedRoutine(*wait, "The message query");)
+            co_yield wait->get_Current();
+        results = std::move(request->Results);
     }
-    AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + std::to_string(results->size()) + " for " + trigger);
-    for (ServerMessageRecord& record : *results)
+    AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + std::to_string(results.size()) + " for " + trigger);
+    for (ServerMessageRecord& record : results)
     {
         const auto item = OrvanEngine::New<ServerMessageItem>(std::move(record));
         for (OrvanEngine::Enumerator prepare = item->CreatePrepareRoutine(); StepNestedRoutine(*prepare, "A message's banner");)

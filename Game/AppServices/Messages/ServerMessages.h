@@ -90,6 +90,22 @@ struct DeviceRegistrationBody
     }
 };
 
+// One message query: its download, then (once waited for) the messages it answered.
+class MessageQueryRequest
+{
+public:
+    explicit MessageQueryRequest(std::shared_ptr<ServerRequest<std::string>> download) : Download(std::move(download)) {}
+    // Released once the answer is read.
+    std::shared_ptr<ServerRequest<std::string>> Download;
+    // Empty until the wait ends, and after a failure; never absent.
+    std::vector<ServerMessageRecord> Results;
+    // Runs the download to its end and fills Results from Parse.
+    static OrvanEngine::Enumerator Wait(std::shared_ptr<MessageQueryRequest> request);
+    // The answer's messages (GameServerApi::ParseAnswer); none after a transport error, which the
+    // app-services log is told.
+    std::vector<ServerMessageRecord> Parse() const;
+};
+
 // Its calls are static; the registry holds one instance, which keeps the records of its last query.
 struct GameServerApi
 {
@@ -126,7 +142,8 @@ struct GameServerApi
     // Posts the game player's device registration for the kind and push token (the player's
     // push registration gives the language and number); the caller waits on the request.
     static std::shared_ptr<ServerRequest<std::string>> RegisterDevice(const std::string& kind, const std::string& token);
-    static OrvanEngine::Enumerator QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results);
+    // Posts the game player's query for the trigger; the caller waits on the request.
+    static std::shared_ptr<MessageQueryRequest> QueryMessages(const std::string& trigger);
     static void ReportMessageStatus(const std::string& id, MessageStatus status);
 };
 
