@@ -33,6 +33,7 @@
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeNotice.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
+#include "Game/Screens/Widgets/CharacterSlotCell.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/LevelMilestone.h"
@@ -317,11 +318,12 @@ void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
     // Window 1's toggle cells are reset (group, listeners, size) when they come back.
     // Window 1's slot cells stop listening and drop their callback.
     using Factory = IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>;
-    // The spawn slot cells come from their own prefab, each with its cell.
+    // The spawn slot cells come from their own prefab, each with its cell; the roster's cells each carry their slot cell.
     const std::shared_ptr<Factory> factory =
         property == UiService::AbilityCellPool       ? std::shared_ptr<Factory>(std::make_shared<AbilityToggleCellFactory>(AbilityToggleCell::kPrefabPath, layer))
         : property == UiService::AbilitySlotCellPool ? std::shared_ptr<Factory>(std::make_shared<AbilitySlotCellFactory>(AbilitySlotCell::kPrefabPath, layer))
         : property == UiService::SpawnCellPool       ? std::shared_ptr<Factory>(std::make_shared<SpawnSlotCellFactory>(layer))
+        : property == UiService::CharacterCellPool   ? std::shared_ptr<Factory>(std::make_shared<CharacterSlotCellFactory>(UiPoolCellPath(property), layer))
                                                      : std::make_shared<CellPoolFactory>(UiPoolCellPath(property), layer);
     std::shared_ptr<CellPool> pool = Table().pool ? Table().pool(property, size, prewarm) : std::make_shared<CellPool>(factory, size, PoolGrowth::AddOne, prewarm);
     ServiceRegistry::SetShared(property, pool);

@@ -24,6 +24,8 @@
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
+#include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Screens/Widgets/CharacterSlotCell.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Resources.h"
@@ -88,13 +90,20 @@ void CharacterSelectCell::Setup(const Data& data, Callback callback)
 {
     m_Data = data;
     m_Callback = std::move(callback);
-    if (Button)
-        Button->set_interactable(data.Interactable);
-    const OrvanEngine::Ref<OrvanEngine::Material> disabled = data.LockedLook ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr;
-    if (Icon)
-        Icon->set_material(disabled);
-    if (Frame)
-        Frame->set_material(disabled);
+    // The slot gives the cell its look: the portrait, the grey of a character not recruited, the button;
+    // the roster words the level badge itself (below).
+    if (Slot)
+        Slot->Set(data.Recruited, data.PrototypeRef);
+    else
+    {
+        if (Button)
+            Button->set_interactable(data.Interactable);
+        const OrvanEngine::Ref<OrvanEngine::Material> disabled = data.LockedLook ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr;
+        if (Icon)
+            Icon->set_material(disabled);
+        if (Frame)
+            Frame->set_material(disabled);
+    }
     RosterSetText(NameLabel, RosterName(data.Key));
     RosterSetText(LevelLabel, MenuHelper::ReplaceInt(LocalizedText::Get(CharacterSelectMenu::kLevelKey), "$level$", data.Level));
     Show(false, data.Selected, data.NewMarker, data.ProgressText, data.Progress);
@@ -120,7 +129,10 @@ void CharacterSelectCell::Show(bool highlighted, bool selected, bool newMarker, 
     RosterSetActive(LevelBadge, !bar);
     if (bar)
     {
-        RosterSetFill(ProgressFill, progress);
+        if (Slot && Slot->ProgressSlider)
+            Slot->ProgressSlider->SetValue(std::clamp(progress, 0.0f, 1.0f));
+        else
+            RosterSetFill(ProgressFill, progress);
         RosterSetText(ProgressLabel, progressText);
     }
 }
@@ -316,6 +328,17 @@ void CharacterSelectMenu::RebuildList()
     const Player& player = RosterPlayer();
     for (const std::string& key : ListedKeys(player))
         AddCell(key);
+    while (m_Cells.size() < kMinSlots)
+        AddEmptySlot();
+    std::string slots = "Roster slots:";
+    for (const OrvanEngine::Ref<CharacterSelectCell>& cell : m_Cells)
+    {
+        const CharacterSlotCell* slot = cell->Slot.Get();
+        const CharacterSlotCell::Look look = slot ? slot->get_Look() : CharacterSlotCell::Look::Owned;
+        slots += std::string(cell == m_Cells.front() ? " " : ", ") + (cell->get_Data().Key.empty() ? std::string("empty") : cell->get_Data().Key) +
+                 (look == CharacterSlotCell::Look::Owned ? " owned" : look == CharacterSlotCell::Look::Prototype ? " prototype" : "");
+    }
+    Log(slots);
     if (m_ShownKey.empty())
         if (const UpgradeCard* selected = player.upgradeCards.get_Current())
             m_ShownKey = selected->key;
@@ -332,6 +355,33 @@ void CharacterSelectMenu::AddCell(const std::string& key)
     const UpgradeCard* card = player.upgradeCards.Find(key);
     data.Level = card ? card->level : 0;
     data.LockedLook = data.Level <= 0;
+    if (const CharacterPrototypeRegistry* registry = ServiceRegistry::get_CharacterPrototypes())
+        if (const CharacterPrototypeRef* found = registry->Items().TryGet(key))
+            data.PrototypeRef = *found;
+    for (const UpgradeCardRef& owned : player.upgradeCards.cards)
+        if (owned && owned->key == key && owned->level > 0)
+            data.Recruited = owned;
+    const OrvanEngine::Ref<CharacterSelectCell> cell = TakeCell();
+    const OrvanEngine::Ref<CharacterSelectMenu> self = OrvanEngine::RefTo(this);
+    cell->Setup(data, [self](CharacterSelectCell& tapped) { self->OnCellClicked(tapped); });
+    m_Cells.push_back(cell);
+    cell->get_gameObject()->SetActive(true);
+}
+
+void CharacterSelectMenu::AddEmptySlot()
+{
+    CharacterSelectCell::Data data;
+    data.LockedLook = true;
+    data.Interactable = false;
+    const OrvanEngine::Ref<CharacterSelectCell> cell = TakeCell();
+    cell->Setup(data, nullptr);
+    cell->Show(false, false, false, std::string(), 0.0f);
+    m_Cells.push_back(cell);
+    cell->get_gameObject()->SetActive(true);
+}
+
+OrvanEngine::Ref<CharacterSelectCell> CharacterSelectMenu::TakeCell()
+{
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
     const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::CharacterCellPool);
     if (pool)
@@ -360,10 +410,7 @@ void CharacterSelectMenu::AddCell(const std::string& key)
         rect->set_sizeDelta(OrvanEngine::Vector2(kCellWidth, 0));
         rect->set_anchoredPosition(OrvanEngine::Vector2(kCellWidth * static_cast<float>(m_Cells.size()), 0));
     }
-    const OrvanEngine::Ref<CharacterSelectMenu> self = OrvanEngine::RefTo(this);
-    cell->Setup(data, [self](CharacterSelectCell& tapped) { self->OnCellClicked(tapped); });
-    m_Cells.push_back(cell);
-    go->SetActive(true);
+    return cell;
 }
 
 void CharacterSelectMenu::ReleaseCells()
@@ -395,13 +442,16 @@ void CharacterSelectMenu::OnRefresh()
     for (const OrvanEngine::Ref<CharacterSelectCell>& cell : m_Cells)
     {
         const std::string& key = cell->get_Data().Key;
+        // An empty slot keeps its look.
+        if (key.empty())
+            continue;
         const CellState state = StateFor(player, key);
         const bool highlighted = key == m_ShownKey, selected = roster.IsSelectedKey(key);
         cell->Show(highlighted, selected, state.NewMarker, state.ProgressText, state.Progress);
         line += " " + key + (selected ? " (selected)" : "") + (highlighted ? " (shown)" : "") + (state.NewMarker ? " (new)" : "") +
                 (state.Progress > -1 ? " [" + state.ProgressText + "]" : "");
     }
-    if (m_Cells.empty())
+    if (std::none_of(m_Cells.begin(), m_Cells.end(), [](const OrvanEngine::Ref<CharacterSelectCell>& c) { return !c->get_Data().Key.empty(); }))
         line += " nobody";
     Log(line);
     RefreshClearButton();

@@ -6,6 +6,7 @@
 // itself: it calls the roster operations and redraws on events 104 to 106.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace Game
 {
 class CharacterPrototype;
+class CharacterSlotCell;
 class Player;
 class UpgradeCard;
 
@@ -40,6 +42,9 @@ public:
     struct Data
     {
         const CharacterPrototype* Prototype = nullptr;
+        // For the slot's look: the prototype, and the card once recruited (neither: an empty slot).
+        std::shared_ptr<CharacterPrototype> PrototypeRef;
+        std::shared_ptr<UpgradeCard> Recruited;
         std::string Key;
         int32_t Level = 0;
         bool LockedLook = false;
@@ -64,6 +69,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> ProgressLabel;
     OrvanEngine::Ref<OrvanEngine::GameObject> LevelBadge;
     OrvanEngine::Ref<OrvanEngine::UI::Text> LevelLabel;
+    // The slot's three looks (owned, prototype, empty) on the same cell.
+    OrvanEngine::Ref<CharacterSlotCell> Slot;
 
     // The frame colours: highlighted, normal, and the locked look.
     static constexpr float kHighlighted[4] = {1.0f, 0.86f, 0.45f, 1.0f};
@@ -96,6 +103,8 @@ public:
     static constexpr const char* kLevelKey = "roster.level";
     static constexpr const char* kSeparator = " / ";
     static constexpr int32_t kPerkRows = 5;
+    // The strip shows at least this many slots: those no listed character fills are empty.
+    static constexpr size_t kMinSlots = 3;
     // A cell's width in the list, in the canvas's reference units.
     static constexpr float kCellWidth = 300.0f;
     static constexpr float kLockedColour[4] = {140 / 255.0f, 160 / 255.0f, 185 / 255.0f, 150 / 255.0f};
@@ -173,6 +182,9 @@ public:
 private:
     void RebuildList();
     void AddCell(const std::string& key);
+    // A slot no character fills: the default picture, greyed, not clickable.
+    void AddEmptySlot();
+    OrvanEngine::Ref<CharacterSelectCell> TakeCell();
     void ReleaseCells();
     void RefreshDetails();
     void RefreshClearButton();

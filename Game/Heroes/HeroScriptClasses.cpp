@@ -1,5 +1,6 @@
 #include "Game/Heroes/HeroScriptClasses.h"
 #include "Game/Heroes/CharacterSplashSettings.h"
+#include "Game/Screens/Widgets/CharacterSlotCell.h"
 
 #include <memory>
 #include <optional>
@@ -622,6 +623,7 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("ProgressLabel", &CharacterSelectCell::ProgressLabel)
         .Field("LevelBadge", &CharacterSelectCell::LevelBadge)
         .Field("LevelLabel", &CharacterSelectCell::LevelLabel)
+        .Field("Slot", &CharacterSelectCell::Slot)
         .Method("Awake", &CharacterSelectCell::Awake)
         .Method("OnClicked", &CharacterSelectCell::OnClicked);
     img.Class<CharacterSelectMenu>("Game", "CharacterSelectMenu")

@@ -16,6 +16,7 @@
 #include "Game/Screens/Widgets/StateButton.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScalePunch.h"
+#include "Game/Screens/Widgets/CharacterSlotCell.h"
 #include "Game/Screens/Widgets/ScrollTextContent.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
@@ -338,6 +339,16 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Label", &StateButton::Label)
         .Field("PriceText", &StateButton::PriceText)
         .Field("CurrencyIcon", &StateButton::CurrencyIcon);
+    img.Class<CharacterSlotCell>("Game", "CharacterSlotCell")
+        .Base<MonoBehaviour>()
+        .Field("Button", &CharacterSlotCell::Button)
+        .Field("OwnedView", &CharacterSlotCell::OwnedView)
+        .Field("ProgressSlider", &CharacterSlotCell::ProgressSlider)
+        .Field("ExtraGraphic", &CharacterSlotCell::ExtraGraphic)
+        .Field("LevelLabel", &CharacterSlotCell::LevelLabel)
+        .Field("FrameGraphic", &CharacterSlotCell::FrameGraphic)
+        .Field("Portrait", &CharacterSlotCell::Portrait)
+        .Method("Awake", &CharacterSlotCell::Awake);
     img.Class<ScrollTextContent>("Game", "ScrollTextContent")
         .Base<MenuBase>()
         .Field("Anchor", &ScrollTextContent::Anchor)

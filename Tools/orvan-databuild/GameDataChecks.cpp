@@ -3648,6 +3648,8 @@ const RequiredParts kRequiredParts[] = {
      {"Button", "LevelUpBadge", "Background", "Icon", "EquippedMarker", "NameText", "LevelText", "Group", "OwnedOnly", "LevelUpEnabled", "Target"}},
     // A priced button: its label and currency icon show with each state.
     {"Game.StateButton", "the state button", {"Target", "Face", "Label", "PriceText", "CurrencyIcon"}},
+    // A character slot's looks switch all of these.
+    {"Game.CharacterSlotCell", "the character slot cell", {"Button", "OwnedView", "ProgressSlider", "ExtraGraphic", "LevelLabel", "FrameGraphic", "Portrait"}},
 };
 
 bool CheckRequiredParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)

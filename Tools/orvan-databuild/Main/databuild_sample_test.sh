@@ -142,6 +142,9 @@ refused "a restart cost that is no whole number" Config/ShopSettings.json 'd = j
 refused "a first-table type the board counts on the other badge" Config/RewardTargets.json \
   'd = json.loads(text); d["firstTypes"] = [7, 8]; d["groupedTypes"] = [9]; text = json.dumps(d)' \
   "firstTypes[0]: the type 7 is no chest the HUD's board counts on badge 2 (the interval chests 6, 8)"
+# The roster cell's slot look: a portrait reference that names no child of the cell.
+refused "a slot cell's portrait the cell lacks" Menus/Heroes/CharacterSelectCell.prefab.json 'text = text.replace("\"~/Icon:OrvanEngine.UI.Image\"", "\"~/Ikon:OrvanEngine.UI.Image\"")' \
+  "field components[4].Portrait: names no object: 'CharacterSelectCell/Ikon:OrvanEngine.UI.Image'"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content82.prefab.json 'text = text.replace("menu.content.82", "menu.content.820")' \

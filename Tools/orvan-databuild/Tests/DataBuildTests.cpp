@@ -2022,6 +2022,42 @@ TEST(DataBuild, AnAbilitySlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// The roster's cell as shipped passes; a character slot cell without one of the parts its looks
+// switch, at the root or in a child, is refused naming the part.
+TEST(DataBuild, ACharacterSlotCellWithoutOneOfItsPartsIsRefusedByField)
+{
+    const std::string relative = "Menus/Heroes/CharacterSelectCell.prefab.json";
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(shipped.find("Game.CharacterSlotCell"), std::string::npos);
+    std::string reason;
+    EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
+    const std::string component = R"("class": "MonoBehaviour", "script": "Game.CharacterSlotCell")";
+    const std::string all = R"("Button": "~", "OwnedView": "~/a", "ProgressSlider": "~/b", "ExtraGraphic": "~/b", "LevelLabel": "~/a/d",
+        "FrameGraphic": "~", "Portrait": "~/c")";
+    const auto without = [&](const char* part) {
+        const size_t at = all.find(std::string("\"") + part + "\"");
+        const size_t end = all.find(", ", at);
+        return end == std::string::npos ? all.substr(0, at - 2) : all.substr(0, at) + all.substr(end + 2);
+    };
+    const struct
+    {
+        std::string prefab;
+        const char* reason;
+    } cases[] = {
+        {"{\"components\": [{" + component + ", " + all + "}]}", ""},
+        {"{\"components\": [{" + component + ", " + without("Portrait") + "}]}", "components[0].Portrait: the character slot cell needs its Portrait"},
+        {"{\"children\": [{\"m_Name\": \"A\", \"components\": [{\"class\": \"RectTransform\"}, {" + component + ", " + without("OwnedView") + "}]}]}",
+         "children[0].components[1].OwnedView: the character slot cell needs its OwnedView"},
+    };
+    for (const auto& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData(relative, c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // A priced button shows its label, price and currency icon with each state: the shipped
 // prefabs holding one pass; one without a part, at the root or in a child, is refused naming it.
 TEST(DataBuild, AStateButtonWithoutOneOfItsPartsIsRefusedByField)
