@@ -24,6 +24,8 @@ import textwrap
 # Their pairs hand work to worker threads: four CPUs each, one program at a time.
 MULTI_CORE = {"JobsBench", "SkinningBench", "WorkerCpuBench", "FighterAnimatorBench"}
 MAX_LINE = 200
+# Prose is wrapped near the line limit: the page must stay short (under 600 lines).
+WRAP = MAX_LINE - 4
 
 
 def header_comment(source, limit):
@@ -172,7 +174,7 @@ def page(results, goals, source_dir, load, when):
     out += textwrap.wrap(
         "Every benchmark in `bench/` (one program per file) measures the engine and its reference in the same run. This page is made "
         "by `bench/perf_tables.py` from one run of every program; the goals and the notes on missed ones are `bench/goals.tsv`. "
-        "What each measured before is in git (`git log -p docs/performance.md`).", 160)
+        "What each measured before is in git (`git log -p docs/performance.md`).", WRAP, break_on_hyphens=False)
     out.append("")
     out += textwrap.wrap(
         "**How these figures were taken.** On %s, the development build (gcc 12, `-O2` with line tables), a 15-core VM with no "
@@ -181,7 +183,7 @@ def page(results, goals, source_dir, load, when):
         "alternating rounds on the same core, each timed by its thread's CPU clock (`bench/BenchPair.h`; wall time for work on "
         "other threads, the process's CPU for a GL driver's threads). A ratio is engine over reference: below 1 the engine is "
         "faster. To refresh one benchmark: `--only NAME --reports DIR`, then `--from-reports` over the kept reports."
-        % (when, load, ", ".join("`%s`" % n for n in sorted(MULTI_CORE))), 160)
+        % (when, load, ", ".join("`%s`" % n for n in sorted(MULTI_CORE))), WRAP, break_on_hyphens=False)
     out.append("")
     out.append("## Goals")
     out.append("")
@@ -206,7 +208,7 @@ def page(results, goals, source_dir, load, when):
     for g, now, status in missed:
         head = "- **%s** `%s` (%s against %s): " % (g["bench"], g["case"], now, g["goal"].replace("<=", "≤"))
         text = g["note"] or "No note on record."
-        out += textwrap.wrap(head + text, 160, subsequent_indent="  ")
+        out += textwrap.wrap(head + text, WRAP, subsequent_indent="  ", break_on_hyphens=False)
     out.append("")
     out.append("## Every benchmark")
     out.append("")
