@@ -28,6 +28,16 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libdbus-1.so\n";
 }
 
+// LeakSanitizer scans each thread's dynamic TLS blocks as it learns them from the __tls_get_addr calls
+// it intercepts. With glibc 2.36 and the GL libraries the window loads at run time, one block of the main
+// thread is recorded with a bogus range (from about 0x5000 up), and the leak check at exit dies scanning
+// it ("Tracer caught signal 11"), more often the longer the process's paths. Without the interception those
+// blocks are no roots: that can only add reports, never hide a leak.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace
 {
 // Mesa's DRI driver (swrast_dri.so under Xvfb) and the EGL libraries SDL loads for the window
