@@ -101,6 +101,8 @@ public:
     static void Quit(int32_t exitCode);
     static bool get_isPlaying();
     static bool get_isEditor();
+    // A batch-mode player draws nothing to the screen: there is no frame to read back.
+    static bool get_isBatchMode();
     static RuntimePlatform get_platform();
     static Ref<String> get_dataPath();
     static Ref<String> get_streamingAssetsPath();

@@ -27,6 +27,7 @@ void Application::Quit(int32_t exitCode)
     }
 ORVAN_APP_GETTER(bool, get_isPlaying)
 ORVAN_APP_GETTER(bool, get_isEditor)
+ORVAN_APP_GETTER(bool, get_isBatchMode)
 ORVAN_APP_GETTER(Ref<String>, get_dataPath)
 ORVAN_APP_GETTER(Ref<String>, get_streamingAssetsPath)
 ORVAN_APP_GETTER(Ref<String>, get_persistentDataPath)

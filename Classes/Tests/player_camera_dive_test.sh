@@ -14,6 +14,7 @@
 #     lights a face turned any way; the gap between the legs, outside every box's outline, does not.
 #   - The same run (the fixed seed replays it), captured at the defeat itself: the same
 #     defeat at the same time, and none of those pixels is the bat's colour.
+# A batch-mode run draws nothing: its console refuses the word, and no file is written.
 #   player_camera_dive_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -41,6 +42,12 @@ for run in dive before; do
   [ -n "$saved" ] && [ -f "$saved" ] || { grep -E "^Capture: " "$work/out$run"; echo "run $run: no $run.png saved"; exit 1; }
   cp "$saved" "$work/$run.png" || exit 2
 done
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+player_run batch -batchmode -bundle "$work/bundle" $screen_args -frames 60 -console "capture 13 0 batch.png"
+[ "$status" -eq 0 ] || { tail -20 "$work/outbatch"; echo "run batch: exit status $status"; fail=1; }
+grep -qxF "Console: capture 13 0 batch.png was refused: nothing is drawn in batch mode, so no frame is captured" "$work/outbatch" ||
+  { grep -E "^(Console|Capture): " "$work/outbatch"; echo "run batch: the capture was not refused"; fail=1; }
+[ -z "$(find "$work/home" -name batch.png)" ] || { echo "run batch: batch.png was written"; fail=1; }
 [ "$fail" -eq 0 ] || exit 1
 "$python" - "$(dirname "$0")" "$assets" "$work" <<'PY'
 import itertools, json, math, re, sys

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -73,6 +74,11 @@ public:
         if (m_Request.seconds > 0)
             co_yield OrvanEngine::New<OrvanEngine::WaitForSeconds>(m_Request.seconds);
         co_yield OrvanEngine::New<OrvanEngine::WaitForEndOfFrame>();
+        if (OrvanEngine::Application::get_isBatchMode())
+        {
+            LogError(std::string(FightCapture::kLogPrefix) + FightCapture::kBatchModeRefusal + ": " + m_Request.file + " is not written");
+            co_return;
+        }
         const float now = OrvanEngine::Time::get_time();
         OrvanEngine::Ref<OrvanEngine::Texture2D> shot = ScreenshotUtil::CaptureScreen();
         if (!shot)
@@ -220,6 +226,10 @@ std::optional<FightCaptureRequest> FightCapture::Parse(const std::vector<std::st
 void FightCapture::RegisterConsoleWord()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("capture"), "CaptureCommand",
-                              [](const std::vector<std::string>& words) { return std::make_shared<capture_detail::CaptureCommand>(words); });
+                              [](const std::vector<std::string>& words) {
+                                  if (OrvanEngine::Application::get_isBatchMode())
+                                      ThrowInvalidOperation(kBatchModeRefusal);
+                                  return std::make_shared<capture_detail::CaptureCommand>(words);
+                              });
 }
 } // namespace Game::Hud

@@ -23,8 +23,11 @@ struct FightCapture
 {
     static constexpr const char* kLogPrefix = "Capture: ";
     static constexpr float kLongestWait = 60.0f;
+    // Why a batch-mode player takes no capture: it draws nothing, so the screen holds no frame.
+    static constexpr const char* kBatchModeRefusal = "nothing is drawn in batch mode, so no frame is captured";
     // The request the words make, or why they make none.
     static std::optional<FightCaptureRequest> Parse(const std::vector<std::string>& words, std::string& reason);
+    // The console word; in batch mode the console refuses it (the invalid-operation error).
     static void RegisterConsoleWord();
 };
 } // namespace Game::Hud

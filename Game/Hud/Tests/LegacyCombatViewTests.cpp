@@ -15,11 +15,14 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Hud/CharacterViews/FightCapture.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Tests/EventTestSupport.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/RenderingFacingBindings.h"
@@ -280,6 +283,47 @@ TEST(FightCapture, TheWordsMakeARequestOrAreRefusedByWhatIsWrong)
     EXPECT_FLOAT_EQ(r->seconds, 0.25f);
     EXPECT_EQ(r->file, "swing.png");
     EXPECT_EQ(r->prototype, "bat_swarm");
+}
+
+bool g_CaptureBatchMode = false;
+bool CaptureBatchMode() { return g_CaptureBatchMode; }
+
+// A batch-mode player draws nothing: the console refuses the word rather than save a blank frame as if it were one.
+TEST(FightCapture, TheConsoleRefusesTheWordInBatchMode)
+{
+    constexpr const char* kCall = "OrvanEngine.Application::get_isBatchMode";
+    const OrvanEngine::InternalCallEntry* engine = OrvanEngine::ResolveInternalCall(kCall);
+    const OrvanEngine::InternalCallEntry saved = engine ? *engine : OrvanEngine::InternalCallEntry{};
+    const std::vector<ConsoleCommands::Entry> table = ConsoleCommands::All();
+    if (!ConsoleCommands::Select("capture 13 0 a.png"))
+        Hud::FightCapture::RegisterConsoleWord();
+    OrvanEngine::RegisterInternalCall(kCall, &CaptureBatchMode);
+    const std::optional<ConsoleCommands::Selection> word = ConsoleCommands::Select("capture 13 0 a.png");
+    ASSERT_TRUE(word);
+    for (bool batch : {true, false})
+    {
+        g_CaptureBatchMode = batch;
+        if (!batch)
+        {
+            EXPECT_TRUE(word->Command->Create(word->Words)) << "a drawing player takes the request";
+            continue;
+        }
+        try
+        {
+            word->Command->Create(word->Words);
+            ADD_FAILURE() << "made in batch mode";
+        }
+        catch (const OrvanEngine::InvalidOperationException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(Hud::FightCapture::kBatchModeRefusal), std::string::npos) << e.what();
+        }
+    }
+    g_CaptureBatchMode = false;
+    if (saved.function)
+        OrvanEngine::RegisterInternalCallRaw(kCall, saved.function, saved.type, saved.typeName);
+    else
+        OrvanEngine::UnregisterInternalCall(kCall);
+    ConsoleCommands::Replace(table);
 }
 
 struct DiveWorld : LegacyWorld

@@ -3,6 +3,7 @@
 #include "Platform/Helpers/PlatformHelpers.h"
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/Settings/InputManager.h"
@@ -35,6 +36,7 @@ void Application_QuitWithStatus(int32_t status)
 
 bool Application_IsPlaying() { return true; }
 bool Application_IsEditor() { return false; }
+bool Application_IsBatchMode() { return IsBatchMode(); }
 int32_t Application_Platform() { return 8; }
 
 Ref<String> AppText(const std::string& s) { return ScriptingStringNew(s.c_str()); }
@@ -70,6 +72,7 @@ void RegisterApplicationBindings()
     RegisterInternalCall("OrvanEngine.Application::Internal_QuitWithStatus", &Application_QuitWithStatus);
     RegisterInternalCall("OrvanEngine.Application::get_isPlaying", &Application_IsPlaying);
     RegisterInternalCall("OrvanEngine.Application::get_isEditor", &Application_IsEditor);
+    RegisterInternalCall("OrvanEngine.Application::get_isBatchMode", &Application_IsBatchMode);
     RegisterInternalCall("OrvanEngine.Application::get_platform", &Application_Platform);
     RegisterInternalCall("OrvanEngine.Application::get_dataPath", &Application_DataPath);
     RegisterInternalCall("OrvanEngine.Application::get_streamingAssetsPath", &Application_StreamingAssetsPath);

@@ -53,6 +53,7 @@ TEST_F(ScriptApplication, AnswersThePlatformsFixedValues)
     EXPECT_EQ(ToUTF8(Application::get_orvanVersion()), "5.4.2f2");
     EXPECT_TRUE(Application::get_isPlaying());
     EXPECT_FALSE(Application::get_isEditor());
+    EXPECT_FALSE(Application::get_isBatchMode()) << "no -batchmode among the test's options";
     const std::string data = ToUTF8(Application::get_dataPath());
     EXPECT_EQ(data.substr(data.size() - 5), "/Data");
     EXPECT_EQ(ToUTF8(Application::get_streamingAssetsPath()), data + "/Raw");
