@@ -11,6 +11,8 @@
 # Run 3, drawn: the shield popup (content 69 in window 9) from the console word
 # "claim shield 250": tesseract reads its title and the amount under its emblem;
 # it pays nothing (the save's gems are those run 1 left).
+# Run 4: the console word "fame" seven times (level 8): window 13 shows level 8's gain of 1 from the
+# level threshold table, whose rows reach the balance's level cap.
 # Window 13's content and the shield's panel match their golden crops (ORVAN_RECORD_REWARD_GOLDENS=DIR
 # records them).
 #   player_level_grant_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -70,6 +72,11 @@ last=$(grep "^Rewards: the player holds " "$work/out1" | tail -1 | awk '{ print 
 [ -n "$last" ] && [ "$last" -eq $((${before% *} + 10)) ] || { echo "run 1: not 5 gems paid by each (${before% *} then ${last:-nothing})"; fail=1; }
 echo "$before|$after" | awk -F'|' '{ split($1, b, " "); split($2, a, " "); if (a[1] - b[1] != 10 || a[2] != "welcome") exit 1 }' ||
   { echo "run 1: the save does not hold 10 more gems and \"welcome\" once ($before; $after)"; fail=1; }
+
+run_on_placed_save 4 $screen_args -batchmode -bundle "$work/bundle" -frames 700 -console fame -console fame -console fame -console fame \
+  -console fame -console fame -console fame -console "later 60 menu open 13" -console "later 600 menu state"
+grep -qF "Level grant: level 8, " "$work/out4" || { grep "^Level grant: " "$work/out4"; echo "run 4: the window does not show level 8"; fail=1; }
+grep -qxF "Level grant: shown with a gain of 1" "$work/out4" || { grep "^Level grant: " "$work/out4"; echo "run 4: level 8 shows no gain of 1"; fail=1; }
 
 # Run 2, drawn: the window after its intro.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }

@@ -25,6 +25,7 @@
 #include <rapidjson/writer.h>
 
 #include "Game/AppServices/Content/CompetitionFeedText.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/ContentDefinitions.h"
@@ -1102,6 +1103,73 @@ bool CheckItemFactors(const std::string& bytes, const std::string& resourcesRoot
                      " (Config/Companions.tsv), by which a pack's part pays in coins once it is at the top level";
             return false;
         }
+    }
+    return true;
+}
+
+// The highest level a player reaches: the balance's PlayerLevelCap in the sample balance beside the
+// table (at its top or under one section), else the member's own default.
+int32_t ReadPlayerLevelCap(const std::string& resourcesRoot, bool& stored)
+{
+    const int32_t cap = Game::BalanceConfig().PlayerLevelCap;
+    stored = false;
+    if (resourcesRoot.empty())
+        return cap;
+    std::ifstream in(resourcesRoot + "/Config/GameConfig9.json", std::ios::binary);
+    if (!in)
+        return cap;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return cap;
+    const rapidjson::Value* found = nullptr;
+    if (const auto m = doc.FindMember("PlayerLevelCap"); m != doc.MemberEnd())
+        found = &m->value;
+    for (auto it = doc.MemberBegin(); !found && it != doc.MemberEnd(); ++it)
+        if (it->value.IsObject())
+            if (const auto m = it->value.FindMember("PlayerLevelCap"); m != it->value.MemberEnd())
+                found = &m->value;
+    // A cap that is no whole number is the balance check's to refuse.
+    stored = found && found->IsInt();
+    return stored ? found->GetInt() : cap;
+}
+
+// Config/LevelThresholds: one row a level from 1 in order, thresholds rising, up to the highest level a
+// player reaches, so every level's reward has its row.
+bool CheckLevelThresholds(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    int32_t level = 0;
+    double threshold = 0;
+    std::string thresholdText = "0";
+    for (const TableLine& row : TableLines(bytes))
+    {
+        if (row.cells.empty() || row.cells[0].empty())
+            continue;
+        const auto cell = [&row](size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); };
+        const auto refuse = [&](size_t at, const char* field, const std::string& why) {
+            reason = CellPlace(row, at) + " (" + field + "): '" + cell(at) + "' " + why;
+            return false;
+        };
+        if (!IsWholeNumber(cell(0)) || std::stoll(cell(0)) != static_cast<long long>(level) + 1)
+            return refuse(0, "level", "is not level " + std::to_string(level + 1) + ", the one after the row before");
+        if (!IsNumber(cell(1)) || std::stod(cell(1)) <= threshold)
+            return refuse(1, "threshold", "is not a number above the row before's " + thresholdText);
+        if (!IsWholeNumber(cell(2)))
+            return refuse(2, "value", "is not a whole number");
+        level = std::stoi(cell(0));
+        threshold = std::stod(cell(1));
+        thresholdText = cell(1);
+    }
+    bool stored = false;
+    const int32_t cap = ReadPlayerLevelCap(resourcesRoot, stored);
+    if (level < cap)
+    {
+        reason = "the table ends at level " + std::to_string(level) + ", short of the balance's PlayerLevelCap " + std::to_string(cap) +
+                 (stored ? " (Config/GameConfig9.json)" : " (its default)") + ": the levels above it would pay no level reward";
+        return false;
     }
     return true;
 }
@@ -4071,6 +4139,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/Items1.tsv" || relative == "Config/Items2.tsv" || relative == "Config/Items3.tsv")
         return CheckTableSprites(bytes, resourcesRoot, {{-1, Game::Item::kIconSheet, 4, "sprite"}}, reason) && CheckItemVisualKeys(bytes, resourcesRoot, reason) &&
                CheckItemMaterials(bytes, resourcesRoot, reason);
+    if (relative == "Config/LevelThresholds.tsv")
+        return CheckLevelThresholds(bytes, resourcesRoot, reason);
     if (relative == "Config/Kinds.tsv")
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},

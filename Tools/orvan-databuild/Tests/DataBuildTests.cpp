@@ -1831,6 +1831,39 @@ TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
     }
 }
 
+// The level threshold table holds one row a level from 1, its thresholds rising, up to the balance's
+// level cap beside it (the member's default without one): a level above the table's end would pay no reward.
+TEST(DataBuild, TheLevelThresholdsRiseLevelByLevelUpToTheBalancesLevelCap)
+{
+    const std::string root = ::testing::TempDir() + "/level-thresholds-" + std::to_string(getpid());
+    std::filesystem::create_directories(root + "/Config");
+    std::ofstream(root + "/Config/GameConfig9.json") << R"({"Balance": {"PlayerLevelCap": 3}})";
+    struct Case
+    {
+        const char* table;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"# level\tthreshold\tvalue\n1\t100\t1\n2\t250\t2\n3\t500\t3\n", ""},
+        {"1\t100\t1\n2\t250\t2\n",
+         "the table ends at level 2, short of the balance's PlayerLevelCap 3 (Config/GameConfig9.json): the levels above it would pay no level reward"},
+        {"1\t100\t1\n3\t250\t2\n", "line 2, cell 1 (level): '3' is not level 2, the one after the row before"},
+        {"1\t100\t1\n2\t90\t2\n", "line 2, cell 2 (threshold): '90' is not a number above the row before's 100"},
+        {"1\t100\t1\n2\tnan\t2\n", "line 2, cell 2 (threshold): 'nan' is not a number above the row before's 100"},
+        {"1\t100\t1\n2\t250\t2\n3\t500\tmany\n", "line 3, cell 3 (value): 'many' is not a whole number"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/LevelThresholds.tsv", c.table, reason, root), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::string reason;
+    EXPECT_FALSE(CheckGameData("Config/LevelThresholds.tsv", cases[0].table, reason)) << "no balance beside it: the default cap of 50";
+    EXPECT_EQ(reason, "the table ends at level 3, short of the balance's PlayerLevelCap 50 (its default): the levels above it would pay no level reward");
+    std::filesystem::remove_all(root);
+}
+
 // A floor's own view preset must be a key of the scene camera's preset table beside it.
 TEST(DataBuild, AFloorsViewPresetIsOneOfTheSceneCamerasPresets)
 {
