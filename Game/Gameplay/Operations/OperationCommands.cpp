@@ -31,6 +31,7 @@
 #include "Game/Rewards/RewardCommands.h"
 #include "Game/Shop/ShopCommands.h"
 #include "Game/Hud/MainScreen/FloorCompletionSequence.h"
+#include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/ResultNotice.h"
 
 namespace Game
@@ -72,6 +73,7 @@ void OperationCommands::RegisterAll()
     HeroCommands::RegisterAll();
     ShopCommands::RegisterAll();
     ResultNotice::RegisterConsoleWord();
+    HeaderMenu::RegisterConsoleWord();
     FloorCompletionSequence::RegisterConsoleWord();
     SocialCommands::RegisterAll();
     PresentationCommands::RegisterAll();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Base/Errors.h"
@@ -11,6 +13,8 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/UiStyle.h"
@@ -488,5 +492,46 @@ bool HeaderMenu::ShowOfferedCompetitionIfDue()
     if (IUiEvents* events = Ui::ServiceRegistry::get_Events(); events && shown)
         events->RaiseContentOffered(player.get(), shown.get());
     return true;
+}
+
+namespace
+{
+class CompetitionDetailCommand final : public IGameOperation
+{
+public:
+    explicit CompetitionDetailCommand(const std::vector<std::string>& words)
+    {
+        if (words.size() != 1 || words[0].empty())
+            ThrowArgument(std::string("Detail: usage: ") + HeaderMenu::kWord + " COMPETITION");
+        m_Id = words[0];
+    }
+    OrvanEngine::Enumerator Run() override
+    {
+        const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+        const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!catalog || !catalog->Initialised || !manager)
+            ThrowInvalidOperation("Detail: there is no competition catalogue or menu manager yet");
+        if (manager->get_IsBusy())
+            ThrowInvalidOperation("Detail: the menus are busy");
+        const ModeContentEntry* entry = catalog->Find(m_Id);
+        if (!entry)
+            ThrowArgument("Detail: the catalogue holds no competition " + m_Id);
+        // No routine back: refused, or an opening that ended inside the call (then the window is on top).
+        const bool opened = manager->OpenMenu(HeaderMenu::kWindowId, HeaderMenu::kMenuId,
+                                              HeaderMenu::BuildCompetitionDetail(*entry, App::ServiceRegistry::Clock().GetServerUnixTime())) ||
+                            manager->GetTopMenuId() == HeaderMenu::kWindowId;
+        Log(std::string(HeaderMenu::kLogPrefix) + "the competition " + m_Id + (opened ? " is shown" : " did not open"));
+        co_return;
+    }
+
+private:
+    std::string m_Id;
+};
+} // namespace
+
+void HeaderMenu::RegisterConsoleWord()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "CompetitionDetailCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<CompetitionDetailCommand>(words); });
 }
 } // namespace Game

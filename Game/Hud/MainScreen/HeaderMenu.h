@@ -193,6 +193,10 @@ public:
     static OrvanEngine::Ref<InputParameters> BuildCompetitionDetail(const ModeContentEntry& entry, int64_t now);
     // Once per catalog change: the offer not yet seen opens, and is marked seen once open; true when it opened.
     static bool ShowOfferedCompetitionIfDue();
+    // The console's "detail ID": the detail of a competition the catalogue holds, as the main screen shows an
+    // offered one on first sight (not marked seen); refused while the menus are busy or for an unknown id.
+    static constexpr const char* kWord = "detail";
+    static void RegisterConsoleWord();
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
