@@ -15,11 +15,11 @@ status=$?
 fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 expect() { grep -qF -- "$1" "$work/out" || { echo "missing: $1"; fail=1; }; }
-expect "Menus: checked 28 windows, 68 contents, 0 problems"
+expect "Menus: checked 28 windows, 69 contents, 0 problems"
 expect "Menus: checked the HUD and 7 cell prefabs, 0 problems, "
 # The check ends long before the later line opens window 9 with content 47.
 got=$(grep -o -e 'Menus: checked .*' -e 'Menus: top .*' "$work/out" | tr '\n' '|')
-want="Menus: checked the HUD and 7 cell prefabs, 0 problems, 20 optional parts left out|Menus: checked 28 windows, 68 contents, 0 problems|Menus: top 9 content 47 busy false|Menus: top 0 content 0 busy false|"
+want="Menus: checked the HUD and 7 cell prefabs, 0 problems, 20 optional parts left out|Menus: checked 28 windows, 69 contents, 0 problems|Menus: top 9 content 47 busy false|Menus: top 0 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "menu lines: $got"; echo "expected:   $want"; fail=1; }
 expect "Console: menu nonsense was refused: Menus: the words are open W [C], push C, close, state and check, not nonsense"
 if grep -q "Exception" "$work/out"; then grep -B2 -A6 "Exception" "$work/out" | head -30; echo "an exception on the way"; fail=1; fi
