@@ -13,7 +13,8 @@
 #     which must be the content's size;
 #   - where the row names an element of the content (its eighth column, c:PATH), that element's colour
 #     worked out the same way: an image's face beside its label (10 pixels in from its left edge), a
-#     label's glyph colour somewhere in its box;
+#     label's glyph colour somewhere in its box; or (dim:W/C) the window's dim over window W with content C
+#     opened below it: 0.85 of the dim's colour over 0.15 of W's panel colour at a point of W's panel;
 #   - the log says the window is on top with that content, and the run logs no error.
 #   player_screen_goldens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE GROUP
 set -u
@@ -190,7 +191,38 @@ for line in open(work + "/rows.tsv"):
             print("%s: the panel at %s: %s, worked out %s" % (name, free, got, want)); bad = 1
     else:
         print("%s: no free point of the panel to check" % name); bad = 1
-    if element:
+    if element.startswith("dim:"):
+        # "dim:W/C": the window's dim (its sprite and colour, faded to alpha 0.85 as each window's dim is)
+        # over window W with content C below it, at a free point of W's panel outside this window's panel:
+        # 0.85 of the dim's colour over 0.15 of W's panel colour, both worked out from the prefabs.
+        uw, uc = element[4:].split("/")
+        utree = load("Window" + uw)
+        upanel = next(c for c in utree["children"] if c["m_Name"] in ("Panel", "Content"))
+        ubox = anchors(upanel)
+        ucovered = rects(upanel, ubox, []) + [box]
+        uarea = next((c for c in upanel["children"] if c["m_Name"] == "Content"), None)
+        if uarea is not None:
+            ucovered += rects(load("Content" + uc), inside(ubox, anchors(uarea)), [])
+        upainted = upanel if image(upanel) else next(c for c in upanel["children"] if image(c) is not None and c["m_Name"] != "Dim")
+        upbox = ubox if upainted is upanel else inside(ubox, anchors(upainted))
+        (ux0, uy1), (ux1, uy0) = px(upbox[0]), px(upbox[1])
+        spot = next(((x, y) for y in range(uy0 + 24, uy1 - 24, 6) for x in range(ux0 + 24, ux1 - 24, 6)
+                     if all(not (r[0][0] - 0.01 <= x / W <= r[1][0] + 0.01 and r[0][1] - 0.01 <= 1 - y / H <= r[1][1] + 0.01)
+                            for r in ucovered if r != upbox)), None)
+        dim = image(next(c for c in tree["children"] if c["m_Name"] == "Dim"))
+        if spot is None or dim is None:
+            print("%s: no point of window %s's panel outside this window's to check its dim over" % (name, uw)); bad = 1
+        else:
+            uimg, dsprite = image(upainted), sprite_colour(dim.get("m_Sprite"))
+            usprite = sprite_colour(uimg.get("m_Sprite"))
+            under = [255 * uimg["m_Color"][c] * usprite[k] for k, c in enumerate("rgb")]
+            over = [255 * dim["m_Color"][c] * dsprite[k] for k, c in enumerate("rgb")]
+            composite = [round(0.85 * o + 0.15 * u) for o, u in zip(over, under)]
+            got = list(rows[spot[1]][spot[0] * bpp:spot[0] * bpp + 3])
+            print("%s: the dim over window %s's panel at %s: %s, worked out %s (its panel %s)" % (name, uw, spot, got, composite, [round(u) for u in under]))
+            if any(abs(g - e) > 3 for g, e in zip(got, composite)):
+                bad = 1
+    elif element:
         # The named element of the content, by its own prefab colour and sprite.
         node, er = ctree, area_rect
         for part in [p for p in element.split(":", 1)[1].split("/") if p]:
