@@ -9,6 +9,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
+#include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -43,7 +44,7 @@ struct ItemSaleWorld : GameWorld
         pointer->get_transform()->set_localPosition(OrvanEngine::Vector3(0, 40, 0));
         content->Pointer = pointer->get_transform();
         content->Awake();
-        // Kept inactive: the placing routine runs only in its window (20), which these cases leave out.
+        // Kept inactive: its window (20) runs the placing routine, and waits for a show these cases leave out.
         go->SetActive(false);
     }
     void TearDown() override
@@ -64,7 +65,10 @@ TEST_F(ItemSaleWorld, TheQuestionTakesAnItemOrNothingAndAConfirmWhileBusySellsNo
     stack->ItemId = "bow_ash";
     Ref<ItemSaleConfirmContent::Parameters> p = OrvanEngine::New<ItemSaleConfirmContent::Parameters>();
     p->Stack = stack;
-    content->Open(nullptr, p);
+    // An item's question is placed by its window: another opener is the cast error.
+    EXPECT_THROW(content->Open(nullptr, p), std::exception);
+    Ref<ScrollListMenu> window = OrvanEngine::New<OrvanEngine::GameObject>("20")->AddComponent<ScrollListMenu>();
+    content->Open(window, p);
     EXPECT_EQ(content->get_Item(), stack);
     OrvanEngine::scripttest::ScriptLogCapture log;
     manager->set_IsBusy(true);

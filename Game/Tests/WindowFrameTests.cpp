@@ -593,6 +593,40 @@ TEST_F(WindowWorld, TheScrollTextBringsItsAnchorOverTheButtonOnceTheWindowRests)
     RunUntilIdle();
 }
 
+// Content 5 the same way: once window 20 rests, the sale's pointer stands over the item's button,
+// keeping its own height, however far the window pulled the question in from the edge.
+TEST_F(WindowWorld, TheSalesPointerStandsOverTheItemOnceTheWindowRests)
+{
+    Window<ScrollListMenu>(20);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("5");
+    go->SetActive(false);
+    go->AddComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(900, 400));
+    Ref<OrvanEngine::RectTransform> pointer = OrvanEngine::New<OrvanEngine::GameObject>("Pointer")->AddComponent<OrvanEngine::RectTransform>();
+    pointer->SetParent(go->get_transform(), false);
+    pointer->set_localPosition(OrvanEngine::Vector3(0, 220, -3));
+    Ref<ItemSaleConfirmContent> sale = go->AddComponent<ItemSaleConfirmContent>();
+    sale->Pointer = pointer;
+    go->SetActive(true);
+    directory->AddContent(ItemSaleConfirmContent::kMenuId, go);
+    Ref<OrvanEngine::GameObject> screen = OrvanEngine::New<OrvanEngine::GameObject>("Items");
+    screen->AddComponent<OrvanEngine::RectTransform>();
+    screen->AddComponent<OrvanEngine::Canvas>()->set_renderMode(OrvanEngine::RenderMode::ScreenSpaceOverlay);
+    Ref<OrvanEngine::RectTransform> button = OrvanEngine::New<OrvanEngine::GameObject>("Salvage")->AddComponent<OrvanEngine::RectTransform>();
+    button->SetParent(screen->get_transform(), false);
+    button->set_position(OrvanEngine::Vector3(-420, -300, 0));
+    ItemSaleConfirmContent::OpenFor(std::make_shared<ItemStack>(), button);
+    RunUntilIdle();
+    Frame();
+    Frame();
+    EXPECT_EQ(sale->get_Placements(), 1);
+    EXPECT_NEAR(pointer->get_position().x, -420.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(pointer->get_localPosition().y, 220.0f);
+    EXPECT_FLOAT_EQ(pointer->get_localPosition().z, -3.0f);
+    EXPECT_NE(pointer->get_localPosition().x, 0.0f) << "the window pulled the question in from the edge";
+    manager->CloseMenu(true);
+    RunUntilIdle();
+}
+
 // The two openers of window 20 issue 103 names: the restart content's info button (content 35) and
 // the item screens' sale (content 5), each centred on the control that asked and handing its content
 // its record; a busy manager does not open the sale.

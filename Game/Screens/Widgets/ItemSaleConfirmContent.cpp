@@ -90,30 +90,63 @@ void ItemSaleConfirmContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::Script
             Log(std::string(kLogPrefix) + "the row of " + m_Stack->ItemId + " reads " + ItemSaleLabel(m_Row->NameText) + ", " + ItemSaleLabel(m_Row->LevelText));
         }
     }
-    if (m_Place)
-        StopCoroutine(m_Place);
-    m_Place = nullptr;
-    // A routine cannot start on an inactive object; the window shows its content before opening it.
-    if (get_gameObject()->get_activeInHierarchy())
-        m_Place = StartCoroutine(PlaceRoutine());
-}
-
-OrvanEngine::Enumerator ItemSaleConfirmContent::PlaceRoutine()
-{
+    StopPlacing();
+    m_WindowShown = false;
+    // Without an item (the menu check's opening) nothing is placed.
+    if (!m_Stack)
+        return;
+    // The content is still inactive while its window loads it: the window runs the routine.
     const OrvanEngine::Ref<ScrollListMenu> window = Opener.As<ScrollListMenu>();
     if (!window)
         ThrowInvalidCast("Specified cast is not valid.");
-    ++m_Placements;
-    window->AlignToAnchor(Pointer, m_PointerPosition);
+    m_PlaceHost = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(window.Get());
+    m_Place = window->StartCoroutine(PlaceRoutine(OrvanEngine::WeakRef<ItemSaleConfirmContent>(OrvanEngine::RefTo(this)), OrvanEngine::WeakRef<ScrollListMenu>(window)));
+}
+
+OrvanEngine::Enumerator ItemSaleConfirmContent::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>)
+{
+    m_WindowShown = true;
+    return FinishedRoutine();
+}
+
+OrvanEngine::Enumerator ItemSaleConfirmContent::PlaceRoutine(OrvanEngine::WeakRef<ItemSaleConfirmContent> self, OrvanEngine::WeakRef<ScrollListMenu> window)
+{
+    // The window places and scales its content while it opens and runs the content's show at the
+    // end: only then is the pointer's place over the item final.
+    for (;;)
+    {
+        const OrvanEngine::Ref<ItemSaleConfirmContent> sale = self.Lock();
+        if (!sale || !window.Lock())
+            co_return;
+        if (sale->m_WindowShown)
+            break;
+        co_yield nullptr;
+    }
+    if (const OrvanEngine::Ref<ItemSaleConfirmContent> sale = self.Lock())
+        if (const OrvanEngine::Ref<ScrollListMenu> host = window.Lock())
+        {
+            ++sale->m_Placements;
+            host->AlignToAnchor(sale->Pointer, sale->m_PointerPosition);
+        }
     co_yield nullptr;
+    if (const OrvanEngine::Ref<ItemSaleConfirmContent> sale = self.Lock())
+    {
+        sale->m_Place = nullptr;
+        sale->m_PlaceHost = nullptr;
+    }
+}
+
+void ItemSaleConfirmContent::StopPlacing()
+{
+    if (m_Place && m_PlaceHost)
+        m_PlaceHost->StopCoroutine(m_Place);
     m_Place = nullptr;
+    m_PlaceHost = nullptr;
 }
 
 void ItemSaleConfirmContent::OnClosed()
 {
-    if (m_Place)
-        StopCoroutine(m_Place);
-    m_Place = nullptr;
+    StopPlacing();
     m_Stack = nullptr;
     ReleaseRow();
 }

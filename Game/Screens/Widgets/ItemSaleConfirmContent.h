@@ -20,6 +20,7 @@
 namespace Game
 {
 class MenuManager;
+class ScrollListMenu;
 
 class ItemSaleConfirmContent : public MenuBase
 {
@@ -51,6 +52,8 @@ public:
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    // Run by the window at the end of its show: the pointer may be placed now.
+    OrvanEngine::Enumerator OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     void OnClosed() override;
     void OnConfirmClicked();
     void OnRowTapped();
@@ -59,7 +62,8 @@ public:
     int32_t get_Placements() const { return m_Placements; }
 
 private:
-    OrvanEngine::Enumerator PlaceRoutine();
+    OrvanEngine::Enumerator PlaceRoutine(OrvanEngine::WeakRef<ItemSaleConfirmContent> self, OrvanEngine::WeakRef<ScrollListMenu> window);
+    void StopPlacing();
     static OrvanEngine::Enumerator CloseWithItemScreen(OrvanEngine::Ref<MenuManager> manager);
 
     void ReleaseRow();
@@ -67,6 +71,8 @@ private:
     ItemStackRef m_Stack;
     OrvanEngine::Ref<ItemRow> m_Row;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Place;
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> m_PlaceHost;
+    bool m_WindowShown = false;
     OrvanEngine::Vector3 m_PointerPosition;
     int32_t m_Placements = 0;
 };
