@@ -1,96 +1,244 @@
-// bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas GTest::gtest
-// The tutorial's element finder: FindButton and FindRect for all 36 elements, as
-// a guided step asks once a frame, over the HUD the game builds (its ability bar
-// with touch buttons, two side button records) reached through the service
-// registry and the element tables, against the same answers read through the HUD
-// held directly, in the same run (thread CPU time).
+// bench-deps: OrvanShell OrvanShaderBlob GTest::gtest
+// The tutorial's element finder: FindButton and FindRect for all 36 elements, as a guided step asks once
+// a frame, in the started game on the built sample bundle: the HUD and every window made from its prefab,
+// window 23 open with its rows, windows 33 and 34 made, reached through the service registry, the menu
+// manager and the element tables; against the same answers read through the HUD, the windows and the
+// badge board held directly, in the same run (thread CPU time). One run of the real start-up (the data
+// builder beside this program), headless, on the virtual clock, with llvmpipe on the calling thread. The
+// pair runs within one frame, so the finder's HUD side records are read once and then kept (as in a frame).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "Classes/EndToEnd/PlayerEndToEnd.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
+#include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/SkillListMenu.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
-#include "Game/Tests/GameTestWorld.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/RewardPopup.h"
+#include "Game/Screens/Social/PlayerNameMenu.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/RestartRunMenu.h"
 #include "Game/Tutorials/UiQueries.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "ScriptApi/GameObject.h"
 #include "bench/BenchPair.h"
+#include "bench/PlayerRunHarness.h"
+#include "bench/SampleBundleGame.h"
 
 namespace
 {
+namespace oe = OrvanEngine;
+using ButtonRef = oe::Ref<oe::UI::Button>;
 constexpr int kElements = 36;
 
-struct FinderBenchWorld : Game::test::GameWorld
+// What the reference holds: every object the finder reaches, taken once.
+struct HeldScreens
 {
-    void TestBody() override {}
-};
+    oe::Ref<Game::Hud::HudController> hud;
+    std::vector<ButtonRef> sideRecords;
+    oe::Ref<Game::TabbedOverviewMenu> overview;
+    oe::Ref<Game::AugmentTabMenu> shop;
+    oe::Ref<Game::SideMenuScreen> side;
+    oe::Ref<Game::CharacterPreviewMenu> preview;
+    oe::Ref<Game::RewardPopup> popup;
+    oe::Ref<Game::ContentPopupMenu> panel;
+    oe::Ref<Game::CanvasMenuBase> detail, frame;
+    oe::Ref<Game::PlayerNameMenu> names;
+    Game::PendingRewardPresenter* board = nullptr;
+    Game::Character* hero = nullptr;
 
-OrvanEngine::Ref<OrvanEngine::RectTransform> RectChild(const char* name, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
-{
-    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
-    go->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
-    if (parent)
-        go->get_transform()->SetParent(parent, false);
-    return go->get_transform().As<OrvanEngine::RectTransform>();
-}
+    ButtonRef Side(size_t record) const { return record < sideRecords.size() ? sideRecords[record] : nullptr; }
+    ButtonRef Bar(size_t index) const
+    {
+        const auto& bar = hud->get_Buttons();
+        return index < bar.size() && bar[index] ? bar[index]->Touch : nullptr;
+    }
+    ButtonRef Row(size_t index, Game::ItemType kind, bool worn) const
+    {
+        if (index >= overview->get_Cells().size() || index >= static_cast<size_t>(overview->get_ShownCount()))
+            return nullptr;
+        const Game::ItemStackRef& stack = overview->get_Cells()[index]->get_Stack();
+        if (!stack || !stack->get_Item() || stack->get_Item()->Type != kind || !hero || hero->IsEquipped(*stack) != worn)
+            return nullptr;
+        return overview->get_Cells()[index]->ActionButton;
+    }
+    ButtonRef Badge(int32_t kind, bool first) const
+    {
+        if (!board)
+            return nullptr;
+        const oe::Ref<Game::HudBadge> badge = first ? (board->get_Badges().empty() ? nullptr : board->get_Badges().front()) : board->FindBadge(kind);
+        return badge ? badge->get_gameObject()->GetComponentInChildren<oe::UI::Button>(false) : nullptr;
+    }
+    ButtonRef Button(int e) const
+    {
+        switch (e)
+        {
+        case 1: return hud->Progress ? hud->Progress->get_gameObject()->GetComponent<oe::UI::Button>() : nullptr;
+        case 2: return shop->GetButton(5);
+        case 3: return Side(0);
+        case 4: return Bar(0);
+        case 5: return Bar(1);
+        case 6: return Bar(3);
+        case 7: return Side(3);
+        case 8: return shop->GetButton(4);
+        case 9:
+        {
+            const oe::Ref<Game::RestartRunMenu> restart = detail->CurrentContent().As<Game::RestartRunMenu>();
+            return restart && restart->FreeRow ? restart->FreeRow->Button : nullptr;
+        }
+        case 14: return side->GetActionButton(29);
+        case 16:
+            if (const oe::Ref<Game::SkillListMenu> list = frame->CurrentContent().As<Game::SkillListMenu>())
+                for (const oe::Ref<Game::SkillRow>& row : list->get_Rows())
+                    if (row && (row->First == 14 || row->Second == 14))
+                        return row->First == 14 ? row->FirstButton : row->SecondButton;
+            return nullptr;
+        case 18:
+        case 19:
+        {
+            const oe::Ref<oe::Transform> tab = overview->GetTabButton(e == 18 ? 1 : 4);
+            return tab ? tab->get_gameObject()->GetComponent<oe::UI::Button>() : nullptr;
+        }
+        case 20: return shop->GetButton(6);
+        case 21: return preview->CloseControl;
+        case 22: return Side(2);
+        case 23:
+        {
+            const oe::Ref<Game::BundleOfferMenu> offers = frame->CurrentContent().As<Game::BundleOfferMenu>();
+            const oe::Ref<Game::ShopCell> cell = offers ? offers->GetOfferCell(0) : nullptr;
+            return cell ? cell->Button : nullptr;
+        }
+        case 24: return names ? names->ConfirmButton : nullptr;
+        case 25: return names ? names->ConnectButton : nullptr;
+        case 26: return Row(1, Game::ItemType::Weapon, false);
+        case 27:
+        {
+            const oe::Ref<Game::ItemMenu> screen = detail->CurrentContent().As<Game::ItemMenu>();
+            const Game::ItemStackRef stack = screen ? screen->get_Stack() : nullptr;
+            return stack && stack->get_Item() && stack->get_Item()->Type == Game::ItemType::Weapon ? screen->EquipButton : nullptr;
+        }
+        case 28: return overview->CloseButton;
+        case 29: return Row(0, Game::ItemType::Weapon, true);
+        case 30: return Row(0, Game::ItemType::Armour, true);
+        case 31: return Row(0, Game::ItemType::Charm, true);
+        case 32: return panel ? panel->ActionButton : nullptr;
+        case 33: return popup->Fader ? popup->Fader->get_gameObject()->GetComponentInChildren<oe::UI::Button>(false) : nullptr;
+        case 34: return Badge(5, false);
+        case 35: return Badge(0, true);
+        case 36: return shop->GetButton(7);
+        default: return nullptr;
+        }
+    }
+    bool Rect(int e) const
+    {
+        switch (e)
+        {
+        case 1: return hud->Progress != nullptr;
+        case 2: return static_cast<bool>(Button(2));
+        case 3: return static_cast<bool>(Side(0));
+        case 6: return static_cast<bool>(Bar(3));
+        case 7: return static_cast<bool>(Side(3));
+        case 10:
+        case 22: return static_cast<bool>(Side(2));
+        case 11: return static_cast<bool>(side->GetActionButton(65));
+        case 12: return static_cast<bool>(side->GetActionButton(23));
+        case 14: return static_cast<bool>(side->GetActionButton(29));
+        case 15: return static_cast<bool>(Side(1));
+        default: return false;
+        }
+    }
+};
 
 void FindAllElementsAgainstHeldReferences(benchmark::State& state)
 {
-    static const bool started = [] {
-        Thread::SetCurrentThreadAsMainThread();
-        ExecuteStaticInitializers();
-        return true;
-    }();
-    (void)started;
-    FinderBenchWorld world;
-    world.SetUp();
-    OrvanEngine::Ref<Game::Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Game::Hud::HudController>();
-    hud->Initialize(nullptr);
-    for (const OrvanEngine::Ref<Game::Hud::HudAbilityButton>& button : hud->get_Buttons())
-        button->Touch = RectChild("Touch", button->get_transform())->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
-    hud->SideButtons = RectChild("SideButtons", nullptr);
-    for (const char* name : {"ButtonE", "ButtonC"})
-        RectChild(name, hud->SideButtons)->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
-    Game::Ui::ServiceRegistry::SetObject(Game::Ui::UiService::Hud, hud);
+    // The player cases' start: the intro skipped, so no lesson closes the window under the finder.
+    setenv("ORVAN_SKIP_INTRO", "1", 1);
+    if (!samplegame::Start(state))
+        return;
+    const oe::Ref<Game::MenuManager> manager = Game::Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+    {
+        state.SkipWithError("the started game has no menu manager");
+        return;
+    }
+    manager->CloseAllMenus();
+    if (!samplegame::FramesUntilIdle(*manager))
+    {
+        state.SkipWithError("the menus did not come to rest");
+        return;
+    }
+    // The hero on floor 1 first (the console's word the player cases start with), then window 23 open: its rows
+    // made and bound to the hero's stacks.
+    Game::IGameModel* model = Game::ServiceRegistry::get_Game();
+    if (!(model && model->get_CurrentFloor()) && Game::ServiceRegistry::get_Coroutines())
+        Game::ConsoleCommands::Submit("enter 1", *Game::ServiceRegistry::get_Coroutines());
+    // In play from its fight on (the entry closes every window while it loads).
+    const auto inPlay = [&model] {
+        const Game::FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        return floor && floor->phase >= static_cast<int32_t>(Game::FloorPhase::Fight) && model->get_Player() && model->get_Player()->get_ActiveCharacter();
+    };
+    for (int i = 0; i < samplegame::kMaxFrames && !inPlay(); ++i)
+    {
+        samplegame::Frames(1);
+        model = Game::ServiceRegistry::get_Game();
+    }
+    samplegame::Frames(30);
+    // This start's hero spawn stops short of a character controller headless, before the hero is given its
+    // owner; the rows price upgrades through the owner.
+    if (model && model->get_Player() && model->get_Player()->get_ActiveCharacter() && !model->get_Player()->get_ActiveCharacter()->Owner)
+        model->get_Player()->get_ActiveCharacter()->Owner = model->get_Player();
+    manager->OpenMenu(Game::TabbedOverviewMenu::kMenuId);
+    HeldScreens held;
+    held.overview = manager->GetMenu(Game::TabbedOverviewMenu::kMenuId).As<Game::TabbedOverviewMenu>();
+    if (!samplegame::FramesUntilIdle(*manager) || manager->GetTopMenuId() != Game::TabbedOverviewMenu::kMenuId || !held.overview ||
+        held.overview->get_ShownCount() < 1)
+    {
+        state.SkipWithError("window 23 did not open with its rows");
+        return;
+    }
+    held.hud = oe::Ref<Game::Hud::HudController>(dynamic_cast<Game::Hud::HudController*>(Game::Ui::ServiceRegistry::GetObject(Game::Ui::UiService::Hud).Get()));
+    held.shop = manager->GetMenu(Game::AugmentTabMenu::kMenuId).As<Game::AugmentTabMenu>();
+    held.side = manager->GetMenu(Game::SideMenuScreen::kMenuId).As<Game::SideMenuScreen>();
+    held.preview = manager->GetMenu(Game::CharacterPreviewMenu::kMenuId).As<Game::CharacterPreviewMenu>();
+    held.popup = manager->GetMenu(Game::RewardPopup::kMenuId).As<Game::RewardPopup>();
+    held.panel = manager->GetMenu(10).As<Game::ContentPopupMenu>();
+    held.detail = manager->GetMenu(27);
+    held.frame = manager->GetMenu(9);
+    if (const oe::Ref<Game::MenuDirectory>& directory = Game::Ui::ServiceRegistry::get_MenuDirectory(); directory && directory->HasContent(Game::PlayerNameMenu::kMenuId))
+        held.names = directory->GetPrefab(Game::PlayerNameMenu::kMenuId)->GetComponent<Game::PlayerNameMenu>();
+    held.board = Game::PendingRewardPresenter::Current();
+    held.hero = model && model->get_Player() ? model->get_Player()->get_ActiveCharacter() : nullptr;
+    if (!held.hud || !held.shop || !held.side || !held.preview || !held.popup || !held.detail || !held.frame || !held.hero)
+    {
+        state.SkipWithError("the started game lacks the HUD, a window or the hero");
+        return;
+    }
+    if (held.hud->SideButtons)
+        for (int32_t i = 0; i < held.hud->SideButtons->get_childCount(); ++i)
+            if (const ButtonRef button = held.hud->SideButtons->GetChild(i)->get_gameObject()->GetComponent<oe::UI::Button>())
+                held.sideRecords.push_back(button);
 
     const Game::UiQueries queries;
-    // The reference: the same answers read through the HUD held directly (no registry, no tables):
-    // the bar's touch buttons by index and the side records among the side buttons' children.
-    const auto sideRecord = [&hud](int32_t record) -> OrvanEngine::Ref<OrvanEngine::UI::Button> {
-        int32_t seen = 0;
-        for (int32_t i = 0; i < hud->SideButtons->get_childCount(); ++i)
-            if (const OrvanEngine::Ref<OrvanEngine::UI::Button> button = hud->SideButtons->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::UI::Button>())
-                if (seen++ == record)
-                    return button;
-        return nullptr;
-    };
-    const auto rectOf = [](const OrvanEngine::Ref<OrvanEngine::UI::Button>& button) {
-        return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr;
-    };
-    const auto held = [&](int e, bool rect) -> bool {
-        const std::vector<OrvanEngine::Ref<Game::Hud::HudAbilityButton>>& bar = hud->get_Buttons();
-        switch (e)
-        {
-        case 3:
-            return rect ? static_cast<bool>(rectOf(sideRecord(0))) : static_cast<bool>(sideRecord(0));
-        case 15:
-            return rect && rectOf(sideRecord(1));
-        case 10:
-        case 22:
-            return rect ? static_cast<bool>(rectOf(sideRecord(2))) : static_cast<bool>(sideRecord(2));
-        case 7:
-            return rect ? static_cast<bool>(rectOf(sideRecord(3))) : static_cast<bool>(sideRecord(3));
-        case 4:
-        case 5:
-            return !rect && bar[static_cast<size_t>(e - 4)]->Touch;
-        case 6:
-            return rect ? static_cast<bool>(rectOf(bar[3]->Touch)) : static_cast<bool>(bar[3]->Touch);
-        default:
-            return false;
-        }
-    };
     int found = 0, heldFound = 0;
     benchpair::RunPair(
         state, 64,
@@ -108,21 +256,19 @@ void FindAllElementsAgainstHeldReferences(benchmark::State& state)
             int n = 0;
             for (int e = 1; e <= kElements; ++e)
             {
-                n += held(e, false) ? 1 : 0;
-                n += held(e, true) ? 1 : 0;
+                n += held.Button(e) ? 1 : 0;
+                n += held.Rect(e) ? 1 : 0;
             }
             heldFound = n;
             benchmark::DoNotOptimize(n);
         });
-    // Side record 1's button and rectangle, record 2's rectangle, bar buttons 0, 1 and 3 and the last one's rectangle.
-    if (found != 7 || heldFound != found)
-        state.SkipWithError("the finder did not find the HUD's elements");
+    if (found != heldFound || found < 20)
+        state.SkipWithError("the finder and the held references found different elements");
     state.counters["found"] = found;
-    Game::Ui::ServiceRegistry::SetObject(Game::Ui::UiService::Hud, nullptr);
-    OrvanEngine::Object::DestroyImmediate(hud->get_gameObject());
-    world.TearDown();
+    manager->CloseAllMenus();
+    samplegame::FramesUntilIdle(*manager);
 }
 BENCHMARK(FindAllElementsAgainstHeldReferences)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return samplegame::RunBenchmarksThenEnd(argc, argv); }

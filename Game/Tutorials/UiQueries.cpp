@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -50,21 +51,52 @@ using RectRef = OrvanEngine::Ref<OrvanEngine::RectTransform>;
 
 Hud::HudController* QueriedHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
 
+// The side records as one frame found them: a guided step and its requirements ask for several every
+// frame, and a scan asks each child for its button. Held weakly, for the HUD, parent and child count
+// they were read under.
+struct KeptSideRecords
+{
+    int32_t frame = -1;
+    int32_t children = -1;
+    OrvanEngine::WeakRef<Hud::HudController> hud;
+    OrvanEngine::WeakRef<OrvanEngine::RectTransform> parent;
+    std::vector<OrvanEngine::WeakRef<OrvanEngine::UI::Button>> buttons;
+};
+
+KeptSideRecords& SideRecords()
+{
+    static KeptSideRecords kept;
+    return kept;
+}
+
 // The HUD's side button records in their order under the side buttons' rectangle.
 ButtonRef SideButton(int32_t record)
 {
     Hud::HudController* hud = QueriedHud();
-    if (!hud)
+    if (!hud || record < 0)
         return nullptr;
     // A HUD without the records' parent still has its two side buttons, in the parent's order.
     if (!hud->SideButtons)
         return record == 0 ? hud->ShopButton : record == 1 ? hud->MenuButton : nullptr;
-    int32_t seen = 0;
-    for (int32_t i = 0; i < hud->SideButtons->get_childCount(); ++i)
+    KeptSideRecords& kept = SideRecords();
+    const int32_t frame = OrvanEngine::Time::get_frameCount();
+    const int32_t children = hud->SideButtons->get_childCount();
+    if (kept.frame == frame && kept.children == children && kept.hud.Lock().Get() == hud && kept.parent.Lock() == hud->SideButtons)
+    {
+        if (static_cast<size_t>(record) >= kept.buttons.size())
+            return nullptr;
+        if (ButtonRef button = kept.buttons[static_cast<size_t>(record)].Lock())
+            return button;
+    }
+    kept.frame = frame;
+    kept.children = children;
+    kept.hud = OrvanEngine::WeakRef<Hud::HudController>(hud);
+    kept.parent = OrvanEngine::WeakRef<OrvanEngine::RectTransform>(hud->SideButtons);
+    kept.buttons.clear();
+    for (int32_t i = 0; i < children; ++i)
         if (const ButtonRef button = hud->SideButtons->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::UI::Button>())
-            if (seen++ == record)
-                return button;
-    return nullptr;
+            kept.buttons.emplace_back(button);
+    return static_cast<size_t>(record) < kept.buttons.size() ? kept.buttons[static_cast<size_t>(record)].Lock() : nullptr;
 }
 
 ButtonRef AbilityButton(size_t index)
