@@ -14,7 +14,8 @@
 # version 10 and stays unsynced, quietly. A push notification tapped while the
 # app is inactive reports "selected" to the message service, once. The log-in
 # starts the attribution kit. A bundle built as a testing one makes a testing
-# game, on the environment the log-in stored.
+# game, on the environment the log-in stored, asking the message service's
+# testing base.
 #   player_game_server_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -232,4 +233,20 @@ run 6 -frames 200
 expect 6 "Build settings: the bundle names no IsLive: a testing build, as the phone code's message host"
 expect 6 "Backend: environment dev at https://dev.orvan-game.invalid/"
 grep -qF "Backend: environment live" "$work/out6" && { echo "run 6: a bundle without IsLive chose the live address"; fail=1; }
+
+# The testing build asks the message service at its testing base, never the live one: the floor's query and
+# the served message's statuses (delivered, then shown over the main screen), all below /msg/testing/orvan/.
+start_game_server "$work/fixture7.log" --port "$port" --seconds 100
+printf '{ "events": [ { "after": "Messages: msg/7 Shown reported", "frame": 5, "do": "terminate" } ] }\n' > "$work/end7.json"
+run 7 -frames 3000 -scenario "$work/end7.json" -console "later 60 messages query floor_reached"
+expect 7 "Messages: msg/7 Delivered reported"
+python3 - "$work/fixture7.log" <<'PY' || { echo "run 7: the testing build's message addresses"; fail=1; }
+import json, sys
+log = [e for e in map(json.loads, open(sys.argv[1])) if e["path"].startswith(("/msg/", "/v1/messages/"))]
+assert [e["body"]["trigger"] for e in log if e["path"] == "/msg/testing/orvan/query"] == ["floor_reached"], log
+# Each status is its own request: the fixture may take them in either order.
+assert sorted(e["body"]["status"] for e in log if e["path"] == "/msg/testing/orvan/msg%2F7/status") == ["Delivered", "Shown"], log
+assert len(log) == 3, log
+PY
+stop_game_server
 exit $fail
