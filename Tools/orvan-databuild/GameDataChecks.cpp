@@ -3716,6 +3716,8 @@ const RequiredParts kRequiredParts[] = {
      {"Button", "LevelUpBadge", "Background", "Icon", "EquippedMarker", "NameText", "LevelText", "Group", "OwnedOnly", "LevelUpEnabled", "Target"}},
     // A priced button: its label and currency icon show with each state.
     {"Game.StateButton", "the state button", {"Target", "Face", "Label", "PriceText", "CurrencyIcon"}},
+    // Content 35 shows its text and brings its anchor over the control that opened it.
+    {"Game.ScrollTextContent", "the scrolling text", {"Anchor", "TextLabel"}},
     // A character slot's looks switch all of these.
     {"Game.CharacterSlotCell", "the character slot cell", {"Button", "OwnedView", "ProgressSlider", "ExtraGraphic", "LevelLabel", "FrameGraphic", "Portrait"}},
 };

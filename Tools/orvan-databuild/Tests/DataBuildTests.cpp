@@ -2055,6 +2055,34 @@ TEST(DataBuild, AnAbilitySlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// Content 35 as shipped passes; without its anchor or its label it is refused naming the part.
+TEST(DataBuild, AScrollingTextWithoutItsAnchorOrLabelIsRefusedByField)
+{
+    const std::string relative = "Menus/Content35.prefab.json";
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(shipped.find("Game.ScrollTextContent"), std::string::npos);
+    std::string reason;
+    EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
+    const std::string component = R"("class": "MonoBehaviour", "script": "Game.ScrollTextContent")";
+    const struct
+    {
+        std::string prefab;
+        const char* reason;
+    } cases[] = {
+        {"{\"components\": [{" + component + R"(, "Anchor": "~/a", "TextLabel": "~/b"}]})", ""},
+        {"{\"components\": [{" + component + R"(, "TextLabel": "~/b"}]})", "components[0].Anchor: the scrolling text needs its Anchor"},
+        {"{\"components\": [{\"class\": \"RectTransform\"}, {" + component + R"(, "Anchor": "~/a", "TextLabel": ""}]})",
+         "components[1].TextLabel: the scrolling text needs its TextLabel"},
+    };
+    for (const auto& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData(relative, c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The roster's cell as shipped passes; a character slot cell without one of the parts its looks
 // switch, at the root or in a child, is refused naming the part.
 TEST(DataBuild, ACharacterSlotCellWithoutOneOfItsPartsIsRefusedByField)
