@@ -25,9 +25,10 @@ expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }
 
 # The lines count their frames from the download's arrival (its time on the wall clock, so its
 # frame, depends on the machine's load), and the run ends 350 frames after the save.
-# The promotions wait for the message's action: their windows' reports carry what it counted.
+# The promotions wait for the message's action: their windows' reports carry what it counted. They wait for
+# the action's status to be answered, so the fixture has it on record before any of their reports.
 arrived="when Promotions: 3 running then"
-followed="when Link tracking: summer counted then"
+followed="when Messages: msg/7 FirstAction reported then"
 # The message's web action (Read) in window points at the default screen, as the message case finds it from
 # its frame (the banner is 4:1, the window centred); a miss counts nothing and the promotions never show.
 rx=104.32 ry=322.57
