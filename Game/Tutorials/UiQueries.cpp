@@ -243,7 +243,7 @@ ButtonRef PlayerNameButton(bool first)
 }
 
 // The HUD board's badge of a kind (or its first badge) and the first shown button below it.
-ButtonRef BadgeButton(std::optional<int32_t> kind)
+ButtonRef BoardBadgeButton(std::optional<int32_t> kind)
 {
     const PendingRewardPresenter* board = PendingRewardPresenter::Current();
     if (!board)
@@ -353,9 +353,9 @@ OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId elem
     case UiElementId::RewardListFirst:
         return RewardPopupFirstButton();
     case UiElementId::PendingRewardChest:
-        return BadgeButton(5);
+        return BoardBadgeButton(5);
     case UiElementId::PendingRewardFirst:
-        return BadgeButton(std::nullopt);
+        return BoardBadgeButton(std::nullopt);
     case UiElementId::EntryTwentyThreeAction:
         // Content 23 (the hero details) has no action button of its own: each of its buttons opens
         // another content over it.
