@@ -61,6 +61,7 @@
 #include "Tools/orvan-databuild/SoundDataChecks.h"
 #include "Tools/orvan-databuild/SpeechBubbleChecks.h"
 #include "Tools/orvan-databuild/ScreenWidgetChecks.h"
+#include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/ValueInfoContent.h"
@@ -281,7 +282,7 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
 #undef ORVAN_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
-        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
+        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))

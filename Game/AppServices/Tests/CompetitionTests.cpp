@@ -19,6 +19,7 @@
 #include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Config/UiStyle.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -391,6 +392,51 @@ TEST_F(CompetitionWorld, ACompetitionsDetailNamesItCountsToItsEndAndSumsItsTiers
     const auto bare = HeaderMenu::BuildCompetitionDetail(entry, 1600);
     EXPECT_EQ(bare->Icon->RemainingSeconds, -1);
     EXPECT_EQ(bare->Text->Text, "");
+    saved.Restore();
+}
+
+TEST_F(CompetitionWorld, ACompetitionsStandingsListEachParticipantInOrderTheOwnRowHighlightedAndCountTheTiersReached)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(HeaderMenu::kStandingsKey, "Standings");
+    texts->Add(HeaderMenu::kStandingsTextKey, "$reached$ of $count$ tiers");
+    texts->Add(HeaderMenu::kDetailButtonKey, "Close");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    Player player;
+    player.name = NullableText("Ada");
+    ModeContentEntry entry;
+    entry.Definition = JsonRead<CompetitionInfo>(R"({"Id":"cup","Tiers":[
+        {"Threshold":100,"Reward":{"Currency":50}},{"Threshold":300,"Reward":{"Gems":5,"ItemKey":"sword","ItemCount":2}}]})");
+    entry.Participants = {{"Ann", "Annie", 320}, {"Ada", "", 150}, {"Bo", "", 80}};
+    const struct
+    {
+        int32_t score;
+        const char* text;
+    } cases[] = {{-5, "0 of 2 tiers"}, {0, "0 of 2 tiers"}, {99, "0 of 2 tiers"}, {100, "1 of 2 tiers"}, {300, "2 of 2 tiers"}, {INT32_MAX, "2 of 2 tiers"}};
+    for (const auto& c : cases)
+    {
+        entry.PlayerParticipant = CompetitionParticipant{"Ada", "", c.score};
+        EXPECT_EQ(HeaderMenu::BuildFeatured(player, entry)->Table->Text, c.text) << c.score;
+    }
+    entry.PlayerParticipant.reset();
+    const auto standings = HeaderMenu::BuildFeatured(player, entry);
+    ASSERT_TRUE(standings->Table);
+    EXPECT_EQ(standings->Table->Title, "Standings");
+    EXPECT_EQ(standings->Table->Subtitle, "400");
+    EXPECT_EQ(standings->Table->Text, "0 of 2 tiers") << "no standing of the player: none reached";
+    ASSERT_EQ(standings->Table->Rows.size(), 3u);
+    std::string rows;
+    for (const HeaderMenuRow::Data& row : standings->Table->Rows)
+        rows += row.Label + " " + row.Value + (row.ValueColor == UiStyle::HighlightColor ? " (own)" : row.ValueColor == UiStyle::White ? "" : " (?)") + "; ";
+    EXPECT_EQ(rows, "Annie 320; Ada 150 (own); Bo 80; ");
+    ASSERT_EQ(standings->Stats->Rows.size(), 3u);
+    EXPECT_EQ(standings->Stats->Rows[0].Value + " " + standings->Stats->Rows[1].Value + " " + standings->Stats->Rows[2].Value, "50 5 2");
+    EXPECT_EQ(standings->Button->Label, "Close");
+    // A player without a name owns no row.
+    player.name = NullableText();
+    for (const HeaderMenuRow::Data& row : HeaderMenu::BuildFeatured(player, entry)->Table->Rows)
+        EXPECT_EQ(row.ValueColor, UiStyle::White) << row.Label;
     saved.Restore();
 }
 } // namespace

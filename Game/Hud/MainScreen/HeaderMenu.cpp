@@ -1,4 +1,5 @@
 #include "Game/Hud/MainScreen/HeaderMenu.h"
+#include "Game/Hud/MainScreen/BossHuntMenu.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Base/Errors.h"
+#include "Game/Config/BossHuntTables.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -463,6 +465,59 @@ OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildCompetitionDetail
     return parameters;
 }
 
+OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildFeatured(const Player& player, const ModeContentEntry& entry)
+{
+    using namespace header_menu_detail;
+    auto parameters = OrvanEngine::New<InputParameters>();
+    const CompetitionInfo& definition = entry.Definition;
+    parameters->Header = HeaderSection{TextUtils::ToUpper(LocalizedText::Get(kDetailTitleKey))};
+    int64_t total = 0, sums[3] = {0, 0, 0};
+    const int32_t score = entry.PlayerParticipant ? entry.PlayerParticipant->Score : 0;
+    int32_t reached = 0;
+    for (const CompetitionTier& tier : definition.Tiers)
+    {
+        total += tier.Threshold;
+        reached += score >= tier.Threshold ? 1 : 0;
+        sums[0] += tier.Reward.Currency;
+        sums[1] += tier.Reward.Gems;
+        sums[2] += tier.Reward.ItemKey.empty() ? 0 : tier.Reward.ItemCount;
+    }
+    TableSection table;
+    table.Title = LocalizedText::Get(kStandingsKey);
+    table.Subtitle = MenuHelper::FormatNumber(static_cast<double>(total));
+    table.Text = MenuHelper::Replace(MenuHelper::Replace(LocalizedText::Get(kStandingsTextKey), "$reached$", std::to_string(reached)), "$count$",
+                                     std::to_string(definition.Tiers.size()));
+    // Each row shows the mode's current tier.
+    const std::vector<ModeTierRecord>& tiers = BossHuntStages::Current().tiers;
+    const int32_t tier = player.modeState.tier;
+    const OrvanEngine::Ref<OrvanEngine::Sprite> tierIcon =
+        tier >= 1 && static_cast<size_t>(tier) <= tiers.size() ? DetailSprite(tiers[static_cast<size_t>(tier - 1)].icon.c_str()) : nullptr;
+    const std::string own = ToText(player.get_Name());
+    for (const CompetitionParticipant& participant : entry.Participants)
+    {
+        const bool mine = !own.empty() && participant.Name == own;
+        HeaderMenuRow::Data row;
+        row.Label = participant.Label.empty() ? participant.Name : participant.Label;
+        row.Value = MenuHelper::FormatNumber(static_cast<double>(participant.Score));
+        if (mine)
+            row.Value = TextUtils::ToUpper(row.Value);
+        row.ValueColor = mine ? UiStyle::HighlightColor : UiStyle::White;
+        row.Icon = tierIcon;
+        table.Rows.push_back(std::move(row));
+    }
+    parameters->Table = std::move(table);
+    StatsSection stats;
+    stats.AlternativeText = TextUtils::ToUpper(LocalizedText::Get(kDetailStatsKey));
+    for (int i = 0; i < 3; ++i)
+        stats.Rows.push_back(StatRow{DetailSprite(kDetailStatSprites[i]), MenuHelper::FormatNumber(static_cast<double>(sums[i])), nullptr});
+    parameters->Stats = std::move(stats);
+    parameters->Button = ButtonSection{LocalizedText::Get(kDetailButtonKey), [] {
+                                           if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
+                                               manager->CloseMenu(true);
+                                       }};
+    return parameters;
+}
+
 bool HeaderMenu::ShowOfferedCompetitionIfDue()
 {
     using namespace header_menu_detail;
@@ -501,9 +556,10 @@ class CompetitionDetailCommand final : public IGameOperation
 public:
     explicit CompetitionDetailCommand(const std::vector<std::string>& words)
     {
-        if (words.size() != 1 || words[0].empty())
-            ThrowArgument(std::string("Detail: usage: ") + HeaderMenu::kWord + " COMPETITION");
+        if (words.empty() || words.size() > 2 || words[0].empty() || (words.size() == 2 && words[1] != "standings"))
+            ThrowArgument(std::string("Detail: usage: ") + HeaderMenu::kWord + " COMPETITION [standings]");
         m_Id = words[0];
+        m_Standings = words.size() == 2;
     }
     OrvanEngine::Enumerator Run() override
     {
@@ -517,15 +573,21 @@ public:
         if (!entry)
             ThrowArgument("Detail: the catalogue holds no competition " + m_Id);
         // No routine back: refused, or an opening that ended inside the call (then the window is on top).
-        const bool opened = manager->OpenMenu(HeaderMenu::kWindowId, HeaderMenu::kMenuId,
-                                              HeaderMenu::BuildCompetitionDetail(*entry, App::ServiceRegistry::Clock().GetServerUnixTime())) ||
-                            manager->GetTopMenuId() == HeaderMenu::kWindowId;
-        Log(std::string(HeaderMenu::kLogPrefix) + "the competition " + m_Id + (opened ? " is shown" : " did not open"));
+        auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+        if (m_Standings && !(model && model->player))
+            ThrowInvalidOperation("Detail: there is no player yet");
+        const OrvanEngine::Ref<HeaderMenu::InputParameters> parameters =
+            m_Standings ? HeaderMenu::BuildFeatured(*model->player, *entry)
+                        : HeaderMenu::BuildCompetitionDetail(*entry, App::ServiceRegistry::Clock().GetServerUnixTime());
+        const bool opened = manager->OpenMenu(HeaderMenu::kWindowId, HeaderMenu::kMenuId, parameters) || manager->GetTopMenuId() == HeaderMenu::kWindowId;
+        Log(std::string(HeaderMenu::kLogPrefix) + "the competition " + m_Id + (m_Standings ? "'s standings" : "") +
+            (opened ? (m_Standings ? " are shown" : " is shown") : " did not open"));
         co_return;
     }
 
 private:
     std::string m_Id;
+    bool m_Standings = false;
 };
 } // namespace
 

@@ -29,6 +29,7 @@
 namespace Game
 {
 class ModeContentEntry;
+class Player;
 
 // One table row of the popup: a shaded background, an icon, a label and a value.
 class HeaderMenuRow : public OrvanEngine::MonoBehaviour
@@ -193,8 +194,15 @@ public:
     static OrvanEngine::Ref<InputParameters> BuildCompetitionDetail(const ModeContentEntry& entry, int64_t now);
     // Once per catalog change: the offer not yet seen opens, and is marked seen once open; true when it opened.
     static bool ShowOfferedCompetitionIfDue();
-    // The console's "detail ID": the detail of a competition the catalogue holds, as the main screen shows an
-    // offered one on first sight (not marked seen); refused while the menus are busy or for an unknown id.
+    // A competition's standings: one table row a participant in their order (the player's own, found by the
+    // player's name, in the highlight colour), the tiers' thresholds summed beside the title, the tiers the
+    // player's score reached, and the tiers' rewards summed; a close button.
+    static constexpr const char* kStandingsKey = "competition.standings";
+    static constexpr const char* kStandingsTextKey = "competition.standings.text";
+    static OrvanEngine::Ref<InputParameters> BuildFeatured(const Player& player, const ModeContentEntry& entry);
+    // The console's "detail ID [standings]": the detail of a competition the catalogue holds, as the main screen
+    // shows an offered one on first sight (not marked seen), or its standings; refused while the menus are busy
+    // or for an unknown id.
     static constexpr const char* kWord = "detail";
     static void RegisterConsoleWord();
 

@@ -15,6 +15,7 @@
 #include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "UILibrary/Controls/Button.h"
+#include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/ValueInfoContent.h"
@@ -1901,7 +1902,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
 #undef ORVAN_TEST_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
-        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
+        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
