@@ -14,7 +14,8 @@
 #   - where the row names an element of the content (its eighth column, c:PATH), that element's colour
 #     worked out the same way: an image's face beside its label (10 pixels in from its left edge), a
 #     label's glyph colour somewhere in its box; or (dim:W/C) the window's dim over window W with content C
-#     opened below it: 0.85 of the dim's colour over 0.15 of W's panel colour at a point of W's panel;
+#     opened below it: 0.85 of the dim's colour over 0.15 of W's panel colour at a point of W's panel; or
+#     (rows:PATH:BACK) the table rows laid out under PATH, bands of the row colours A and B over BACK;
 #   - the log says the window is on top with that content, and the run logs no error.
 #   player_screen_goldens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE GROUP
 set -u
@@ -222,6 +223,37 @@ for line in open(work + "/rows.tsv"):
             print("%s: the dim over window %s's panel at %s: %s, worked out %s (its panel %s)" % (name, uw, spot, got, composite, [round(u) for u in under]))
             if any(abs(g - e) > 3 for g, e in zip(got, composite)):
                 bad = 1
+    elif element.startswith("rows:"):
+        # "rows:PATH:BACK": table rows the content lays out at run time under PATH, even ones in colour A and
+        # odd ones in B: the code's row colours (34, 36, 64 and 53, 57, 98, both at alpha 0.2) times the row
+        # prefab's sprite, over the content's BACK (its colour times its sprite). Each pixel of PATH's box
+        # is taken for the nearest of the three; rows A and B both fill a band, A's above B's, and each
+        # band's pixels are the worked-out colour within 1.
+        path, back_path = element[5:].split(":")
+        node, er = ctree, area_rect
+        for part in path.split("/"):
+            node = child(node, part)
+            er = inside(er, anchors(node))
+        back_node = ctree
+        for part in back_path.split("/"):
+            back_node = child(back_node, part)
+        row_img, back_img = image(child(node, "Row")), image(back_node)
+        rs, bs = sprite_colour(row_img.get("m_Sprite")), sprite_colour(back_img.get("m_Sprite"))
+        back = [255 * back_img["m_Color"][c] * bs[k] for k, c in enumerate("rgb")]
+        bands = {"A": (34, 36, 64), "B": (53, 57, 98)}
+        worked = {n: [round(0.2 * v * rs[k] + 0.8 * back[k]) for k, v in enumerate(rgb)] for n, rgb in bands.items()}
+        worked["back"] = [round(b) for b in back]
+        (rx0, ry1), (rx1, ry0) = px(er[0]), px(er[1])
+        found = {n: [] for n in worked}
+        for y in range(ry0, ry1):
+            for x in range(rx0, rx1, 2):
+                got = rows[y][x * bpp:x * bpp + 3]
+                n = min(worked, key=lambda n: max(abs(got[k] - worked[n][k]) for k in range(3)))
+                if max(abs(got[k] - worked[n][k]) for k in range(3)) <= 1:
+                    found[n].append(y)
+        print("%s: rows A %s (%d pixels), B %s (%d pixels) over %s" % (name, worked["A"], len(found["A"]), worked["B"], len(found["B"]), worked["back"]))
+        if len(found["A"]) < 500 or len(found["B"]) < 500 or sum(found["A"]) / len(found["A"]) >= sum(found["B"]) / len(found["B"]):
+            print("%s: the rows are not bands of A above B" % name); bad = 1
     elif element:
         # The named element of the content, by its own prefab colour and sprite.
         node, er = ctree, area_rect
