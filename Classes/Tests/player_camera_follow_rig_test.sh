@@ -13,7 +13,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 sample_case
 . "$(dirname "$0")/checker_python.sh"
 fail=0
-follower_run 320 280 rig "rig (kind 0)"
+follower_run 320 280 rig "rig (kind 0)" -draw-last 10
 [ "$fail" -eq 0 ] || exit 1
 "$python" - "$(dirname "$0")" "$work/out1" <<'PY'
 import re, sys

@@ -76,7 +76,7 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; kill $receiver; exit 1; }
 
 ORVAN_REPORT_ENDPOINT="http://127.0.0.1:$port/send" ORVAN_REPORT_CREDENTIAL="reporter:s3cret" \
-  timeout 280 "$player" -bundle "$work/bundle" -paced -frames 2000 > "$work/out" 2>&1
+  timeout 280 "$player" -bundle "$work/bundle" -paced -frames 2000 -draw-last 10 > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 kill $receiver 2> /dev/null

@@ -12,7 +12,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 sample_case
 . "$(dirname "$0")/checker_python.sh"
-ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -frames 1400 \
+ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -frames 1400 -draw-last 10 \
   -console "enter 1" -console "later 80 phase Fight" -console "later 1300 views" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }
 check_run_errors 1
 # The shared view settings as authored, read where the effects manager wakes.

@@ -10,7 +10,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 sample_case
 . "$(dirname "$0")/checker_python.sh"
-set -- -frames 440 -console "enter 1" -console "later 80 phase Fight"
+set -- -frames 440 -draw-last 10 -console "enter 1" -console "later 80 phase Fight"
 n=100
 while [ $n -le 400 ]; do
   set -- "$@" -console "later $n views"

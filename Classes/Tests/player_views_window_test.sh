@@ -18,7 +18,7 @@ while [ $n -le 360 ]; do
   set -- "$@" -console "later $n views"
   n=$((n + 40))
 done
-ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the headless run failed"; exit 1; }
+ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the headless run failed"; exit 1; }
 check_run_errors 1
 rm -rf "$ORVAN_HOME" && mkdir -p "$ORVAN_HOME"
 ORVAN_RANDOM_SEED=7 timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step "$@" > "$work/out2" 2>&1 ||
