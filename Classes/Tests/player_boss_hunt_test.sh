@@ -63,7 +63,7 @@ opened="Boss hunt: the window is open; the panel stays where it followed to"
 printf '{ "events": [ %s, %s, %s, { "after": "%s", "frame": 30, "do": "screenshot", "file": "%s" } ] }\n' "$(drag_after "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
   "$(tap_after "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
   "$(tap_after "Shop: the mode level header shows level" 20 3 "$hx" "$hy")" "$opened" "$work/hunt.png" > "$work/taps.json"
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 700 -scenario "$work/taps.json" -console "enter 1" -console "later 80 phase Fight" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 700 -draw-last 10 -scenario "$work/taps.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 500 menu state"
 grep -E "^(Boss hunt|Menus: top)" "$work/out1"
 expect 1 "Boss hunt: stage $stage opens above $mode_points points"

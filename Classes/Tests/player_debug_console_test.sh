@@ -83,7 +83,7 @@ echo "the field's face: $(cat "$work/face")"
 
 # Run 3: the same, then one Return: the line runs once.
 place
-run 3 -frames $((k + 120)) -scenario "$work/return.json"
+run 3 -frames $((k + 120)) -draw-last 10 -scenario "$work/return.json"
 runs=$(grep -c "^Console: gain Coins 100$" "$work/out3")
 [ "$runs" -eq 1 ] || { grep "Console:" "$work/out3"; echo "run 3: the line ran $runs times"; fail=1; }
 grants=$(grep -c "^Fight: event 37, Coins 100 asked" "$work/out3")

@@ -68,8 +68,8 @@ PY
 set -- $(grep '^first ' "$work/zoom") x; f1=${2:-0} v1=${3:-0}
 set -- $(grep '^late ' "$work/zoom") x; f2=${2:-0} v2=${3:-0}
 [ "$f1" -gt 0 ] && [ "$f2" -gt "$f1" ] || { echo "no frames to draw"; exit 1; }
-run first "$f1" -screenshot "\"\$work/first.png\""
-run late "$f2" -screenshot "\"\$work/late.png\""
+run first "$f1" -draw-last 10 -screenshot "\"\$work/first.png\""
+run late "$f2" -draw-last 10 -screenshot "\"\$work/late.png\""
 for n in first late; do
   grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/$n.png" "$work/out$n" || { echo "run $n: no frame written"; exit 1; }
 done

@@ -173,7 +173,7 @@ read sx sy < "$work/confirm-point"
 # fell, leave from the confirm button's point, the price exactly, once.
 place_save 500
 taps "$work/fightsale.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)" "560 $sx $sy"
-run 11 -frames 640 -scenario "$work/fightsale.json" -console "fight" -console "enter 1" -console "later 80 phase Fight" -console "later 200 heroes items"
+run 11 -frames 640 -draw-last 10 -scenario "$work/fightsale.json" -console "fight" -console "enter 1" -console "later 80 phase Fight" -console "later 200 heroes items"
 grep -q "^HUD: shown at frame" "$work/out11" || { echo "the fight's HUD was not shown"; fail=1; }
 sold=$(grep -o 'Equipment overview: event 39, bow_ash for [0-9]*' "$work/out11" | sed 's/.* for //')
 "$python" - "$work" "${sold:-0}" <<'PY' || fail=1

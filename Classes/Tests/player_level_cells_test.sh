@@ -85,7 +85,7 @@ tap_at() { read px py < "$work/$3"; tap "$1" "$2" "$px" "$py"; }
 # Run 1: the map, the first gate's reward collected, the next gate revealed; the last frame on the map.
 place none ""
 printf '{ "events": [ %s, { "frame": 540, "do": "screenshot", "file": "%s" }, %s ] }\n' "$(tap_at 300 1 Map)" "$work/gift.png" "$(tap_at 560 2 Claim)" > "$work/gate.json"
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 620 -scenario "$work/gate.json" -screenshot "$work/cells.png"
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 620 -draw-last 10 -scenario "$work/gate.json" -screenshot "$work/cells.png"
 # The cells' set-up at start-up comes first (the map's window stands ready from the start), then the opening's.
 got=$(grep -oE '^Level cells: .*|^Gift: .*' "$work/out1" | sed '1d' | sed 's/the player holds [0-9]*$/the player holds N/' | tr '\n' '|')
 want="Level cells: floor_1 open, gate gate_1, floor_2, gate gate_2, floor_3|Level cells: the reveal of cell 1 (gate gate_1) starts|Level cells: gate gate_1 opens its reward|Gift: \"gate_1\" offered|Level cells: cell 1 is the selection|Gift: \"gate_1\" pays 5 Gems; the player holds N|Level cells: floor_1 open, gate gate_1 passed, floor_2 open, gate gate_2, floor_3|Level cells: the reveal of cell 3 (gate gate_2) starts|"

@@ -33,7 +33,7 @@ run 1 -batchmode -frames 400 -console "fight" -console "enter 1" -console "later
 place
 printf '{ "events": [ { "after": "Console: later 150 box treasure", "frame": 120, "do": "screenshot", "file": "%s" }, { "after": "HUD: a reward of type 7 arrived", "frame": 10, "do": "terminate" } ] }\n' \
   "$work/before.png" > "$work/landing.json"
-run 2 $screen_args -frames 400 -scenario "$work/landing.json" -screenshot "$work/after.png" \
+run 2 $screen_args -frames 400 -draw-last 10 -scenario "$work/landing.json" -screenshot "$work/after.png" \
   -console "fight" -console "enter 1" -console "later 150 box treasure"
 [ "$fail" -eq 0 ] || exit 1
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1

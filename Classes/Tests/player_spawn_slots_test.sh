@@ -168,7 +168,7 @@ sys.exit(0 if seen.get("stat.chests") is True else "the chests slot is not store
 o=$((shown + 40))
 printf '{ "events": [ %s ] }\n' "$(tap $((o + 60)) 3 goals)" > "$work/hero.json"
 place
-run 3 -frames $((o + 130)) -scenario "$work/hero.json" -console "later $(at $o) heroes open" -console "later $(at $((o + 50))) menu state" \
+run 3 -frames $((o + 130)) -draw-last 10 -scenario "$work/hero.json" -console "later $(at $o) heroes open" -console "later $(at $((o + 50))) menu state" \
   -console "later $(at $((o + 120))) menu state"
 grep -q "^Menus: top 9 content 23 " "$work/out3" || { grep "Menus: top" "$work/out3"; echo "run 3: the hero screen was not on top before the tap"; fail=1; }
 # Its counter: none of the three goals running has reached its target (the floors' one waits, the others count).
