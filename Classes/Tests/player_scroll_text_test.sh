@@ -13,7 +13,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 sample_case tesseract
 . "$(dirname "$0")/checker_python.sh"
 make_save_folder
-run_checked 1 -bundle "$work/bundle" $screen_args -frames 400 -console "later 30 menu open 27 13" -console "later 90 social show info" \
+run_checked 1 -bundle "$work/bundle" $screen_args -frames 400 -draw-last 10 -console "later 30 menu open 27 13" -console "later 90 social show info" \
   -console "later 300 menu state" -screenshot "$work/info.png"
 [ "$fail" -eq 0 ] || exit 1
 grep -q "^Menus: top 20 content 35 busy false" "$work/out1" || { grep "^Menus:" "$work/out1"; echo "the info is not on top"; exit 1; }
