@@ -7,7 +7,8 @@
 # where the other run selected Metal. The label in the messages is DIR's last part. The frames are
 # of the screen screen_size.sh names where the case sourced it. With BUNDLE and SCENE the runs play
 # that scene of BUNDLE (-first-scene) and must say they loaded it. FRAMES "past-start-up" runs
-# each past the game's loading view and curtain (past_start_up_args in player_common.sh).
+# each past the game's loading view and curtain (past_start_up_args in player_common.sh). A
+# pair_start_line set by the caller is given to both runs as a console line of their start.
 #   draw_on_gles_and_metal DIR FRAMES [BUNDLE SCENE]
 draw_on_gles_and_metal() {
   pair_dir=$1 pair_frames=$2 pair_name=$(basename "$1")
@@ -23,9 +24,9 @@ draw_on_gles_and_metal() {
     out="$pair_dir/$how.out" png="$pair_dir/$how.png"
     mkdir -p "$pair_dir/home-$how"
     if [ "$how" = metal ]; then
-      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} $pair_frames ${pair_console:+-console "$pair_console"} -screenshot "$png" > "$out" 2>&1
+      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} $pair_frames ${pair_start_line:+-console "$pair_start_line"} ${pair_console:+-console "$pair_console"} -screenshot "$png" > "$out" 2>&1
     else
-      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} $pair_frames ${pair_console:+-console "$pair_console"} -screenshot "$png" > "$out" 2>&1
+      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} $pair_frames ${pair_start_line:+-console "$pair_start_line"} ${pair_console:+-console "$pair_console"} -screenshot "$png" > "$out" 2>&1
     fi
     status=$?
     cat "$out"

@@ -79,7 +79,10 @@ PY
 
 make_assets "$work/assets-text"
 make_assets "$work/assets-sample" "Assets/Scenes/Sample.scene"
+# The overlay canvas is a check, drawn only when asked.
+pair_start_line="debug overlay"
 run_case text-canvas "$work/assets-text" past-start-up
+pair_start_line=""
 run_case forward-path "$work/assets-sample"
 make_assets "$work/assets-single" "Assets/Scenes/Sample.scene" 0
 run_case forward-single "$work/assets-single"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The boot scene's overlay canvas through the data builder and the real player:
-# Game.OverlayBanner (the "Overlay" object of Assets/Scenes/Boot.scene.json)
-# builds, at start, a screen-space overlay canvas with the 4 x 4 checker texture
+# Game.OverlayBanner (the "Overlay" object of Assets/Scenes/Boot.scene.json), asked for by
+# the start line "debug overlay", builds, at start, a screen-space overlay canvas with the 4 x 4 checker texture
 # of Assets/Resources/Textures sampled nearest on a 64-pixel square, and one line
 # of text in the built-in font at 22 pixels (it fits the left camera's half of the
 # portrait 640 x 1136 screen). The written frame is checked by
@@ -14,6 +14,8 @@
 #   - a stored golden crop of the overlay (Classes/Tests/golden/overlay-banner.png,
 #     272 x 158 at (32, 84) from the top left, recorded from a portrait frame that passed
 #     the two checks above; never rewritten here).
+# Without the line the banner is not built: the run logs no layout and the square's place shows the
+# left camera's clear colour.
 #   player_overlay_test.sh PLAYER WORKDIR DATABUILD ASSETS CHECKER GOLDEN
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 checker=$5 golden=$6
@@ -28,7 +30,7 @@ fresh_home
 . "$(dirname "$0")/screen_size.sh"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 past_start_up_args
-timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "later 1000 menu state" -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "debug overlay" -console "later 1000 menu state" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
@@ -63,4 +65,12 @@ expects="$expects --expect 39,200=204,51,102 --expect 104,200=204,51,102 --expec
   --tolerance 4 --fraction 0.01 --reference "$work/text-reference.png" \
   --golden "$golden" --golden-at 32,84 --golden-tolerance 2 ||
   { echo "the overlay differs (frame: $work/frame.png, reference text: $work/text-reference.png)"; exit 1; }
+
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "later 1000 menu state" -screenshot "$work/plain.png" > "$work/out-plain" 2>&1 ||
+  { tail -20 "$work/out-plain"; echo "the run without the banner failed"; exit 1; }
+grep -qF "$(frame_line "$work/plain.png")" "$work/out-plain" || { echo "no frame written without the banner"; exit 1; }
+if grep -q "OverlayBanner: " "$work/out-plain"; then grep "OverlayBanner: " "$work/out-plain"; echo "the banner was built unasked"; exit 1; fi
+"$checker" --frame "$work/plain.png" --expect 48,178=204,51,102 --expect 96,226=204,51,102 --expect 64,200=204,51,102 ||
+  { echo "the banner's square is drawn unasked (frame: $work/plain.png)"; exit 1; }
 exit 0

@@ -1,6 +1,8 @@
 #include "Game/Gameplay/OverlayBanner.h"
 
 #include "Game/Generic/CanvasLabel.h"
+#include "Game/Base/Text.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
 
 #include <cmath>
 #include <vector>
@@ -23,8 +25,30 @@ namespace Game
 {
 using namespace OrvanEngine;
 
+bool& OverlayBanner::Asked()
+{
+    static bool asked = false;
+    return asked;
+}
+
+bool OverlayBanner::AskedByStartLines()
+{
+    for (const std::string& line : Game::StartupConsole::NativeLines())
+    {
+        std::vector<std::string> words;
+        for (const std::string& word : Split(line, ' '))
+            if (!word.empty())
+                words.push_back(ToLowerInvariant(word));
+        if (words.size() == 2 && words[0] == Game::StartupConsole::kDebugSwitchWord && words[1] == kSwitchName)
+            return true;
+    }
+    return false;
+}
+
 void OverlayBanner::Start()
 {
+    if (!Asked() && !AskedByStartLines())
+        return;
     Ref<GameObject> canvasObject = New<GameObject>("Overlay Canvas");
     canvasObject->AddComponent(TypeOf<RectTransform>());
     Ref<Canvas> canvas = canvasObject->AddComponent<Canvas>();

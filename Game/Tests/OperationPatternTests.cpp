@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Tests/CoroutineTestHost.h"
@@ -236,19 +237,22 @@ TEST_F(OperationPatternTest, TheDebugWordFlipsOneOfTheBuildsSwitches)
     OperationCommands::RegisterAll();
     ASSERT_TRUE(ConsoleCommands::Select("debug 14"));
     ScriptLogCapture log;
-    StartupConsole::RunLines({"debug 14", "DEBUG 14", "debug 19", "debug 0", "debug", "debug cheats", "debug Console", "debug timers", "debug cheat"},
+    StartupConsole::RunLines({"debug 14", "DEBUG 14", "debug 20", "debug 0", "debug", "debug cheats", "debug Console", "debug timers", "debug cheat",
+                              "debug overlay"},
                              *service);
     EXPECT_FALSE(AppSettings::DebugSwitch14) << "toggled twice";
     EXPECT_EQ(MessagesWith(log, "Debug switch 14 on").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Debug switch 14 off").size(), 1u);
-    EXPECT_EQ(MessagesWith(log, " was refused").size(), 4u) << "no switch 19 or 0, no number, no switch named cheat";
+    EXPECT_EQ(MessagesWith(log, " was refused").size(), 4u) << "no switch 20 or 0, no number, no switch named cheat";
     // The named switches are the build's tool flags, and the timers' is switch 13.
     EXPECT_TRUE(AppSettings::CheatMenuEnabled);
     EXPECT_TRUE(AppSettings::DebugConsoleEnabled);
     EXPECT_FALSE(AppSettings::HudDebugEnabled);
     EXPECT_TRUE(AppSettings::FastNotificationTimers);
     EXPECT_TRUE(AppSettings::DebugSwitch13);
-    AppSettings::CheatMenuEnabled = AppSettings::DebugConsoleEnabled = AppSettings::DebugSwitch13 = false;
+    EXPECT_TRUE(OverlayBanner::Asked()) << "the canvas check's banner, off unless asked";
+    EXPECT_EQ(MessagesWith(log, "Debug switch 19 on").size(), 1u);
+    AppSettings::CheatMenuEnabled = AppSettings::DebugConsoleEnabled = AppSettings::DebugSwitch13 = OverlayBanner::Asked() = false;
     for (const auto& [line, flips] : std::initializer_list<std::pair<const char*, bool>>{
              {"debug 1", true}, {"Debug 1", true}, {"later 5 debug 1", false}, {"debugger 1", false}, {"mode on", false}})
         EXPECT_EQ(StartupConsole::FlipsADebugSwitch(line), flips) << line;

@@ -1,4 +1,5 @@
 #include "Game/Gameplay/Operations/SettingsOps.h"
+#include "Game/Gameplay/OverlayBanner.h"
 
 #include <algorithm>
 #include <iterator>
@@ -190,7 +191,8 @@ bool& SettingsOps::DebugSwitch(int32_t n)
                               &AppSettings::DebugSwitch5,  &AppSettings::DebugSwitch6,  &AppSettings::DebugSwitch7,  &AppSettings::DebugSwitch8,
                               &AppSettings::DebugSwitch9,  &AppSettings::DebugSwitch10, &AppSettings::DebugSwitch11, &AppSettings::DebugSwitch12,
                               &AppSettings::DebugSwitch13, &AppSettings::DebugSwitch14, &AppSettings::DebugSwitch15,
-                              &AppSettings::CheatMenuEnabled, &AppSettings::DebugConsoleEnabled, &AppSettings::HudDebugEnabled};
+                              &AppSettings::CheatMenuEnabled, &AppSettings::DebugConsoleEnabled, &AppSettings::HudDebugEnabled,
+                              &OverlayBanner::Asked()};
     if (n < 1 || n > static_cast<int32_t>(std::size(switches)))
         ThrowArgument("There is no debug switch " + std::to_string(n) + ".");
     return *switches[n - 1];
@@ -203,7 +205,7 @@ int32_t SettingsOps::DebugSwitchNumber(const std::string& word)
         const char* name;
         int32_t number;
     };
-    static constexpr Named kNamed[] = {{"cheats", 16}, {"console", 17}, {"hud", 18}, {"timers", 13}};
+    static constexpr Named kNamed[] = {{"cheats", 16}, {"console", 17}, {"hud", 18}, {"timers", 13}, {OverlayBanner::kSwitchName, 19}};
     const std::string lower = ToLowerInvariant(word);
     for (const Named& named : kNamed)
         if (lower == named.name)

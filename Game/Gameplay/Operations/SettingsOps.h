@@ -27,10 +27,10 @@ struct SettingsOps
     // The app's reload: the app bootstrap's restart unless replaced.
     static std::function<void()>& Reload();
     // The build's debug switch n (1 to 15, then 16 the cheat menu, 17 the console,
-    // 18 the HUD's debug pieces); another n is the argument error.
+    // 18 the HUD's debug pieces, 19 the overlay banner); another n is the argument error.
     static bool& DebugSwitch(int32_t n);
     // The number of a switch given by number or by name ("cheats", "console", "hud",
-    // "timers", any letter case); anything else is the argument error.
+    // "timers", "overlay", any letter case); anything else is the argument error.
     static int32_t DebugSwitchNumber(const std::string& word);
 };
 
