@@ -5,7 +5,8 @@
 # is part 0's, in order (the audio clock's sample aside, which runs on across parts); both parts hit.
 # Beyond the fight, every line part 1 logs from its part line on is part 0's once the frame counter
 # and the audio clock, which run on across a restart, are lined up by one offset each
-# (restart_part_log.py names what a restart keeps by design and leaves out). The first kill splash
+# (restart_part_log.py names what a restart keeps by design and leaves out, and the calendar stamps
+# it lets move; two doctored copies, a moved mission end and a stray ten-digit number, must fail it). The first kill splash
 # judged in each part is allowed: a restart starts the splash cooldown run out, as a first start does.
 #   player_fight_replay_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -36,6 +37,26 @@ for n in 1 2; do
     *) echo "part $((n - 1)): the first kill splash is not allowed: ${first:-none judged}"; fail=1 ;;
   esac
 done
-python3 "$(dirname "$0")/restart_part_log.py" "$work/out1" "$work/out2" || { echo "part 1 logs otherwise than part 0"; fail=1; }
+compare="$(dirname "$0")/restart_part_log.py"
+python3 "$compare" "$work/out1" "$work/out2" || { echo "part 1 logs otherwise than part 0"; fail=1; }
+# The calendar allowance covers the named stamps only: part 1 with its mission's end alone moved, and
+# a ten-digit number on another line, must not pass.
+python3 - "$work/out2" "$work/out2-moved" "$work/out1" "$work/out1-n" "$work/out2-n" <<'PY' || exit 2
+import re, sys
+restarted, moved, first, first_n, restarted_n = sys.argv[1:6]
+lines = open(restarted, errors="replace").read().splitlines()
+ends = [i for i, l in enumerate(lines) if re.match(r"^Mission: .* from 1[0-9]{9} to 1[0-9]{9}$", l)]
+if not ends:
+    sys.exit("part 1 starts no mission")
+head, end = lines[ends[0]].rsplit(" ", 1)
+lines[ends[0]] = "%s %d" % (head, int(end) + 300)
+open(moved, "w").write("\n".join(lines) + "\n")
+open(first_n, "w").write(open(first, errors="replace").read() + "Fight: a hit for 1000000000\n")
+open(restarted_n, "w").write(open(restarted, errors="replace").read() + "Fight: a hit for 1000000300\n")
+PY
+for pair in "out1 out2-moved" "out1-n out2-n"; do
+  set -- $pair
+  if python3 "$compare" "$work/$1" "$work/$2" > /dev/null 2>&1; then echo "the comparison let a changed number through ($2)"; fail=1; fi
+done
 echo "part 0: $(wc -l < "$work/fight0") fight lines, $hits hits"
 exit $fail
