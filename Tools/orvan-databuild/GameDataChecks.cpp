@@ -33,6 +33,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/RewardBadgeTypes.h"
+#include "Game/Heroes/CharacterSelectMenu.h"
 #include "Game/Presentation/Effects/ActionEffects.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
@@ -3759,6 +3760,36 @@ bool CheckPrefabRequiredParts(const std::string& bytes, std::string& reason)
     return doc.HasParseError() || CheckRequiredParts(doc, std::string(), 0, reason);
 }
 
+// The character pool's factory takes a cell only with its slot on the root (else the roster opens
+// empty), and the roster's cell without its Slot would never take the slot's looks.
+bool CheckCharacterPoolCell(const std::string& relative, const std::string& bytes, std::string& reason)
+{
+    if (relative != std::string(Game::CharacterSelectMenu::kCellPrefab) + ".prefab.json")
+        return true;
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    bool slot = false;
+    if (doc.HasMember("components") && doc["components"].IsArray())
+        for (rapidjson::SizeType i = 0; i < doc["components"].Size(); ++i)
+        {
+            const rapidjson::Value& c = doc["components"][i];
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
+                continue;
+            const std::string script = c["script"].GetString();
+            slot = slot || script == "Game.CharacterSlotCell";
+            if (script == "Game.CharacterSelectCell" && (!c.HasMember("Slot") || !c["Slot"].IsString() || c["Slot"].GetStringLength() == 0))
+            {
+                reason = "components[" + std::to_string(i) + "].Slot: the roster's cell needs its Slot";
+                return false;
+            }
+        }
+    if (!slot)
+        reason = "components: the character pool's cell needs a Game.CharacterSlotCell on its root";
+    return slot;
+}
+
 // A reward burst (Game.RewardBurst on a prefab's root) plays Lifetime seconds; its sparks leave
 // their places along their directions by Reach and its flash grows by half: all of it stays in
 // the root's box, where the game and its cases look for the burst.
@@ -4110,7 +4141,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabLegacyClipPaths(relative, bytes, resourcesRoot, reason) && CheckPrefabCharacterViews(relative, bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, resourcesRoot, reason) && CheckPrefabScreenWidgets(bytes, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabLegacyClipPaths(relative, bytes, resourcesRoot, reason) && CheckPrefabCharacterViews(relative, bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckCharacterPoolCell(relative, bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, resourcesRoot, reason) && CheckPrefabScreenWidgets(bytes, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")

@@ -145,6 +145,10 @@ refused "a first-table type the board counts on the other badge" Config/RewardTa
 # The roster cell's slot look: a portrait reference that names no child of the cell.
 refused "a slot cell's portrait the cell lacks" Menus/Heroes/CharacterSelectCell.prefab.json 'text = text.replace("\"~/Icon:OrvanEngine.UI.Image\"", "\"~/Ikon:OrvanEngine.UI.Image\"")' \
   "field components[4].Portrait: names no object: 'CharacterSelectCell/Ikon:OrvanEngine.UI.Image'"
+# The character pool's cell without its slot: the pool would refuse every cell and the roster open empty.
+refused "the roster's cell without its slot" Menus/Heroes/CharacterSelectCell.prefab.json \
+  'd = json.loads(text); d["components"] = [c for c in d["components"] if c.get("script") != "Game.CharacterSlotCell"]; [c.pop("Slot", None) for c in d["components"]]; text = json.dumps(d)' \
+  "components[4].Slot: the roster's cell needs its Slot"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content82.prefab.json 'text = text.replace("menu.content.82", "menu.content.820")' \

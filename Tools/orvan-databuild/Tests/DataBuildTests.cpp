@@ -2120,6 +2120,39 @@ TEST(DataBuild, ACharacterSlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// The character pool's factory refuses a cell without its slot on the root, and the roster would
+// then open empty; a roster cell that leaves its Slot unset would never take the slot's looks. The
+// builder refuses both in the pool's prefab; other prefabs need neither.
+TEST(DataBuild, TheCharacterPoolsCellCarriesItsSlotOnItsRoot)
+{
+    const std::string relative = "Menus/Heroes/CharacterSelectCell.prefab.json";
+    const std::string slot = R"({"class": "MonoBehaviour", "script": "Game.CharacterSlotCell", "Button": "~", "OwnedView": "~/a",
+        "ProgressSlider": "~/b", "ExtraGraphic": "~/b", "LevelLabel": "~/a/d", "FrameGraphic": "~", "Portrait": "~/c"})";
+    const std::string roster = R"({"class": "MonoBehaviour", "script": "Game.CharacterSelectCell", "Slot": "~:Game.CharacterSlotCell"})";
+    const std::string unslotted = R"({"class": "MonoBehaviour", "script": "Game.CharacterSelectCell"})";
+    const char* noSlot = "components: the character pool's cell needs a Game.CharacterSlotCell on its root";
+    const struct
+    {
+        std::string path;
+        std::string prefab;
+        const char* reason;
+    } cases[] = {
+        {relative, "{\"components\": [" + slot + ", " + roster + "]}", ""},
+        {relative, "{\"components\": [{\"class\": \"RectTransform\"}, " + roster + "]}", noSlot},
+        // In a child the pool's GetComponent on the root does not find it.
+        {relative, "{\"components\": [" + roster + "], \"children\": [{\"m_Name\": \"A\", \"components\": [" + slot + "]}]}", noSlot},
+        {relative, "{\"components\": [" + slot + ", " + unslotted + "]}", "components[1].Slot: the roster's cell needs its Slot"},
+        {"Menus/Heroes/OtherCell.prefab.json", "{\"components\": [" + unslotted + "]}", ""},
+    };
+    std::string reason;
+    for (const auto& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData(c.path, c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // A priced button shows its label, price and currency icon with each state: the shipped
 // prefabs holding one pass; one without a part, at the root or in a child, is refused naming it.
 TEST(DataBuild, AStateButtonWithoutOneOfItsPartsIsRefusedByField)
