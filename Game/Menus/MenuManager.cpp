@@ -283,6 +283,13 @@ void MenuManager::OnMenuTransition(MenuId, MenuId to)
 
 OrvanEngine::Ref<CanvasMenuBase> MenuManager::GetMenu(int32_t menuId) const
 {
+    for (; m_IndexedMenus < m_Menus.size(); ++m_IndexedMenus)
+        if (const OrvanEngine::Ref<CanvasMenuBase>& menu = m_Menus[m_IndexedMenus])
+            m_MenuIndex.emplace(menu->MenuId(), m_IndexedMenus);
+    // The indexed window while it lives and still answers the id; else the scan, as before the index.
+    if (const auto found = m_MenuIndex.find(menuId); found != m_MenuIndex.end())
+        if (const OrvanEngine::Ref<CanvasMenuBase>& menu = m_Menus[found->second]; menu && menu->MenuId() == menuId)
+            return menu;
     for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Menus)
         if (menu && menu->MenuId() == menuId)
             return menu;

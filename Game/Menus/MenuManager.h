@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,10 @@ private:
     void RestoreOrder(const OrvanEngine::Ref<CanvasMenuBase>& window);
 
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
+    // Where each id's first window sits in m_Menus, for the windows indexed so far: GetMenu is asked
+    // many times a frame (the tutorial's finder, the HUD), and a scan asks every window its id.
+    mutable std::unordered_map<int32_t, size_t> m_MenuIndex;
+    mutable size_t m_IndexedMenus = 0;
     std::vector<std::pair<OrvanEngine::Ref<CanvasMenuBase>, int32_t>> m_LiftedOrders;
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_OpenMenus;
     // The window's scaler reference from the menu camera's aspect, once the manager is the registry's.

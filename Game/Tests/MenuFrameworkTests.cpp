@@ -418,6 +418,27 @@ TEST_F(MenuWorld, ClosingAnIdOpenTwiceKeepsTheOthersInOrder)
     EXPECT_EQ(manager->GetMenu(12), nullptr);
 }
 
+// A window by its id is the first live one that answers it, whatever the manager knew before: a window added
+// after a look-up, one destroyed (the next of its id answers), one whose id changed (found under the new id only).
+TEST_F(MenuWorld, GetMenuAnswersTheFirstLiveWindowOfTheIdAsTheWindowsChange)
+{
+    const Ref<TestWindow> first = AddWindow(9);
+    EXPECT_EQ(manager->GetMenu(9), first);
+    EXPECT_EQ(manager->GetMenu(27), nullptr);
+    const Ref<TestWindow> second = AddWindow(9);
+    const Ref<TestWindow> detail = AddWindow(27);
+    EXPECT_EQ(manager->GetMenu(27), detail) << "added after a look-up";
+    EXPECT_EQ(manager->GetMenu(9), first) << "the first of two";
+    OrvanEngine::Object::DestroyImmediate(first->get_gameObject());
+    EXPECT_EQ(manager->GetMenu(9), second) << "the first destroyed";
+    detail->id = 28;
+    EXPECT_EQ(manager->GetMenu(27), nullptr) << "its id changed";
+    EXPECT_EQ(manager->GetMenu(28), detail);
+    second->id = 27;
+    EXPECT_EQ(manager->GetMenu(27), second);
+    EXPECT_EQ(manager->GetMenu(9), nullptr);
+}
+
 TEST_F(MenuWorld, AWindowOpenedOverAnotherIsDrawnOverItAndGetsItsOwnOrderBackOnClosing)
 {
     const int32_t orders[][2] = {{32, 132}, {27, 127}, {10, 110}, {35, 140}};
