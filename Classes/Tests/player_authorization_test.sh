@@ -31,7 +31,7 @@ JSON
 run() {
   n=$1; shift
   export ORVAN_HOME="$work/home$n"
-  player_run "$n" -bundle "$work/bundle" $screen_args -frames 50 -screenshot "$work/frame$n.png" "$@"
+  player_run "$n" -bundle "$work/bundle" $screen_args -frames 50 -draw-last 10 -screenshot "$work/frame$n.png" "$@"
   cat "$work/out$n"
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status, expected 0"; exit 1; }
   grep -qF "$(frame_line "$work/frame$n.png")" "$work/out$n" || { echo "run $n: no frame written"; exit 1; }

@@ -28,7 +28,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 sample_case cipher
 run() {
   n=$1; shift
-  timeout 100 "$player" -bundle "$work/bundle" -frames 60 "$@" > "$work/out$n" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" -frames 60 -draw-last 10 "$@" > "$work/out$n" 2>&1
   status=$?
   cat "$work/out$n"
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
@@ -87,7 +87,7 @@ case "$coins" in
   *) echo "run 3 saved coin reward: $coins"; fail=1 ;;
 esac
 
-timeout 100 "$player" -bundle "$work/bundle" -frames 60 -console "box equipment" -console "save" > "$work/out4" 2>&1 || { cat "$work/out4"; echo "run 4 failed"; fail=1; }
+timeout 100 "$player" -bundle "$work/bundle" -frames 60 -draw-last 10 -console "box equipment" -console "save" > "$work/out4" 2>&1 || { cat "$work/out4"; echo "run 4 failed"; fail=1; }
 grep -qx "Console: box equipment was refused: the item catalogue has no group of the content kind Equipment to draw from" "$work/out4" ||
   { grep "^Console: " "$work/out4"; echo "run 4: the equipment drop was not refused"; fail=1; }
 if grep -qE "Exception" "$work/out4"; then grep -E "Exception" "$work/out4"; echo "run 4: an error on the way"; fail=1; fi

@@ -49,7 +49,7 @@ cat > "$work/scenario.json" <<'JSON'
   { "frame": 110, "do": "touchMoved", "id": 6, "x": 180, "y": 75 },
   { "frame": 112, "do": "touchEnded", "id": 6, "x": 180, "y": 75 } ] }
 JSON
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -scenario "$work/scenario.json" -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -draw-last 10 -scenario "$work/scenario.json" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

@@ -12,7 +12,7 @@ W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 sample_case python3 tesseract
 
-run_checked 1 $screen_args -bundle "$work/bundle" -frames 35 -screenshot "$work/frame1.png"
+run_checked 1 $screen_args -bundle "$work/bundle" -frames 35 -draw-last 10 -screenshot "$work/frame1.png"
 tip=$(sed -n 's/^Loading view: the tip "\(.*\)"$/\1/p' "$work/out1")
 [ -n "$tip" ] || { echo "run 1: no tip logged"; fail=1; }
 # The bar's last word before the frame: at rest on the last step logged, no fade begun.
@@ -79,7 +79,7 @@ grep -qxF "$tip" "$work/tip.txt" || { echo "run 1: OCR did not read the tip '$ti
 
 # Run 2: past the game's start, which takes the view away over its fade.
 rm -rf "$work/home" && mkdir -p "$work/home"
-run_checked 2 $screen_args -bundle "$work/bundle" -frames 120 -screenshot "$work/frame2.png"
+run_checked 2 $screen_args -bundle "$work/bundle" -frames 120 -draw-last 10 -screenshot "$work/frame2.png"
 [ "$(count 2 'Loading view: fading out at progress')" -eq 1 ] || { echo "run 2: not one fade-out"; fail=1; }
 "$python" - "$assets" "$W" "$H" "$work/frame2.png" <<'PY' || fail=1
 import json, sys
