@@ -1109,6 +1109,152 @@ bool CheckItemFactors(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// A resource file's bytes; empty when there is no such file.
+std::string ReadDropSourceFile(const std::string& resourcesRoot, const std::string& relative)
+{
+    std::ifstream in(resourcesRoot + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    if (in)
+        text << in.rdbuf();
+    return text.str();
+}
+
+// What the drop check reads beside the configuration: the listed kinds (Config/Kinds.tsv, categories
+// Item, Gear and Collectible), the item catalogue's ids and the group kinds its items fill
+// (Config/Items1-3.tsv), and the character prototypes' ids (the two tables and Prototypes/).
+struct DropSources
+{
+    std::set<int32_t> listed;
+    std::set<int32_t> groups;
+    std::set<std::string> items;
+    std::set<std::string> prototypes;
+};
+
+DropSources ReadDropSources(const std::string& resourcesRoot)
+{
+    DropSources sources;
+    for (const TableLine& row : TableLines(ReadDropSourceFile(resourcesRoot, "Config/Kinds.tsv")))
+    {
+        Game::ContentKind kind{};
+        Game::KindCategory category{};
+        if (row.cells.size() > 1 && Game::TryParseEnumName(row.cells[0], kind) && Game::TryParseEnumName(row.cells[1], category) &&
+            (category == Game::KindCategory::Item || category == Game::KindCategory::Gear || category == Game::KindCategory::Collectible))
+            sources.listed.insert(static_cast<int32_t>(kind));
+    }
+    const std::vector<int32_t>& groupKinds = Game::ItemTables::GroupKinds();
+    for (const char* table : Game::Inventory::kTablePaths)
+        for (const TableLine& row : TableLines(ReadDropSourceFile(resourcesRoot, std::string(table) + ".tsv")))
+        {
+            if (row.cells.empty() || row.cells[0].empty())
+                continue;
+            sources.items.insert(row.cells[0]);
+            Game::ItemGroupKind group{};
+            if (row.cells.size() > 8 && Game::TryParseEnumName(row.cells[8], group) &&
+                std::find(groupKinds.begin(), groupKinds.end(), static_cast<int32_t>(group)) != groupKinds.end())
+                sources.groups.insert(static_cast<int32_t>(group));
+        }
+    for (const char* table : {"Config/Characters.tsv", "Config/Companions.tsv"})
+        for (const TableLine& row : TableLines(ReadDropSourceFile(resourcesRoot, table)))
+            if (!row.cells.empty() && !row.cells[0].empty())
+                sources.prototypes.insert(row.cells[0]);
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(resourcesRoot + "/Prototypes", error))
+    {
+        if (file.path().extension() != ".json")
+            continue;
+        const std::string bytes = ReadDropSourceFile(resourcesRoot, "Prototypes/" + file.path().filename().string());
+        rapidjson::Document doc;
+        doc.Parse(bytes.c_str(), bytes.size());
+        if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("Id") && doc["Id"].IsString())
+            sources.prototypes.insert(doc["Id"].GetString());
+    }
+    return sources;
+}
+
+// What the layout sets, the floor clear's table and the kill table drop, and the content the console
+// words drop (Energy, Ticket): each entry a content kind. A listed kind is drawn from the item
+// catalogue's group of its number, so the catalogue must fill one; any other kind needs its table in
+// TablesByKind, each entry a content definition, an item of the catalogue or a character prototype.
+// Otherwise the drop fails while the game runs (a missing key).
+bool CheckAreaLayoutDrops(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("AreaLayouts") || !doc["AreaLayouts"].IsObject())
+        return true;
+    const rapidjson::Value& layouts = doc["AreaLayouts"];
+    const auto entriesOf = [](const rapidjson::Value& table) -> const rapidjson::Value* {
+        return table.IsObject() && table.HasMember("Entries") && table["Entries"].IsArray() ? &table["Entries"] : nullptr;
+    };
+    const auto nameOf = [](const rapidjson::Value& entry) {
+        return entry.IsObject() && entry.HasMember("Name") && entry["Name"].IsString() ? std::string(entry["Name"].GetString()) : std::string();
+    };
+    // Each kind with the field that first reaches it.
+    std::vector<std::pair<int32_t, std::string>> kinds{{static_cast<int32_t>(Game::ContentKind::Energy), "the console's energy drop"},
+                                                       {static_cast<int32_t>(Game::ContentKind::Ticket), "the console's ticket drop"}};
+    for (const char* set : {"IndexedTable1", "IndexedTable2", "IndexedTable3", "SpecialTable1", "RunTable"})
+    {
+        const auto table = layouts.FindMember(set);
+        const rapidjson::Value* entries = table == layouts.MemberEnd() ? nullptr : entriesOf(table->value);
+        for (rapidjson::SizeType i = 0; entries && i < entries->Size(); ++i)
+        {
+            const std::string field = std::string("AreaLayouts.") + set + ".Entries[" + std::to_string(i) + "].Name";
+            const std::string name = nameOf((*entries)[i]);
+            int32_t kind = 0;
+            Game::ContentKind named{};
+            if (Game::TryParseEnumName(name, named))
+                kind = static_cast<int32_t>(named);
+            else if (!IsWholeNumber(name))
+            {
+                reason = field + ": '" + name + "' is no content kind";
+                return false;
+            }
+            else
+                kind = std::stoi(name);
+            kinds.emplace_back(kind, field);
+        }
+    }
+    if (resourcesRoot.empty())
+        return true;
+    const DropSources sources = ReadDropSources(resourcesRoot);
+    const auto byKind = layouts.FindMember("TablesByKind");
+    for (const auto& [kind, field] : kinds)
+    {
+        const std::string kindName = Game::EnumText(static_cast<Game::ContentKind>(kind));
+        if (sources.listed.count(kind))
+        {
+            if (!sources.groups.count(kind))
+            {
+                reason = field + ": " + kindName + " is a listed kind (Config/Kinds.tsv), drawn from the item catalogue's group of kind " +
+                         std::to_string(kind) + ", and no item of Config/Items1-3.tsv is in such a group";
+                return false;
+            }
+            continue;
+        }
+        const std::string tableField = "AreaLayouts.TablesByKind." + kindName;
+        const rapidjson::Value* entries = nullptr;
+        if (byKind != layouts.MemberEnd() && byKind->value.IsObject())
+            if (const auto table = byKind->value.FindMember(kindName.c_str()); table != byKind->value.MemberEnd())
+                entries = entriesOf(table->value);
+        if (!entries)
+        {
+            reason = tableField + ": no table for the content kind " + kindName + ", which " + field + " drops";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < entries->Size(); ++i)
+        {
+            const std::string name = nameOf((*entries)[i]);
+            if (!Game::RewardBuilder::IsDefinitionId(name) && !sources.items.count(name) && !sources.prototypes.count(name))
+            {
+                reason = tableField + ".Entries[" + std::to_string(i) + "].Name: '" + name +
+                         "' is no content definition, item of the catalogue or character prototype, so nothing is granted";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The highest level a player reaches: the balance's PlayerLevelCap in the sample balance beside the
 // table (at its top or under one section), else the member's own default.
 int32_t ReadPlayerLevelCap(const std::string& resourcesRoot, bool& stored)
@@ -4157,7 +4303,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/NotificationSettings.json")
         return CheckNotificationSettings(bytes, reason);
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
-        return CheckGameConfig(bytes, reason) && CheckItemFactors(bytes, resourcesRoot, reason);
+        return CheckGameConfig(bytes, reason) && CheckItemFactors(bytes, resourcesRoot, reason) && CheckAreaLayoutDrops(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))
         return CheckLanguageTable(bytes, relative, resourcesRoot, reason);
     if (relative == "Config/Characters.tsv")

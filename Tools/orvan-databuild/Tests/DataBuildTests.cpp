@@ -1865,6 +1865,78 @@ TEST(DataBuild, TheLevelThresholdsRiseLevelByLevelUpToTheBalancesLevelCap)
     std::filesystem::remove_all(root);
 }
 
+// What the layout sets, the floor clear's and kill tables drop: copies of the shipped configuration, each
+// with one name changed after its anchors, against the shipped resources. A listed kind needs a group the
+// item catalogue fills, any other kind its table, whose entries something grants.
+TEST(DataBuild, ADropTableNamingAKindOrEntryTheGameCannotDrawIsRefusedByItsField)
+{
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    std::ifstream in(sample + "/Config/GameConfig9.json", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case
+    {
+        std::vector<const char*> anchors;
+        const char* from;
+        const char* to;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {{}, "", "", ""},
+        {{"\"IndexedTable2\""}, "\"Energy\"", "\"Equipment\"",
+         "AreaLayouts.IndexedTable2.Entries[0].Name: Equipment is a listed kind (Config/Kinds.tsv), drawn from the item catalogue's "
+         "group of kind 6, and no item of Config/Items1-3.tsv is in such a group"},
+        {{"\"IndexedTable2\""}, "\"Energy\"", "\"10\"",
+         "AreaLayouts.IndexedTable2.Entries[0].Name: Potion is a listed kind (Config/Kinds.tsv), drawn from the item catalogue's "
+         "group of kind 10, and no item of Config/Items1-3.tsv is in such a group"},
+        {{"\"SpecialTable1\""}, "\"Chest\"", "\"Bogus\"", "AreaLayouts.SpecialTable1.Entries[1].Name: 'Bogus' is no content kind"},
+        {{"\"RunTable\""}, "\"Coins\"", "\"Gems\"",
+         "AreaLayouts.TablesByKind.Gems: no table for the content kind Gems, which AreaLayouts.RunTable.Entries[0].Name drops"},
+        {{"\"TablesByKind\"", "\"Chest\""}, "\"chest.wood\"", "\"chest.iron\"",
+         "AreaLayouts.TablesByKind.Chest.Entries[0].Name: 'chest.iron' is no content definition, item of the catalogue or character "
+         "prototype, so nothing is granted"},
+        {{"\"TablesByKind\"", "\"Chest\""}, "\"chest.wood\"", "\"sword_iron\"", ""},
+        {{"\"TablesByKind\"", "\"Chest\""}, "\"chest.wood\"", "\"wolf\"", ""},
+        {{"\"TablesByKind\"", "\"Chest\""}, "\"chest.wood\"", "\"hero_warden\"", ""},
+    };
+    const auto changed = [&](const Case& c) {
+        std::string copy = shipped;
+        size_t at = 0;
+        for (const char* anchor : c.anchors)
+            at = copy.find(anchor, at);
+        at = at == std::string::npos ? at : copy.find(c.from, at);
+        if (*c.from && at != std::string::npos)
+            copy.replace(at, std::strlen(c.from), c.to);
+        return copy;
+    };
+    for (const Case& c : cases)
+    {
+        const std::string copy = changed(c);
+        ASSERT_TRUE(*c.from == 0 || copy != shipped) << c.from << " is not where the case looks";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/GameConfig9.json", copy, reason, sample), *c.reason == 0) << c.to;
+        EXPECT_EQ(reason, c.reason) << c.to;
+    }
+
+    // A listed kind the catalogue fills a group of is drawn from it: Coins listed beside an item table
+    // whose only item is a weapon (group 1, Coins' number), refused once that item is in no group.
+    const std::string root = ::testing::TempDir() + "/drop-tables-" + std::to_string(getpid());
+    std::filesystem::create_directories(root + "/Config");
+    std::ofstream(root + "/Config/Kinds.tsv") << "# kind\tcategory\nCoins\tItem\nChest\tReward\n";
+    const std::string passes = changed({{"\"TablesByKind\"", "\"Chest\""}, "\"chest.wood\"", "\"sword_iron\"", ""});
+    for (const char* group : {"Weapons", "None"})
+    {
+        std::ofstream(root + "/Config/Items1.tsv") << "# id\tname\ttype\tattributes\tsprite\tresources\tdefinition\tmodifiers\tgroup\n"
+                                                  << "sword_iron\titem.sword\tWeapon\t\tsword\t\t1\t\t" << group << "\n";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/GameConfig9.json", passes, reason, root), std::string(group) == "Weapons") << group;
+        EXPECT_EQ(reason, std::string(group) == "Weapons" ? ""
+                                                         : "AreaLayouts.SpecialTable1.Entries[0].Name: Coins is a listed kind (Config/Kinds.tsv), "
+                                                           "drawn from the item catalogue's group of kind 1, and no item of Config/Items1-3.tsv is in such a group")
+            << group;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // A floor's own view preset must be a key of the scene camera's preset table beside it.
 TEST(DataBuild, AFloorsViewPresetIsOneOfTheSceneCamerasPresets)
 {
