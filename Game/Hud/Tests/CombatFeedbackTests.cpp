@@ -41,6 +41,27 @@ struct FeedbackRecorder final : Hud::ICombatAnimationTarget, Hud::ICombatViewSou
     bool IsDisplayOnly() override { return displayOnly; }
 };
 
+// A target and source that logs its triggers and resets under its name into a shared list; a
+// trigger may run a step of the case (take a router away, rebind a source) as it fires.
+struct NamedFeedbackTarget final : Hud::ICombatAnimationTarget, Hud::ICombatViewSource
+{
+    std::string name;
+    Character* character = nullptr;
+    std::vector<std::string>* fired = nullptr;
+    std::function<void()> onFire;
+    NamedFeedbackTarget(std::string n, Character* c, std::vector<std::string>* f) : name(std::move(n)), character(c), fired(f) {}
+    void SetLocomotion(int32_t) override {}
+    void FireTrigger(CombatTrigger t) override
+    {
+        fired->push_back(name + " " + EnumText(t));
+        if (onFire)
+            onFire();
+    }
+    void ResetState() override { fired->push_back(name + " reset"); }
+    Character* GetCharacter() override { return character; }
+    bool IsDisplayOnly() override { return false; }
+};
+
 struct FeedbackFacts final : Hud::ICombatFacts
 {
     bool suspended = false;
@@ -174,26 +195,8 @@ TEST_F(FeedbackWorld, AnEventReachesTheRoutersOfItsCharacterAsItIsNowInTheOrderT
     const auto a = std::make_shared<Character>();
     const auto b = std::make_shared<Character>();
     std::vector<std::string> fired;
-    struct Named final : Hud::ICombatAnimationTarget, Hud::ICombatViewSource
-    {
-        std::string name;
-        Character* character = nullptr;
-        std::vector<std::string>* fired = nullptr;
-        std::function<void()> onFire;
-        Named(std::string n, Character* c, std::vector<std::string>* f) : name(std::move(n)), character(c), fired(f) {}
-        void SetLocomotion(int32_t) override {}
-        void FireTrigger(CombatTrigger t) override
-        {
-            fired->push_back(name + " " + EnumText(t));
-            if (onFire)
-                onFire();
-        }
-        void ResetState() override { fired->push_back(name + " reset"); }
-        Character* GetCharacter() override { return character; }
-        bool IsDisplayOnly() override { return false; }
-    };
-    Named first("first", a.get(), &fired), second("second", a.get(), &fired), third("third", b.get(), &fired);
-    auto make = [](Named& n) {
+    NamedFeedbackTarget first("first", a.get(), &fired), second("second", a.get(), &fired), third("third", b.get(), &fired);
+    auto make = [](NamedFeedbackTarget& n) {
         auto router = std::make_unique<CombatAnimationRouter>(n, n, std::make_shared<FeedbackFacts>());
         router->AddRule({CombatTrigger::Attack, 0, FeedbackCondition(1)});
         router->SubscribeResets();
@@ -236,26 +239,8 @@ TEST_F(FeedbackWorld, ARouterTakenAwayByItsOwnResetKeyTriggerIsNotResetAfterward
 {
     const auto a = std::make_shared<Character>();
     std::vector<std::string> fired;
-    struct Owned final : Hud::ICombatAnimationTarget, Hud::ICombatViewSource
-    {
-        std::string name;
-        Character* character = nullptr;
-        std::vector<std::string>* fired = nullptr;
-        std::function<void()> onFire;
-        Owned(std::string n, Character* c, std::vector<std::string>* f) : name(std::move(n)), character(c), fired(f) {}
-        void SetLocomotion(int32_t) override {}
-        void FireTrigger(CombatTrigger t) override
-        {
-            fired->push_back(name + " " + EnumText(t));
-            if (onFire)
-                onFire();
-        }
-        void ResetState() override { fired->push_back(name + " reset"); }
-        Character* GetCharacter() override { return character; }
-        bool IsDisplayOnly() override { return false; }
-    };
-    Owned gone("gone", a.get(), &fired), kept("kept", a.get(), &fired);
-    auto make = [](Owned& n) {
+    NamedFeedbackTarget gone("gone", a.get(), &fired), kept("kept", a.get(), &fired);
+    auto make = [](NamedFeedbackTarget& n) {
         auto router = std::make_unique<CombatAnimationRouter>(n, n, std::make_shared<FeedbackFacts>());
         router->AddRule({CombatTrigger::Attack, 10, FeedbackCondition(1)});
         return router;
