@@ -98,6 +98,28 @@ struct ContentServer : ServerTestServices
     }
 };
 
+// The app folder stand-ins with a fresh folder under the temporary one as the persistent folder (or a
+// folder below it), taken away with all in it when the case ends.
+struct OnlineTestPersistentFolder
+{
+    std::filesystem::path root;
+    explicit OnlineTestPersistentFolder(const std::string& prefix, const char* below = nullptr)
+        : root(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(std::random_device{}())))
+    {
+        AppFolderStandIns::Install();
+        const std::filesystem::path persistent = below ? root / below : root;
+        std::filesystem::create_directories(persistent);
+        AppFolderStandIns::persistent = persistent.string();
+    }
+    OnlineTestPersistentFolder(const OnlineTestPersistentFolder&) = delete;
+    OnlineTestPersistentFolder& operator=(const OnlineTestPersistentFolder&) = delete;
+    ~OnlineTestPersistentFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
 struct OnlineContentWorld : GameWorld
 {
     std::shared_ptr<ContentServer> server = std::make_shared<ContentServer>();
@@ -721,20 +743,8 @@ TEST_F(OnlineContentWorld, OnlyWebAddressesGoToThePlatform)
 TEST_F(OnlineContentWorld, TheOfferSyncKeepsThePlayersOfferMapInStepWithTheRunningEventPromotions)
 {
     ScriptLogCapture log;
-    AppFolderStandIns::Install();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("offer-sync-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root / "documents");
-    AppFolderStandIns::persistent = (root / "documents").string();
+    const OnlineTestPersistentFolder folder("offer-sync", "documents");
     BuildConfig::EncryptLocalFiles = true;
-    struct RemoveFolder
-    {
-        std::filesystem::path path;
-        ~RemoveFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removeFolder{root};
     const std::shared_ptr<PromotionService> promotions = std::make_shared<PromotionService>();
     promotions->List = [this] { return &list; };
     promotions->Now = [this] { return now; };
@@ -810,19 +820,7 @@ TEST_F(OnlineContentWorld, TheOfferSyncKeepsThePlayersOfferMapInStepWithTheRunni
 TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
 {
     ScriptLogCapture log;
-    AppFolderStandIns::Install();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hub-restart-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root);
-    AppFolderStandIns::persistent = root.string();
-    struct RemoveFolder
-    {
-        std::filesystem::path path;
-        ~RemoveFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removeFolder{root};
+    const OnlineTestPersistentFolder folder("hub-restart");
     // A hub made again in its slot sits where the one before was.
     std::optional<GameSignalHub> hubs[2];
     std::shared_ptr<IGameEvents> current;
@@ -907,19 +905,7 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
 TEST_F(OnlineContentWorld, TheLinkTrackersAccessCountsForItsBoundPlayerAndTheReportsReadIt)
 {
     ScriptLogCapture log;
-    AppFolderStandIns::Install();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("link-access-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root);
-    AppFolderStandIns::persistent = root.string();
-    struct RemoveFolder
-    {
-        std::filesystem::path path;
-        ~RemoveFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removeFolder{root};
+    const OnlineTestPersistentFolder folder("link-access");
     GameSignalHub hub;
     Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(&hub, [](IGameEvents*) {}));
     App::LinkTracker tracker;
