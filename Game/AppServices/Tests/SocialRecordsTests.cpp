@@ -127,6 +127,41 @@ struct SocialRecords : GameWorld
         App::Registry::PlayerSync()->Active = active;
         App::Registry::Session()->IsSyncedFlag = active;
     }
+    // Signed in as Ada with the friends of the answer, their records settled.
+    static void ConnectWithFriends(SocialManager& social, const std::string& friendsAnswer)
+    {
+        social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
+        social.SetGraphAnswer(Kit::kFriendsPath, friendsAnswer);
+        social.Connect("test", nullptr);
+        SocialTestKit::Settle();
+    }
+    // Avatar rows as the screens make them: the avatar image and its picture child, showing nothing yet.
+    static std::vector<Ref<AvatarImage>> MakeAvatarViews(size_t count)
+    {
+        std::vector<Ref<AvatarImage>> made;
+        for (size_t i = 0; i < count; ++i)
+        {
+            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Avatar");
+            go->AddComponent<OrvanEngine::RectTransform>();
+            made.push_back(go->AddComponent<AvatarImage>());
+            Ref<OrvanEngine::GameObject> picture = OrvanEngine::New<OrvanEngine::GameObject>("Picture");
+            picture->AddComponent<OrvanEngine::RectTransform>();
+            made.back()->PictureImage = picture->AddComponent<OrvanEngine::UI::RawImage>();
+            made.back()->Show(std::string(), nullptr);
+        }
+        return made;
+    }
+    static void DestroyPicturesAndViews(const std::vector<Ref<Core::SocialProfile>>& friends, const std::vector<Ref<AvatarImage>>& avatars)
+    {
+        for (const Ref<Core::SocialProfile>& profile : friends)
+            if (profile->Picture)
+                OrvanEngine::Object::Destroy(profile->Picture);
+        for (const Ref<AvatarImage>& avatar : avatars)
+        {
+            OrvanEngine::Object::DestroyImmediate(avatar->PictureImage->get_gameObject());
+            OrvanEngine::Object::DestroyImmediate(avatar->get_gameObject());
+        }
+    }
     static std::vector<std::string> Ids(const SocialProfiles& profiles)
     {
         std::vector<std::string> ids;
@@ -358,27 +393,14 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
     server->answers["https://img.example/cy.png"] = server->answers["https://img.example/ann.png"];
     const std::shared_ptr<SocialManager> manager = SocialTestKit::Make();
     SocialManager& social = *manager;
-    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
-    social.SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
+    ConnectWithFriends(social, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
         {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/gone.png"}}},
         {"id": "f3", "name": "Cy", "picture": {"data": {"url": "https://img.example/cy.png"}}},
         {"id": "f4", "name": "Di", "picture": {"data": {"is_silhouette": true, "url": "https://img.example/di.png"}}},
         {"id": "f5", "name": "Ed", "picture": {"data": {"url": "file:///etc/passwd"}}}]})");
-    social.Connect("test", nullptr);
-    SocialTestKit::Settle();
     const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
     ASSERT_EQ(friends.size(), 5u);
-    std::vector<Ref<AvatarImage>> avatars;
-    for (size_t i = 0; i < friends.size(); ++i)
-    {
-        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Avatar");
-        go->AddComponent<OrvanEngine::RectTransform>();
-        avatars.push_back(go->AddComponent<AvatarImage>());
-        Ref<OrvanEngine::GameObject> picture = OrvanEngine::New<OrvanEngine::GameObject>("Picture");
-        picture->AddComponent<OrvanEngine::RectTransform>();
-        avatars.back()->PictureImage = picture->AddComponent<OrvanEngine::UI::RawImage>();
-        avatars.back()->Show(std::string(), nullptr);
-    }
+    const std::vector<Ref<AvatarImage>> avatars = MakeAvatarViews(friends.size());
     social.ShowAvatars(avatars, friends);
     // Cy's row is reused for another entry before her picture comes.
     avatars[2]->Show("avatar.other", nullptr);
@@ -399,14 +421,7 @@ TEST_F(SocialRecords, TheConnectionFetchesEachPictureOnceAndShowsItOnlyWhereNoth
         Frame();
     EXPECT_EQ(server->requests, std::vector<std::string>{"GET https://img.example/gone.png"});
     EXPECT_TRUE(avatars[2]->get_ShowsPicture());
-    for (const Ref<Core::SocialProfile>& profile : friends)
-        if (profile->Picture)
-            OrvanEngine::Object::Destroy(profile->Picture);
-    for (const Ref<AvatarImage>& avatar : avatars)
-    {
-        OrvanEngine::Object::DestroyImmediate(avatar->PictureImage->get_gameObject());
-        OrvanEngine::Object::DestroyImmediate(avatar->get_gameObject());
-    }
+    DestroyPicturesAndViews(friends, avatars);
 }
 
 // A log-in reached while the account is active waits for the friends' records, so its result keeps only
@@ -489,28 +504,15 @@ TEST_F(SocialRecords, APictureRequestWaitsForTheOneBeforeInsteadOfStoppingIt)
         server->answers[std::string("https://img.example/") + name + ".png"] = std::string(png.begin(), png.end());
     const std::shared_ptr<SocialManager> manager = SocialTestKit::Make();
     SocialManager& social = *manager;
-    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
-    social.SetGraphAnswer(Kit::kFriendsPath, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
+    ConnectWithFriends(social, R"({"data": [{"id": "f1", "name": "Ann", "picture": {"data": {"url": "https://img.example/ann.png"}}},
         {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/bo.png"}}},
         {"id": "f3", "name": "Cy", "picture": {"data": {"url": "https://img.example/cy.png"}}}]})");
-    social.Connect("test", nullptr);
-    SocialTestKit::Settle();
     const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
     ASSERT_EQ(friends.size(), 3u);
     std::vector<Ref<AvatarImage>> avatars;
     const auto views = [&](size_t count) {
-        std::vector<Ref<AvatarImage>> made;
-        for (size_t i = 0; i < count; ++i)
-        {
-            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Avatar");
-            go->AddComponent<OrvanEngine::RectTransform>();
-            made.push_back(go->AddComponent<AvatarImage>());
-            Ref<OrvanEngine::GameObject> picture = OrvanEngine::New<OrvanEngine::GameObject>("Picture");
-            picture->AddComponent<OrvanEngine::RectTransform>();
-            made.back()->PictureImage = picture->AddComponent<OrvanEngine::UI::RawImage>();
-            made.back()->Show(std::string(), nullptr);
-            avatars.push_back(made.back());
-        }
+        const std::vector<Ref<AvatarImage>> made = MakeAvatarViews(count);
+        avatars.insert(avatars.end(), made.begin(), made.end());
         return made;
     };
     const std::vector<Ref<AvatarImage>> below = views(3), above = views(2);
@@ -523,14 +525,7 @@ TEST_F(SocialRecords, APictureRequestWaitsForTheOneBeforeInsteadOfStoppingIt)
         EXPECT_TRUE(below[i]->get_ShowsPicture()) << "the screen below keeps its downloads: row " << i;
     for (size_t i = 0; i < above.size(); ++i)
         EXPECT_TRUE(above[i]->get_ShowsPicture()) << "row " << i << " above";
-    for (const Ref<Core::SocialProfile>& profile : friends)
-        if (profile->Picture)
-            OrvanEngine::Object::Destroy(profile->Picture);
-    for (const Ref<AvatarImage>& avatar : avatars)
-    {
-        OrvanEngine::Object::DestroyImmediate(avatar->PictureImage->get_gameObject());
-        OrvanEngine::Object::DestroyImmediate(avatar->get_gameObject());
-    }
+    DestroyPicturesAndViews(friends, avatars);
 }
 
 // A reload drops the old profiles' downloaded pictures (a friend who left, one whose address moved, one
@@ -548,10 +543,7 @@ TEST_F(SocialRecords, DownloadedPicturesAreDestroyedWithTheirProfiles)
                (withBo ? R"(, {"id": "f2", "name": "Bo", "picture": {"data": {"url": "https://img.example/bo.png"}}})" : "") +
                R"(, {"id": "f3", "name": "Cy", "picture": {"data": {"url": "https://img.example/)" + cyPicture + R"("}}}]})";
     };
-    social.SetGraphAnswer(Kit::kOwnProfilePath, R"({"id": "me", "name": "Ada"})");
-    social.SetGraphAnswer(Kit::kFriendsPath, friendsAnswer("cy.png", true));
-    social.Connect("test", nullptr);
-    SocialTestKit::Settle();
+    ConnectWithFriends(social, friendsAnswer("cy.png", true));
     const auto fetchAll = [&] {
         const std::vector<Ref<Core::SocialProfile>> friends = social.GetFriendProfiles();
         App::Registry::Coroutines()->RunCoroutine(SocialProfiles::CreatePictureRoutine(friends, nullptr));
