@@ -88,10 +88,12 @@ make_bundle project tower-crash
 make_bundle none ""
 
 fail=0
-timeout 100 "$player" -bundle "$work/bundle-none" -frames 400 -draw-last 10 > "$work/out-none" 2>&1 || { echo "the run without a project failed"; fail=1; }
+# Every refresh drawn: the posts go out on the wall clock, and undrawn refreshes could end the run before a loaded
+# machine has sent them.
+timeout 100 "$player" -bundle "$work/bundle-none" -frames 400 > "$work/out-none" 2>&1 || { echo "the run without a project failed"; fail=1; }
 [ "$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/posts.json")" = 0 ] ||
   { echo "a run without a cloud project posted reports"; fail=1; }
-timeout 100 "$player" -bundle "$work/bundle-project" -frames 400 -draw-last 10 > "$work/out" 2>&1 || { echo "the run failed"; tail -5 "$work/out"; fail=1; }
+timeout 100 "$player" -bundle "$work/bundle-project" -frames 400 > "$work/out" 2>&1 || { echo "the run failed"; tail -5 "$work/out"; fail=1; }
 sleep 1
 python3 - "$work/out" "$work/posts.json" <<'PY' || { echo "the exception reports"; fail=1; }
 import json, sys
