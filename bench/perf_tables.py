@@ -156,15 +156,16 @@ def cell(text):
     return text.replace("|", "/")
 
 
-def row(cells):
-    line = "| " + " | ".join(cells) + " |"
-    if len(line) > MAX_LINE:
-        # Counters go last and give way first.
-        over = len(line) - MAX_LINE
-        last = cells[-1]
-        cells = cells[:-1] + [last[: max(0, len(last) - over - 2)] + " …" if len(last) > over + 2 else ""]
-        line = "| " + " | ".join(cells) + " |"
-    return line
+def row(cells, give=(-1,)):
+    """A table row of at most MAX_LINE characters: the cells named by give (indexes, in turn) are cut to fit."""
+    cells = list(cells)
+    for i in give:
+        over = len("| " + " | ".join(cells) + " |") - MAX_LINE
+        if over <= 0:
+            break
+        text = cells[i]
+        cells[i] = text[: len(text) - over - 2].rstrip() + " …" if len(text) > over + 2 else ""
+    return "| " + " | ".join(cells) + " |"
 
 
 def page(results, goals, source_dir, load, when):
@@ -201,7 +202,7 @@ def page(results, goals, source_dir, load, when):
         if status != "met":
             missed.append((g, now, status))
         out.append(row([cell(g["what"]), "`%s` `%s`" % (g["bench"], g["case"]) if g["case"] != "*" else "`%s`" % g["bench"],
-                        cell(g["reference"]), g["goal"].replace("<=", "≤"), now, status]))
+                        cell(g["reference"]), g["goal"].replace("<=", "≤"), now, status], give=(2, 0)))
     out.append("")
     out.append("## Goals not met: cause and next lever")
     out.append("")
