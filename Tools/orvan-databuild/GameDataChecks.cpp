@@ -283,7 +283,8 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
 #undef ORVAN_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
-        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
+        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
+        Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))

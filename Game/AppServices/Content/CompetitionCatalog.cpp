@@ -187,6 +187,12 @@ void CompetitionCatalog::Refresh()
         {
             entry.Outbox = side->Outbox;
             entry.ClaimedScore = side->ClaimedScore;
+            // A stored mark below 0 would open tiers no score reached.
+            if (entry.ClaimedScore < 0)
+            {
+                LogWarning("Competitions: the stored claim of " + id + " is " + std::to_string(entry.ClaimedScore) + "; it reads 0");
+                entry.ClaimedScore = 0;
+            }
         }
     }
     std::vector<std::string> removed;

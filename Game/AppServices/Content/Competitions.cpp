@@ -78,8 +78,19 @@ std::string Check(CompetitionRecord& r)
         Cut(item.Id);
         Cut(item.Parameter);
     }
+    bool clamped = false;
     for (CompetitionTier& t : d.Tiers)
+    {
         Cut(t.Reward.ItemKey);
+        for (int32_t* value : {&t.Reward.Currency, &t.Reward.Gems, &t.Reward.ItemCount})
+        {
+            const int32_t kept = std::clamp(*value, 0, CompetitionLimits::kTierReward);
+            clamped = clamped || kept != *value;
+            *value = kept;
+        }
+    }
+    if (clamped)
+        LogWarning("Competitions: " + d.Id + " holds tier rewards outside 0.." + std::to_string(CompetitionLimits::kTierReward) + "; they are clamped");
     return {};
 }
 std::string IdOf(const JsonValue& record)

@@ -140,6 +140,8 @@ struct CompetitionLimits
     static constexpr size_t kTiers = 20;
     static constexpr size_t kText = 256;
     static constexpr double kMaxRewardFactor = 100.0;
+    // A tier's coins, gems or item count.
+    static constexpr int32_t kTierReward = 1000000;
 };
 
 // The records of an exchange answer or of the cache text: each checked, one bad

@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/CoreServices/BuildConfig.h"
@@ -363,6 +364,39 @@ TEST_F(CompetitionWorld, ABadRecordInAnAnswerIsDroppedAloneAndALaterDuplicateWin
     EXPECT_EQ(ReadCompetitionAnswer(JsonRead<JsonValue>(many)).Get("big").Participants.size(), CompetitionLimits::kParticipants);
 }
 
+
+// What a claim pays is bounded where it enters: the server's or the cache's tier rewards, and the claim
+// mark stored beside the cache.
+TEST_F(CompetitionWorld, HostileTierRewardsAndAStoredClaimBelowZeroAreClampedWhereTheyEnter)
+{
+    ScriptLogCapture log;
+    const std::string answer = std::string(R"({"Records":[)") +
+                               CompetitionRecordJson("cup", 0, R"(,"Tiers":[{"Threshold":100,"Reward":{"Currency":-7,"Gems":2147483647,"ItemCount":-1}},)"
+                                                               R"({"Threshold":200,"Reward":{"Currency":5,"Gems":3}}])") +
+                               "]}";
+    const OrderedDict<std::string, CompetitionRecord> records = ReadCompetitionAnswer(JsonRead<JsonValue>(answer));
+    ASSERT_EQ(records.size(), 1u) << "kept, clamped";
+    const std::vector<CompetitionTier>& tiers = records.Get("cup").Definition.Tiers;
+    ASSERT_EQ(tiers.size(), 2u);
+    EXPECT_EQ(tiers[0].Reward.Currency, 0);
+    EXPECT_EQ(tiers[0].Reward.Gems, CompetitionLimits::kTierReward);
+    EXPECT_EQ(tiers[0].Reward.ItemCount, 0);
+    EXPECT_EQ(tiers[1].Reward.Currency, 5);
+    EXPECT_EQ(tiers[1].Reward.Gems, 3);
+    EXPECT_EQ(MessagesWith(log, "cup holds tier rewards outside").size(), 1u);
+
+    catalog->Initialize();
+    Answer({CompetitionRecordJson("cup", 0)});
+    Join("cup");
+    catalog->Find("cup")->ClaimedScore = -50;
+    catalog->Save();
+    auto again = std::make_shared<CompetitionCatalog>();
+    again->CanExchange = [] { return false; };
+    again->Initialize();
+    ASSERT_NE(again->Find("cup"), nullptr);
+    EXPECT_EQ(again->Find("cup")->ClaimedScore, 0);
+    EXPECT_EQ(MessagesWith(log, "the stored claim of cup is -50; it reads 0").size(), 1u);
+}
 
 TEST_F(CompetitionWorld, ACompetitionsDetailNamesItCountsToItsEndAndSumsItsTiersRewards)
 {

@@ -16,6 +16,7 @@
 // title, text and button from the notice's keys, once the window is free to
 // open; a run driven by console lines is not interrupted by it either.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class Player;
 class Reward;
 struct CeremonyPreset;
 struct ModeTierRecord;
+class ModeContentEntry;
 struct ModeTierRow;
 
 class MainScreenController : public OrvanEngine::MonoBehaviour
@@ -109,6 +111,18 @@ public:
     bool ShowModeEntryIfDue(Player& player);
     // Marks the run done and ends it (the steps above); a key the mode state does not hold changes nothing.
     static void CompleteModeEntry(Player& player, const std::string& key);
+    // A competition run whose competition finished (state 5) is claimed: the tiers its standing reached
+    // and not yet claimed are paid as one gem delivery (coins and gems, queued in the player's rewards, so
+    // the chain grants and shows it next, as a mode tier's reward), the claim mark raised, the run completed
+    // and removed from the mode state, all in one save; then window 27 (content 69) shows the rewards.
+    // A run whose competition the catalogue does not hold (not read yet) waits. One a check; true when a
+    // run was claimed. Reward values out of 0..CompetitionLimits::kTierReward are clamped (one warning a claim).
+    static constexpr const char* kClaimTitleKey = "mainscreen.claim.title";
+    static constexpr const char* kClaimTextKey = "mainscreen.claim.text";
+    static constexpr const char* kClaimPlaceholder = "$tiers$";
+    bool ClaimFinishedRunIfDue(Player& player);
+    // The same with the catalogue's entry lookup given (none: the entry is unknown).
+    bool ClaimFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find);
     void Update();
     // The service-notice step: a pending server notice, cleared as its window is
     // asked for (kept while the manager is busy or another notice is up); true when asked.

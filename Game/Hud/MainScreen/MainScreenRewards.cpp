@@ -4,11 +4,14 @@
 // follow-ups, a reward of no type (outside a mode run), a gem delivery; then a
 // level reached for the first time that opens an unlockable; then a mode tier
 // reached since the last one announced.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/Content/Competitions.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -144,8 +147,111 @@ bool MainScreenController::TryShowPendingRewards(Player& player)
         return true;
     // A run's end and a tier reached in the same check are both asked for, the end first (the
     // manager, busy with the first, refuses the second, which is then not asked again).
-    const bool ended = ShowModeEntryIfDue(player);
+    const bool ended = ShowModeEntryIfDue(player) || ClaimFinishedRunIfDue(player);
     return ShowTierIfChanged(player) || ended;
+}
+
+bool MainScreenController::ClaimFinishedRunIfDue(Player& player)
+{
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    if (!catalog || !catalog->Initialised)
+        return false;
+    if (!ClaimFinishedRun(player, [&catalog](const std::string& id) { return catalog->Find(id); }))
+        return false;
+    catalog->SaveRuns();
+    return true;
+}
+
+bool MainScreenController::ClaimFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find)
+{
+    // The first finished run whose competition the catalogue holds; the others wait for it.
+    std::optional<std::string> key;
+    ModeContentEntry* entry = nullptr;
+    for (const auto& [id, run] : player.modeState.runs)
+        if (run && run->state == ModeContentEntry::kRunFinished && find)
+            if ((entry = find(id)) != nullptr)
+            {
+                key = id;
+                break;
+            }
+    if (!key)
+        return false;
+    // The entry's player may be one a restart replaced.
+    entry->Owner = &player;
+    entry->ClaimedScore = std::max(entry->ClaimedScore, 0);
+    const int32_t score = entry->GetScore();
+    const std::vector<CompetitionTier> tiers = entry->GetClaimableTiers();
+    int64_t coins = 0, gems = 0;
+    int32_t mark = entry->ClaimedScore;
+    bool clamped = false;
+    const auto take = [&clamped](int32_t value) {
+        const int32_t kept = std::clamp(value, 0, CompetitionLimits::kTierReward);
+        clamped = clamped || kept != value;
+        return static_cast<int64_t>(kept);
+    };
+    for (const CompetitionTier& tier : tiers)
+    {
+        coins += take(tier.Reward.Currency);
+        gems += take(tier.Reward.Gems);
+        mark = std::max(mark, tier.Threshold);
+    }
+    if (clamped)
+        LogWarning(std::string(kLogPrefix) + "the tiers of " + *key + " hold rewards outside 0.." + std::to_string(CompetitionLimits::kTierReward) + "; they are clamped");
+    // Raised before anything is paid, so a second look at the entry finds nothing to claim.
+    entry->ClaimedScore = mark;
+    std::shared_ptr<Reward> reward;
+    if (coins > 0 || gems > 0)
+    {
+        reward = std::make_shared<Reward>();
+        reward->type = kGemDeliveryType;
+        reward->displayText = std::string(ModeTierRow::kTierRewardDisplayKey);
+        if (coins > 0)
+            reward->AddAmount(CurrencyKind::Coins, static_cast<double>(coins));
+        if (gems > 0)
+            reward->AddAmount(CurrencyKind::Gems, static_cast<double>(gems));
+        player.rewards.push_back(reward);
+    }
+    const bool wasActive = player.modeState.activeRunId && *player.modeState.activeRunId == *key;
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaiseModeSelected(&player, *key);
+    CompleteModeEntry(player, *key);
+    // The reward queued and the run gone in one save: no start after it finds the run to claim again.
+    player.modeState.runs.Remove(*key);
+    SaveOps::Save(&player);
+    OrvanEngine::Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    if (cache)
+        box->Shield = cache->GetLoadedSprite(ModeTierPanel::kSheet, kEntrySprite);
+    box->Title = TextUtils::ToUpper(LocalizedText::Get(kClaimTitleKey));
+    box->Description = MenuHelper::Replace(LocalizedText::Get(kClaimTextKey), kClaimPlaceholder, std::to_string(tiers.size()));
+    box->Amount = score;
+    std::string paid;
+    if (reward)
+    {
+        box->Rewards = std::make_shared<std::vector<ShieldMenu::RewardContent>>();
+        const auto row = [&](CurrencyKind kind, int64_t amount, const char* name) {
+            if (amount <= 0)
+                return;
+            OrvanEngine::Ref<OrvanEngine::Sprite> icon;
+            const RewardSpriteRef sprite = RewardIcons::CurrencyIcon(static_cast<int32_t>(kind));
+            if (cache && !sprite.IsEmpty())
+            {
+                if (!cache->IsSheetLoaded(sprite.sheet))
+                    cache->LoadSheet(sprite.sheet);
+                icon = cache->GetLoadedSprite(sprite.sheet, sprite.sprite);
+            }
+            box->Rewards->push_back({icon, std::string(RewardIcons::kAmountPrefix) + std::to_string(amount)});
+            paid += (paid.empty() ? "" : ", ") + std::to_string(amount) + " " + name;
+        };
+        row(CurrencyKind::Coins, coins, "coins");
+        row(CurrencyKind::Gems, gems, "gems");
+    }
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const bool opened = manager && manager->OpenMenu(kLevelUpWindow, ShieldMenu::kMenuId, box, false, true);
+    RewardChainLog("the finished run of " + *key + " is claimed at " + std::to_string(score) + " points: " + std::to_string(tiers.size()) + " tiers, " +
+                   (paid.empty() ? std::string("nothing to pay") : paid + " queued") + (wasActive ? ", completed and ended" : ", completed") +
+                   (opened ? "; window " + std::to_string(kLevelUpWindow) + " opens" : "; window " + std::to_string(kLevelUpWindow) + " did not open"));
+    return true;
 }
 
 void MainScreenController::CompleteModeEntry(Player& player, const std::string& key)

@@ -26,6 +26,8 @@
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Content/Competitions.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppBootstrap.h"
@@ -379,6 +381,101 @@ TEST_F(MainScreenRewardWorld, ARunItsCompetitionLeftWithoutAResultIsAnnouncedCom
     EXPECT_EQ(player.rewards[1]->origin, 0);
     EXPECT_EQ(player.rewards[2]->type, Reward::kPendingType);
     EXPECT_EQ(player.modeState.completedIds, std::vector<std::string>{"cup-a"});
+}
+
+TEST_F(MainScreenRewardWorld, AFinishedCompetitionRunPaysItsReachedTiersOnceAndLeavesTheSave)
+{
+    Player& player = *model->player;
+    player.name = NullableText("Ada");
+    player.modeState.set_Owner(&player);
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    struct Case
+    {
+        const char* name;
+        int32_t state;
+        int32_t points;        // the player's score in the run
+        int32_t claimedScore;  // the catalogue's stored claim mark
+        int32_t coins1, gems2; // tier 1's coins (threshold 100) and tier 2's gems (300); tier 3 (900) pays 1000 coins
+        bool known;            // the catalogue holds the competition
+        bool claimed;
+        double coins, gems;    // what the queued delivery pays
+        int32_t mark;          // the claim mark after
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"two tiers reached", 5, 320, 0, 50, 5, true, true, 50, 5, 300, 0},
+        {"the first claimed before", 5, 320, 100, 50, 5, true, true, 0, 5, 300, 0},
+        {"every reached tier claimed", 5, 320, 300, 50, 5, true, true, 0, 0, 300, 0},
+        {"no tier reached", 5, 40, 0, 50, 5, true, true, 0, 0, 0, 0},
+        {"all three", 5, 5000, 0, 50, 5, true, true, 1050, 5, 900, 0},
+        {"a hostile stored mark -50", 5, 320, -50, 50, 5, true, true, 50, 5, 300, 0},
+        {"a hostile stored mark INT32_MAX", 5, 320, INT32_MAX, 50, 5, true, true, 0, 0, INT32_MAX, 0},
+        {"hostile reward values", 5, 320, 0, -7, INT32_MAX, true, true, 0, CompetitionLimits::kTierReward, 300, 1},
+        {"a competition not yet read", 5, 320, 0, 50, 5, false, false, 0, 0, 0, 0},
+        {"new", 0, 320, 0, 50, 5, true, false, 0, 0, 0, 0},
+        {"running", 4, 320, 0, 50, 5, true, false, 0, 0, 0, 0},
+        {"completed", 6, 320, 0, 50, 5, true, false, 0, 0, 0, 0},
+        {"a hostile 9", 9, 320, 0, 50, 5, true, false, 0, 0, 0, 0},
+        {"a hostile -1", -1, 320, 0, 50, 5, true, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        player.rewards.clear();
+        player.modeState.runs.Clear();
+        player.modeState.completedIds.clear();
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = "cup-a";
+        run->state = c.state;
+        run->points = c.points;
+        player.modeState.runs.Add("cup-a", run);
+        player.modeState.SetActiveRun(NullableText("cup-a"));
+        ModeContentEntry entry;
+        entry.Owner = &player;
+        entry.Definition.Id = "cup-a";
+        entry.Definition.Tiers = {{100, {c.coins1, 0, "", 0, 0}}, {300, {0, c.gems2, "", 0, 0}}, {900, {1000, 0, "", 0, 0}}};
+        entry.ClaimedScore = c.claimedScore;
+        entry.SetParticipants({{"Ann", "", 0, 0, 0, 0, 0}, {"Ada", "", c.points, 0, 0, 0, 0}});
+        const auto find = [&](const std::string& id) { return c.known && id == "cup-a" ? &entry : nullptr; };
+        const int32_t writes = saves->writes;
+        ScriptLogCapture log;
+        EXPECT_EQ(screen->ClaimFinishedRun(player, find), c.claimed) << c.name;
+        EXPECT_EQ(player.modeState.runs.ContainsKey("cup-a"), !c.claimed) << c.name;
+        if (!c.claimed)
+            EXPECT_EQ(run->state, c.state) << c.name;
+        EXPECT_EQ(player.modeState.completedIds, c.claimed ? std::vector<std::string>{"cup-a"} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(player.modeState.get_IsRunActive(), !c.claimed) << c.name;
+        EXPECT_EQ(saves->writes - writes, c.claimed ? 1 : 0) << c.name;
+        const bool pays = c.coins > 0 || c.gems > 0;
+        ASSERT_EQ(player.rewards.size(), pays ? 1u : 0u) << c.name;
+        if (pays)
+        {
+            Reward& paid = *player.rewards[0];
+            EXPECT_EQ(paid.type, MainScreenController::kGemDeliveryType) << c.name;
+            const auto amount = [&paid](CurrencyKind kind) {
+                double sum = 0;
+                if (const std::vector<double>* shares = paid.SharesOf(kind))
+                    for (double v : shares[0])
+                        sum += v;
+                return sum;
+            };
+            EXPECT_EQ(amount(CurrencyKind::Coins), c.coins) << c.name;
+            EXPECT_EQ(amount(CurrencyKind::Gems), c.gems) << c.name;
+        }
+        if (c.claimed)
+            EXPECT_EQ(entry.ClaimedScore, c.mark) << c.name;
+        EXPECT_EQ(MessagesWith(log, "is claimed at").size(), c.claimed ? 1u : 0u) << c.name;
+        EXPECT_EQ(MessagesWith(log, "they are clamped").size(), c.warnings) << c.name;
+        // Never twice: a second check, and the same run brought back by a save from before the claim.
+        EXPECT_FALSE(screen->ClaimFinishedRun(player, find)) << c.name;
+        if (c.claimed)
+        {
+            player.rewards.clear();
+            player.modeState.runs.Add("cup-a", run);
+            run->state = ModeContentEntry::kRunFinished;
+            EXPECT_TRUE(screen->ClaimFinishedRun(player, find)) << c.name;
+            EXPECT_TRUE(player.rewards.empty()) << c.name << ": paid again";
+        }
+    }
 }
 
 TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoTheNextFloorReadsTheNewTable)

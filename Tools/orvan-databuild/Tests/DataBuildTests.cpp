@@ -1974,7 +1974,8 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
 #undef ORVAN_TEST_CATALOGUE_KEY
         Game::ModeTierPanel::kTierLabelKey, Game::ModeTierPanel::kPointsLabelKey, Game::ModeTierPanel::kListLabelKey,
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
-        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
+        Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
+        Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
