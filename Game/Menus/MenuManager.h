@@ -173,6 +173,8 @@ private:
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
     // Where each id's first window sits in m_Menus, for the windows indexed so far: GetMenu is asked
     // many times a frame (the tutorial's finder, the HUD), and a scan asks every window its id.
+    // The game's window ids are fixed once added; an earlier window that took an id a later indexed
+    // one still answers would not be found first.
     mutable std::unordered_map<int32_t, size_t> m_MenuIndex;
     mutable size_t m_IndexedMenus = 0;
     std::vector<std::pair<OrvanEngine::Ref<CanvasMenuBase>, int32_t>> m_LiftedOrders;

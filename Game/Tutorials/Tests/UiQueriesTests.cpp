@@ -405,6 +405,20 @@ TEST_F(UiQueriesScreensWorld, TheOverviewsRowsAnswerTheWornItemAsElement29AndABa
         EXPECT_TRUE(!worn || Hero().IsEquipped(*worn)) << c.what;
         EXPECT_TRUE((!unworn && !worn) || unworn != worn) << c.what;
     }
+    // The rows are rebuilt a frame after an equip: until then row 1 shows the axe just worn and row 0
+    // the sword just taken off, and neither element may answer them.
+    for (const EquipmentSlotRef& held : Hero().EquipmentSlots)
+        held->Stack = nullptr;
+    const ItemStackRef sword = stackOf("w:sword"), axe = stackOf("w:axe");
+    Wear(EquipmentSlotKind::Weapon, sword);
+    Hero().Items.Stacks = {axe};
+    overview->SelectTab(0);
+    ASSERT_EQ(queries.FindButton(UiElementId::OverviewCellUnequipped, false), overview->get_Cells().at(1)->ActionButton);
+    ASSERT_EQ(queries.FindButton(UiElementId::OverviewCellWeapon, false), overview->get_Cells().at(0)->ActionButton);
+    Wear(EquipmentSlotKind::Weapon, axe);
+    EXPECT_EQ(overview->get_Cells().at(1)->get_Stack(), axe) << "the rows are not rebuilt yet";
+    EXPECT_EQ(queries.FindButton(UiElementId::OverviewCellUnequipped, false), nullptr) << "row 1's axe is worn now";
+    EXPECT_EQ(queries.FindButton(UiElementId::OverviewCellWeapon, false), nullptr) << "row 0's sword is in the bag now";
     // A manager without window 23: nothing.
     Ui::ServiceRegistry::set_MenuManager(OrvanEngine::New<OrvanEngine::GameObject>("Other menus")->AddComponent<MenuManager>());
     EXPECT_EQ(queries.FindButton(UiElementId::OverviewCellWeapon, false), nullptr);
