@@ -23,6 +23,12 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
@@ -129,6 +135,15 @@ public:
     }
 };
 
+// The app's bootstrap as the main screen asks it: a start-up running or not.
+class StartingApp : public OrvanEngine::MonoBehaviour, public Core::IAppBootstrap
+{
+public:
+    bool starting = false;
+    bool get_SkipServiceCalls() const override { return false; }
+    bool IsStartingUp() const override { return starting; }
+};
+
 // Content 60 counting its refreshes.
 class CountingLinks : public LinksMenu
 {
@@ -151,6 +166,7 @@ void RegisterMenuTestClasses()
     img.Class<TestWindow>("Game.Test", "TestWindow").Base<CanvasMenuBase>();
     img.Class<TestContent>("Game.Test", "TestContent").Base<MenuBase>();
     img.Class<CountingLinks>("Game.Test", "CountingLinks").Base<LinksMenu>();
+    img.Class<StartingApp>("Game.Test", "StartingApp").Base<OrvanEngine::MonoBehaviour>();
 }
 
 std::string Name(OrvanEngine::ScriptObject* o)
@@ -374,6 +390,92 @@ TEST_F(MenuWorld, BusyRequestsAreRefusedWithTwoWarningsAndTheWaitingOnesGoThroug
     manager->CloseMenu(false);
     Frame();
     EXPECT_EQ(manager->GetTopMenuId(), 10);
+}
+
+// The main screen's rewards wait for no window or a base screen in front, a floor that is not the standard
+// one in its intro or fight, a free manager and input that is on.
+TEST_F(MenuWorld, TheMainScreensRewardsWaitForABaseScreenInFrontAndAFoughtFloorThatIsNotTheStandardOne)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    Ref<StartingApp> app = OrvanEngine::New<OrvanEngine::GameObject>("App")->AddComponent<StartingApp>();
+    Core::ServiceRegistry::set_AppBootstrap(app);
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    ServiceRegistry::set_Game(model);
+    Ref<Ui::InputController> input = OrvanEngine::New<OrvanEngine::GameObject>("UiInput")->AddComponent<Ui::InputController>();
+    Ui::ServiceRegistry::set_Input(input);
+    for (int32_t id : {9, 20, 23, 28, 33, 34})
+        AddWindow(id);
+    Ref<TestWindow> slow = AddWindow(27);
+    slow->openFrames = 5;
+    // Never enabled: only its checks are asked, its frame does not run.
+    Ref<OrvanEngine::GameObject> holder = OrvanEngine::New<OrvanEngine::GameObject>("Main");
+    holder->SetActive(false);
+    const Ref<MainScreenController> screen = holder->AddComponent<MainScreenController>();
+    struct Case
+    {
+        const char* name;
+        int32_t top;         // the window opened in front, 0 for none
+        bool floor;
+        FloorKind kind;
+        FloorPhase phase;
+        bool busy;           // a window still opening
+        bool inputOn;
+        bool shows;
+        bool starting = false;   // the app's start-up still running
+    };
+    const Case cases[] = {
+        {"nothing in front, the fight", 0, true, FloorKind::Numbered, FloorPhase::Fight, false, true, true},
+        {"the intro", 0, true, FloorKind::Numbered, FloorPhase::Intro, false, true, true},
+        {"the hero screen in front", 23, true, FloorKind::Numbered, FloorPhase::Fight, false, true, true},
+        {"the side menu in front", 33, true, FloorKind::Numbered, FloorPhase::Fight, false, true, true},
+        {"the slide's other screen in front", 34, true, FloorKind::Numbered, FloorPhase::Fight, false, true, true},
+        {"the mode's own floor", 0, true, FloorKind::Special, FloorPhase::Fight, false, true, true},
+        {"a page in front", 9, true, FloorKind::Numbered, FloorPhase::Fight, false, true, false},
+        {"an overlay in front", 20, true, FloorKind::Numbered, FloorPhase::Fight, false, true, false},
+        {"a notice in front", 28, true, FloorKind::Numbered, FloorPhase::Fight, false, true, false},
+        {"the standard floor", 0, true, FloorKind::Standard, FloorPhase::Fight, false, true, false},
+        {"the floor being entered", 0, true, FloorKind::Numbered, FloorPhase::Start, false, true, false},
+        {"the floor finishing", 0, true, FloorKind::Numbered, FloorPhase::Finish, false, true, false},
+        {"no floor", 0, false, FloorKind::Numbered, FloorPhase::Fight, false, true, false},
+        {"a window opening", 0, true, FloorKind::Numbered, FloorPhase::Fight, true, true, false},
+        {"input off", 0, true, FloorKind::Numbered, FloorPhase::Fight, false, false, false},
+        {"the app starting up", 0, true, FloorKind::Numbered, FloorPhase::Fight, false, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        manager->CloseAllMenus();
+        RunUntilIdle();
+        if (c.top != 0)
+        {
+            manager->OpenMenu(c.top);
+            RunUntilIdle();
+        }
+        if (c.busy)
+            manager->OpenMenu(27);
+        ASSERT_EQ(manager->get_IsBusy(), c.busy) << c.name;
+        if (!c.busy)
+        {
+            ASSERT_EQ(manager->GetTopMenuId(), c.top) << c.name;
+        }
+        model->currentFloor = nullptr;
+        if (c.floor)
+        {
+            auto definition = std::make_shared<FloorDefinition>();
+            definition->Kind = c.kind;
+            model->currentFloor = std::make_shared<FloorState>();
+            model->currentFloor->definition = definition;
+            model->currentFloor->phase = static_cast<int32_t>(c.phase);
+        }
+        input->set_InputEnabled(c.inputOn);
+        app->starting = c.starting;
+        EXPECT_EQ(screen->CanShowRewards(), c.shows) << c.name;
+        RunUntilIdle();
+    }
+    input->set_InputEnabled(true);
+    Ui::ServiceRegistry::set_Input(nullptr);
+    ServiceRegistry::set_Game(nullptr);
+    Core::ServiceRegistry::ClearAppBootstrap();
 }
 
 TEST_F(MenuWorld, APositiveDelayKeepsTheManagerBusyThatLong)

@@ -17,7 +17,9 @@
 #include "Game/Rewards/LevelMilestone.h"
 #include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
 {
@@ -193,7 +195,12 @@ TEST_F(MilestoneWorld, ASavedPhaseOutsideItsRangeIsKeptAndCountsAsClaimed)
     for (int32_t stored : {9, -3})
     {
         player().levelMilestonePhase = stored;
-        player().RepairValues();
+        {
+            ScriptLogCapture log;
+            player().RepairValues();
+            EXPECT_EQ(MessagesWith(log, std::string(PlayerSaveLoader::kRepairLead) + "the level milestone's phase is " + std::to_string(stored)).size(), 1u)
+                << stored;
+        }
         EXPECT_EQ(player().levelMilestonePhase, stored) << "kept as saved";
         Install();
         hub->RaiseFloorEntered(nullptr);
