@@ -374,6 +374,18 @@ TEST_F(LootTest, TheDropCheckHoldsTheFloorClearsTableToKindsWhoseEntriesAreGrant
     EXPECT_EQ(LootOps::CheckDropTables(layouts, ServiceRegistry::get_Inventory(), nullptr),
               (std::vector<std::string>{"Drops: the first special table names Bogus, which is no content kind",
                                         "Drops: the Chest table names chest.iron, which nothing grants"}));
+
+    // A listed kind is drawn from the inventory's group of its number, not from a table of its own.
+    Inventory items;
+    items.LoadText("sword\titem.sword\tWeapon\t\t\t\t\t\tWeapons\n", "Config/Items1");
+    layouts.SpecialTable1 = MakeTable({{"1", 1}, {"Equipment", 1}, {"2", 1}});
+    layouts.TablesByKind->Set(ContentKind::Equipment, MakeTable({{"Sword", 1}}));
+    BalanceConfig::ListedKinds() = std::make_shared<std::vector<int32_t>>(
+        std::vector<int32_t>{static_cast<int32_t>(ItemGroupKind::Weapons), static_cast<int32_t>(ItemGroupKind::Armour), static_cast<int32_t>(ContentKind::Equipment)});
+    EXPECT_EQ(LootOps::CheckDropTables(layouts, &items, nullptr),
+              (std::vector<std::string>{"Drops: the listed kind Equipment has no item group to draw from",
+                                        "Drops: the listed kind Gems has no item group to draw from"}))
+        << "Weapons (1) has the sword; Equipment (6) has no group and Armour (2) an empty one";
 }
 
 // The published facts on a real record: a drop of the Tome kind through the

@@ -283,9 +283,18 @@ std::vector<std::string> LootOps::CheckDropTables(const AreaLayouts& layouts, co
             }
     for (int32_t kind : kinds)
     {
-        // A listed kind's table is built from the inventory.
+        // A listed kind's table is built from the inventory's group of its number: one it lacks, or
+        // fills with no item, fails the draw.
         if (BalanceConfig::ListedKinds() && BalanceConfig::IsListedType(kind))
+        {
+            const std::vector<int32_t>& groups = ItemTables::GroupKinds();
+            const bool grouped = std::find(groups.begin(), groups.end(), kind) != groups.end();
+            const bool filled = inventory && std::any_of(inventory->get_Items().begin(), inventory->get_Items().end(),
+                                                         [kind](const ItemRef& item) { return static_cast<int32_t>(item->GroupKind) == kind; });
+            if (inventory && (!grouped || !filled))
+                problems.push_back("Drops: the listed kind " + EnumText(static_cast<ContentKind>(kind)) + " has no item group to draw from");
             continue;
+        }
         const TableRef* table = layouts.TablesByKind ? layouts.TablesByKind->TryGet(static_cast<ContentKind>(kind)) : nullptr;
         if (!table || !*table)
         {

@@ -99,7 +99,8 @@ struct LootOps
     static void AdjustForDrop(const TableRef& table, Player& player);
     // The drops the content words and the layout sets reach: every layout set's
     // entry a content kind; that kind, Energy and Ticket each with a table whose
-    // entries are content definitions, items of the inventory or character prototypes.
+    // entries are content definitions, items of the inventory or character prototypes; a listed
+    // kind instead a group of the inventory with items in it.
     static std::vector<std::string> CheckDropTables(const AreaLayouts& layouts, const Inventory* inventory,
                                                     const CharacterPrototypeRegistry* prototypes);
 };
