@@ -395,6 +395,11 @@ void ModeContentEntry::UpdatePlayerParticipant()
 int32_t ModeContentEntry::GetScore()
 {
     UpdatePlayerParticipant();
+    return SumScores();
+}
+
+int32_t ModeContentEntry::SumScores() const
+{
     int64_t sum = 0;
     for (const CompetitionParticipant& p : Participants)
         sum += p.Score;

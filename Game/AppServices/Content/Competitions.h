@@ -185,6 +185,8 @@ public:
     // The player's participant from the run; the list sorted, the player's place stored.
     void UpdatePlayerParticipant();
     int32_t GetScore();
+    // The sum of the listed scores as they stand, clamped to int: the score a tier is reached by.
+    int32_t SumScores() const;
     int32_t GetMedal(int32_t score);
     int64_t GetSecondsLeft(int64_t now) const;
     int32_t CountClaimableTiers();

@@ -442,23 +442,35 @@ TEST_F(CompetitionWorld, ACompetitionsStandingsListEachParticipantInOrderTheOwnR
     ModeContentEntry entry;
     entry.Definition = JsonRead<CompetitionInfo>(R"({"Id":"cup","Tiers":[
         {"Threshold":100,"Reward":{"Currency":50}},{"Threshold":300,"Reward":{"Gems":5,"ItemKey":"sword","ItemCount":2}}]})");
-    entry.Participants = {{"Ann", "Annie", 320}, {"Ada", "", 150}, {"Bo", "", 80}};
+    // A tier is reached by the participants' scores together (what the claim pays), whatever the player's own.
     const struct
     {
-        int32_t score;
+        std::vector<int32_t> scores; // Ada's first
         const char* text;
-    } cases[] = {{-5, "0 of 2 tiers"}, {0, "0 of 2 tiers"}, {99, "0 of 2 tiers"}, {100, "1 of 2 tiers"}, {300, "2 of 2 tiers"}, {INT32_MAX, "2 of 2 tiers"}};
+    } cases[] = {
+        {{}, "0 of 2 tiers"},
+        {{0, 99}, "0 of 2 tiers"},
+        {{40, 60}, "1 of 2 tiers"},   // neither alone reaches 100
+        {{150, 80, 70}, "2 of 2 tiers"}, // 300 together; Ada's 150 alone reached one
+        {{320, -300}, "0 of 2 tiers"},
+        {{INT32_MAX, INT32_MAX}, "2 of 2 tiers"}, // the sum clamps, it does not wrap below zero
+        {{INT32_MIN, INT32_MIN}, "0 of 2 tiers"},
+    };
     for (const auto& c : cases)
     {
-        entry.PlayerParticipant = CompetitionParticipant{"Ada", "", c.score};
-        EXPECT_EQ(HeaderMenu::BuildFeatured(player, entry)->Table->Text, c.text) << c.score;
+        entry.Participants.clear();
+        for (size_t i = 0; i < c.scores.size(); ++i)
+            entry.Participants.push_back({i == 0 ? "Ada" : "P" + std::to_string(i), "", c.scores[i]});
+        entry.PlayerParticipant = c.scores.empty() ? std::nullopt : std::optional(entry.Participants[0]);
+        EXPECT_EQ(HeaderMenu::BuildFeatured(player, entry)->Table->Text, c.text) << ::testing::PrintToString(c.scores);
     }
+    entry.Participants = {{"Ann", "Annie", 320}, {"Ada", "", 150}, {"Bo", "", 80}};
     entry.PlayerParticipant.reset();
     const auto standings = HeaderMenu::BuildFeatured(player, entry);
     ASSERT_TRUE(standings->Table);
     EXPECT_EQ(standings->Table->Title, "Standings");
     EXPECT_EQ(standings->Table->Subtitle, "400");
-    EXPECT_EQ(standings->Table->Text, "0 of 2 tiers") << "no standing of the player: none reached";
+    EXPECT_EQ(standings->Table->Text, "2 of 2 tiers") << "550 together, with no standing of the player";
     ASSERT_EQ(standings->Table->Rows.size(), 3u);
     std::string rows;
     for (const HeaderMenuRow::Data& row : standings->Table->Rows)

@@ -472,7 +472,8 @@ OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildFeatured(const Pl
     const CompetitionInfo& definition = entry.Definition;
     parameters->Header = HeaderSection{TextUtils::ToUpper(LocalizedText::Get(kDetailTitleKey))};
     int64_t total = 0, sums[3] = {0, 0, 0};
-    const int32_t score = entry.PlayerParticipant ? entry.PlayerParticipant->Score : 0;
+    // A tier is reached by everyone's scores together, as the claim pays it, not by the player's alone.
+    const int32_t score = entry.SumScores();
     int32_t reached = 0;
     for (const CompetitionTier& tier : definition.Tiers)
     {
