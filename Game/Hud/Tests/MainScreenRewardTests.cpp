@@ -478,6 +478,53 @@ TEST_F(MainScreenRewardWorld, AFinishedCompetitionRunPaysItsReachedTiersOnceAndL
     }
 }
 
+// A restart makes a new player from a save that may predate the claim; the catalogue's entry lives
+// on with its mark. Scores near 2^31 sum without wrapping below the tiers.
+TEST_F(MainScreenRewardWorld, AClaimedRunBroughtBackByARestartsNewPlayerPaysNothingAndScoresNear2To31ClampNotWrap)
+{
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    const auto start = [] {
+        auto player = std::make_shared<Player>();
+        player->name = NullableText("Ada");
+        player->modeState.set_Owner(player.get());
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = "cup-a";
+        run->state = ModeContentEntry::kRunFinished;
+        run->points = INT32_MAX - 10;
+        player->modeState.runs.Add("cup-a", run);
+        return player;
+    };
+    std::shared_ptr<Player> first = start();
+    ModeContentEntry entry;
+    entry.Owner = first.get();
+    entry.Definition.Id = "cup-a";
+    entry.Definition.Tiers = {{100, {50, 0, "", 0, 0}}, {300, {0, 5, "", 0, 0}}, {INT32_MAX, {1000, 0, "", 0, 0}}};
+    entry.SetParticipants({{"Ann", "", INT32_MAX, 0, 0, 0, 0}, {"Ada", "", INT32_MAX - 10, 0, 0, 0, 0}});
+    const auto find = [&](const std::string& id) { return id == "cup-a" ? &entry : nullptr; };
+    const auto paid = [](const Player& player, CurrencyKind kind) {
+        double sum = 0;
+        for (const std::shared_ptr<Reward>& reward : player.rewards)
+            if (const std::vector<double>* shares = reward->SharesOf(kind))
+                for (double v : shares[0])
+                    sum += v;
+        return sum;
+    };
+    ASSERT_TRUE(screen->ClaimFinishedRun(*first, find));
+    EXPECT_EQ(paid(*first, CurrencyKind::Coins), 1050) << "the sum clamps at the top tier, it does not wrap below the first";
+    EXPECT_EQ(paid(*first, CurrencyKind::Gems), 5);
+    EXPECT_EQ(entry.ClaimedScore, INT32_MAX);
+    // The restart: the old player gone, the new one loaded from the save written before the claim.
+    first.reset();
+    std::shared_ptr<Player> second = start();
+    ScriptLogCapture log;
+    EXPECT_TRUE(screen->ClaimFinishedRun(*second, find)) << "the run is completed";
+    EXPECT_EQ(entry.Owner, second.get());
+    EXPECT_TRUE(second->rewards.empty()) << "paid again after the restart";
+    EXPECT_FALSE(second->modeState.runs.ContainsKey("cup-a"));
+    EXPECT_EQ(second->modeState.completedIds, std::vector<std::string>{"cup-a"});
+    EXPECT_EQ(MessagesWith(log, "0 tiers, nothing to pay").size(), 1u);
+}
+
 TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoTheNextFloorReadsTheNewTable)
 {
     App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
