@@ -116,6 +116,17 @@ void CompetitionCatalog::Unsubscribe()
     events->remove_ModeModifierAdded(GameEvent128Handler::BindRaw<&CompetitionCatalog::OnItemObtained>(this));
 }
 
+void CompetitionCatalog::OnGameReady()
+{
+    if (Initialised)
+    {
+        Player* player = CurrentPlayer ? CurrentPlayer() : nullptr;
+        for (const auto& [id, entry] : Entries)
+            entry->Owner = player;
+    }
+    Initialize();
+}
+
 void CompetitionCatalog::Initialize()
 {
     if (Initialised)

@@ -112,7 +112,8 @@ public:
     void Save() const;
     void SaveRuns() const;
 
-    void OnGameReady() { Initialize(); }
+    // After a restart the entries are rebound to the new player: the one they held is gone.
+    void OnGameReady();
     void OnItemObtained(Player* player, const std::string& key, bool upgraded, int32_t level);
 
     static constexpr const char* kWord = "competitions";

@@ -196,6 +196,24 @@ TEST_F(CompetitionWorld, AVanishedEntryIsWithdrawnWithARunRemovedWithoutAndAnAck
     EXPECT_EQ(catalog->Entries.size(), 1u);
 }
 
+// A restart keeps the catalogue but frees the player its entries were read for.
+TEST_F(CompetitionWorld, ARestartsGameReadyRebindsEveryEntryToTheNewPlayer)
+{
+    catalog->Initialize();
+    Join("cup");
+    Answer({CompetitionRecordJson("cup", 0), CompetitionRecordJson("other", 1)});
+    ASSERT_NE(catalog->Find("cup"), nullptr);
+    ASSERT_EQ(catalog->Find("cup")->Owner, player.get());
+    auto next = std::make_shared<Player>();
+    next->name = std::string("Me");
+    model->player = next;
+    player = next;
+    catalog->OnGameReady();
+    for (const auto& [id, entry] : catalog->Entries)
+        EXPECT_EQ(entry->Owner, next.get()) << id;
+    EXPECT_EQ(catalog->Find("cup")->CountClaimableTiers(), 0) << "the new player has no run";
+}
+
 TEST_F(CompetitionWorld, TheCatalogRefusesBeforeItsStartAndOffersTheEarliestOrAnOverlappingFeaturedOne)
 {
     EXPECT_EQ(catalog->Find("a"), nullptr);
