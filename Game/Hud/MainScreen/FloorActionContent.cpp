@@ -10,6 +10,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -45,6 +46,9 @@ void FloorActionContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObje
     const bool usable = floor && floor->definition && !FloorState::IsStandardFloor(*floor);
     if (StartButton)
         StartButton->set_interactable(usable);
+    // The start button is this content's only control.
+    if (auto* popup = dynamic_cast<ContentPopupMenu*>(Opener.Get()))
+        popup->HideOwnControls();
     FloorActionInput(true);
     Log(std::string(kLogPrefix) + (usable ? "floor " + std::to_string(floor->floorNumber) + " waits for its start" : std::string("nothing to start here")));
     Refresh();

@@ -69,6 +69,14 @@ void ContentPopupMenu::SetTitle(const std::string& title, const std::string&, co
         TitleText->set_text(OrvanEngine::String::New(ToUpperInvariant(title)));
 }
 
+void ContentPopupMenu::HideOwnControls()
+{
+    if (ActionButton)
+        ActionButton->get_gameObject()->SetActive(false);
+    if (StaticLabel)
+        StaticLabel->set_enabled(false);
+}
+
 bool ContentPopupMenu::HandleBackOutsideContent()
 {
     if (!m_Parameters.OnBack)

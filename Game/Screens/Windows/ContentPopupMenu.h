@@ -72,6 +72,9 @@ public:
     ContentPopupMenu() { Id = 10; }
     // Upper-cased; the other two texts are not used.
     void SetTitle(const std::string& title, const std::string&, const std::string&) override;
+    // For a content that brings its own controls: the action button and the fixed caption go
+    // until the next load, so neither is drawn under the content's own.
+    void HideOwnControls();
     void SetContent(const PopupContentDefinition& definition, bool buttonInteractable, const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData,
                     const std::string& labelOverride, const OrvanEngine::Ref<OrvanEngine::Sprite>& buttonIconOverride, const std::string& bodyOverride);
     size_t get_ItemCellCount() const { return m_ItemCells.size(); }
