@@ -32,7 +32,7 @@ folder=$(dirname "$stored")
 # A save with floor 1 won and the given coins.
 place() {
   rm -f "$folder"/PlayerSave*.json
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" <<'PY' || exit 2
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" <<'PY' || exit 2
 import json, sys
 d = json.load(open(sys.argv[1]))
 d["floorIndex"] = 1
@@ -50,6 +50,8 @@ def coins(node):
         for v in node:
             coins(v)
 coins(d)
+if sys.argv[4]:
+    d["currencies"]["Gems"] = int(sys.argv[4])
 json.dump(d, open(sys.argv[2], "w"))
 PY
   openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$work/placed.json" -out "$folder/PlayerSave.json" || exit 2
@@ -286,12 +288,12 @@ for label in "LEVEL1" "XP0/$price"; do
 done
 
 # Run 3: 100 coins; floor 3 is too dear: the missing-resources popup names the 150
-# coins missing at a cost of 0 gems, and nothing is paid.
+# coins missing at a cost of 15 gems (one per 10 coins), and nothing is paid.
 place 100
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" > "$work/dear.json"
 run 3 580 "$work/dear.json" -screenshot "$work/offers.png"
 grep -qF "Floor map: floor 3 costs 250 coins, 100 held: the coin offers" "$work/out3" || { grep "Floor map:" "$work/out3"; echo "run 3: the dear floor did not bring the coin offers"; fail=1; }
-grep -qF "Missing resources: currency kind 1 150; price 0" "$work/out3" || { grep "Missing resources" "$work/out3"; echo "run 3: the popup does not list the 150 coins missing"; fail=1; }
+grep -qF "Missing resources: currency kind 1 150; price 15" "$work/out3" || { grep "Missing resources" "$work/out3"; echo "run 3: the popup does not list the 150 coins missing"; fail=1; }
 grep -q "bought for" "$work/out3" && { echo "run 3: a floor was bought with too few coins"; fail=1; }
 tesseract "$work/offers.png" "$work/ocr-offers" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 title=$(grep -o '"shop.missing.title": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
@@ -317,8 +319,8 @@ got = crop("MissingAmount")
 if got != "150":
     print("the first line's amount reads %r, not 150" % got); bad = 1
 got = crop("MissingTotal")
-if "0" not in got:
-    print("the total reads %r, not the cost 0" % got); bad = 1
+if not got.endswith(" 15"):
+    print("the total reads %r, not the cost 15" % got); bad = 1
 # The coin icon: the Shop sheet's currency_1 colour, drawn untinted.
 sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
 x0, x1, y0, y1 = rects["MissingIcon"]
@@ -332,14 +334,14 @@ PY
 saved "run 3"
 holds "$work/save.json" 100 False || { echo "run 3: the save does not keep every coin with floor 3 locked"; fail=1; }
 
-# Run 3b: the popup's button fills the 150 coins for nothing and the floor is bought
-# with them at once; the popup closes and the map shows floor 3 open; the save holds it.
-place 100
+# Run 3b: with 20 gems the popup's button buys the 150 coins for 15 gems and the floor is
+# bought with them at once; the popup closes and the map shows floor 3 open; the save holds it.
+place 100 20
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" "$(tap 510 4 Fill)" > "$work/fill.json"
 run 3b 600 "$work/fill.json" -screenshot "$work/filled.png"
 got=$(grep -oE "^Floor map: floor 3 .*|^Missing resources: filled.*|^Floor map: .*; coins [0-9]+" "$work/out3b" | tr '\n' '|')
 # Bought behind the popup, with the map away: the map shows it as it opens again (no unlock played).
-want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 100|Floor map: floor 3 costs 250 coins, 100 held: the coin offers|Missing resources: filled for 0 of currency kind 2|Floor map: floor 3 (floor_3) bought for 250 coins, 0 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 0|Floor map: floor 3 (floor_3) is revealed|"
+want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 100|Floor map: floor 3 costs 250 coins, 100 held: the coin offers|Missing resources: filled for 15 of currency kind 2|Floor map: floor 3 (floor_3) bought for 250 coins, 0 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 0|Floor map: floor 3 (floor_3) is revealed|"
 [ "$got" = "$want" ] || { echo "run 3b: $got"; echo "expected: $want"; fail=1; }
 # The reveal puts the view on floor 3, the map's top.
 views=$(grep -oE "^Floor map: the view is at [0-9]+ of 0\.\.[0-9]+$" "$work/out3b" | tr '\n' '|')
@@ -383,4 +385,6 @@ sys.exit(bad)
 PY
 saved "run 3b"
 holds "$work/save.json" 0 True || { echo "run 3b: the save does not hold floor 3 bought with the filled coins"; fail=1; }
+gems=$("$python" -c 'import json, sys; print(int(json.load(open(sys.argv[1]))["currencies"]["Gems"]))' "$work/save.json")
+[ "$gems" = "5" ] || { echo "run 3b: the save holds $gems gems, not the 5 left after paying 15"; fail=1; }
 exit $fail

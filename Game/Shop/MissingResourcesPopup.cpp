@@ -53,7 +53,11 @@ std::string MissingResourcesPopup::DecimalText(double value)
 
 double MissingResourcesPopup::Price(const InputParams& input, const Inventory* inventory)
 {
+    // Granting the missing currency for nothing would make any price only what the player holds.
     double price = 0;
+    for (const auto& [kind, amount] : input.MissingResources)
+        if (MissingAmount(amount))
+            price += kind == kPriceKind ? std::ceil(amount) : std::ceil(amount / kUnitsPerGem);
     for (const auto& [id, count] : input.MissingItems)
         if (count > 0 && MissingKnown(inventory, id))
             price += count;

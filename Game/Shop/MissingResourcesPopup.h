@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kMenuId = 4;
     static constexpr int32_t kWindow = 10;
     static constexpr int32_t kPriceKind = 2;
+    // A missing currency is bought too: one gem per this many units (gems themselves 1:1), rounded up.
+    static constexpr double kUnitsPerGem = 10;
     static constexpr int32_t kTopUpContent = 31;
     static constexpr const char* kTitleKey = "shop.missing.title";
     static constexpr const char* kTotalKey = "shop.missing.total";

@@ -97,10 +97,11 @@ TEST_F(MissingResourcesWorld, TheLinesAndThePriceCountOnlyWhatIsMissingAndKnown)
         size_t warnings;
     };
     const Case cases[] = {
-        {"coins only (a dear floor)", {{1, 150}}, {}, 0, "c1 150", 0},
+        {"coins only (a dear floor): a gem per 10, rounded up", {{1, 151}}, {}, 16, "c1 151", 0},
         {"two items, 3 and 1", {}, {{"blade", 3}, {"plate", 1}}, 4, "item_blade 3 badge|item_plate 1", 0},
         {"amounts of 0, below 0 or not a number are not listed", {{1, 0}, {2, -3}, {4, nan}}, {{"blade", 0}, {"plate", -2}}, 0, "", 0},
-        {"a kind other than 1, in the caller's order", {{5, 2.5}, {1, 7}}, {}, 0, "c5 2.5|c1 7", 0},
+        {"a kind other than 1, in the caller's order", {{5, 2.5}, {1, 7}}, {}, 2, "c5 2.5|c1 7", 0},
+        {"gems missing cost a gem each, with the items", {{2, 3}}, {{"plate", 2}}, 5, "c2 3|item_plate 2 badge", 0},
         {"an item the inventory lacks is skipped", {}, {{"ghost", 2}, {"plate", 2}}, 2, "item_plate 2 badge", 1},
     };
     for (const Case& c : cases)
@@ -120,13 +121,17 @@ TEST_F(MissingResourcesWorld, TheLinesAndThePriceCountOnlyWhatIsMissingAndKnown)
 
 TEST_F(MissingResourcesWorld, AFillPaysAGemPerItemGrantsWhatWasMissingAndSavesOrChangesNothingWhenShort)
 {
-    // Only coins missing: free, the coins granted, saved.
+    // Only coins missing: never free. Without gems nothing is granted; with 15 they pay for 150 coins.
     MissingParams coins;
     coins.MissingResources = {{1, 150}, {2, -40}};
     double missing = -1;
+    EXPECT_EQ(MissingResourcesPopup::FillNow(player(), coins, missing), MissingResourcesPopup::FillResult::TooFewGems);
+    EXPECT_EQ(missing, 15);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 0);
+    player().SetCurrency(kMissingGems, 15);
     ASSERT_EQ(MissingResourcesPopup::FillNow(player(), coins, missing), MissingResourcesPopup::FillResult::Filled);
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 150);
-    EXPECT_EQ(player().GetCurrency(kMissingGems), 0) << "nothing paid, and the unlisted negative line takes nothing";
+    EXPECT_EQ(player().GetCurrency(kMissingGems), 0) << "15 paid, and the unlisted negative line takes nothing";
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(files->writes, 1);
 
