@@ -205,6 +205,9 @@ void MissingResourcesPopup::OnRefresh()
         PopupContentDefinition definition;
         definition.TitleKey = kTitleKey;
         host->SetContent(definition, !m_Lines.empty(), nullptr, price, MissingSprite(AugmentTabMenu::kSheet, "currency_2"), std::string());
+        // The window's fixed caption says nothing about this popup and would stand over its button.
+        if (host->StaticLabel)
+            host->StaticLabel->set_enabled(false);
     }
     std::string text = "Missing resources:";
     for (const Line& line : m_Lines)
