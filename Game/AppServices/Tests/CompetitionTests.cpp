@@ -499,7 +499,8 @@ TEST_F(CompetitionWorld, ACompetitionsStandingsListEachParticipantInOrderTheOwnR
     EXPECT_EQ(standings->Button->Label, "Close");
     // A player without a name owns no row.
     player.name = NullableText();
-    for (const HeaderMenuRow::Data& row : HeaderMenu::BuildFeatured(player, entry)->Table->Rows)
+    const auto nameless = HeaderMenu::BuildFeatured(player, entry); // held: the loop reads into it
+    for (const HeaderMenuRow::Data& row : nameless->Table->Rows)
         EXPECT_EQ(row.ValueColor, UiStyle::White) << row.Label;
     saved.Restore();
 }
