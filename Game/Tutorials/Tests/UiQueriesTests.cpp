@@ -371,19 +371,19 @@ TEST_F(UiQueriesScreensWorld, TheOverviewsRowsAnswerTheWornItemAsElement29AndABa
         {"the charm tab", {"c:ring"}, {"c:band"}, 2, -1, -1, -1, 0},
         {"the counters tab lists no rows", {"w:sword"}, {"w:axe"}, 3, -1, -1, -1, -1},
     };
-    const auto stackOf = [](const std::string& spec) {
-        const ItemType type = spec[0] == 'w' ? ItemType::Weapon : spec[0] == 'a' ? ItemType::Armour : ItemType::Charm;
-        return QueriedStack(spec.substr(2), type);
+    const auto stackOf = [](const std::string& code) {
+        const ItemType type = code[0] == 'w' ? ItemType::Weapon : code[0] == 'a' ? ItemType::Armour : ItemType::Charm;
+        return QueriedStack(code.substr(2), type);
     };
     for (const Case& c : cases)
     {
         for (const EquipmentSlotRef& held : Hero().EquipmentSlots)
             held->Stack = nullptr;
         Hero().Items.Stacks.clear();
-        for (const std::string& spec : c.worn)
-            Wear(spec[0] == 'w' ? EquipmentSlotKind::Weapon : spec[0] == 'a' ? EquipmentSlotKind::Armour : EquipmentSlotKind::Charm, stackOf(spec));
-        for (const std::string& spec : c.bag)
-            Hero().Items.Stacks.push_back(stackOf(spec));
+        for (const std::string& code : c.worn)
+            Wear(code[0] == 'w' ? EquipmentSlotKind::Weapon : code[0] == 'a' ? EquipmentSlotKind::Armour : EquipmentSlotKind::Charm, stackOf(code));
+        for (const std::string& code : c.bag)
+            Hero().Items.Stacks.push_back(stackOf(code));
         overview->SelectTab(c.tab);
         const auto rowButton = [&](int32_t row) {
             return row < 0 ? nullptr : overview->get_Cells().at(static_cast<size_t>(row))->ActionButton;
