@@ -2,16 +2,17 @@
 // One million hits through CombatOps::ApplyHit (an enemy on an enemy on a
 // floor in play: the field count, the modifier queries, avoidance, rounding and
 // event 16 without listeners) against the same hit's arithmetic on plain
-// doubles (raw damage, resistance, cap, NaN check, half-even health), timed in
-// the same iteration; "ratio" is the hits' time over the arithmetic's.
+// doubles (raw damage, resistance, cap, NaN check, half-even health), in
+// alternating rounds of the same run; "ratio" is the hits' time over the arithmetic's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include "bench/BenchPair.h"
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -108,21 +109,14 @@ double PlainHits(double health, double amount, double m, double r, double s, dou
 void BM_ApplyHitMillion(benchmark::State& state)
 {
     HitBenchWorld world;
-    double hitSeconds = 0, plainSeconds = 0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int32_t i = 0; i < kHits; ++i)
-            CombatOps::ApplyHit(world.attacker.get(), world.target.get(), false, 1, 0, 10.0);
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(PlainHits(1.0e12, 10.0, 0.0, 0.25, 200.0, 1000.0));
-        const auto t2 = std::chrono::steady_clock::now();
-        hitSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["hits_ms"] = benchmark::Counter(hitSeconds * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["plain_ms"] = benchmark::Counter(plainSeconds * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(plainSeconds > 0 ? hitSeconds / plainSeconds : 0.0);
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (int32_t i = 0; i < kHits; ++i)
+                CombatOps::ApplyHit(world.attacker.get(), world.target.get(), false, 1, 0, 10.0);
+            benchmark::ClobberMemory();
+        },
+        [] { benchmark::DoNotOptimize(PlainHits(1.0e12, 10.0, 0.0, 0.25, 200.0, 1000.0)); });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHits);
 }
 BENCHMARK(BM_ApplyHitMillion)->Unit(benchmark::kMillisecond);

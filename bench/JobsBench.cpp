@@ -127,21 +127,7 @@ namespace
     void EmptyJob(void*) { benchmark::ClobberMemory(); }
 }
 
-// --- one job: schedule, then wait for it ---
-
-static void BM_StdPoolOneJob(benchmark::State& state)
-{
-    SimplePool& pool = Pool();
-    for (auto _ : state)
-    {
-        auto latch = std::make_shared<Latch>(1);
-        pool.Submit([latch] { latch->Done(); });
-        latch->Wait();
-    }
-}
-BENCHMARK(BM_StdPoolOneJob)->UseRealTime();
-
-// --- parallel for-each over 1M trivial items ---
+// --- each pair: the engine and its reference in one benchmark, ratio as a counter ---
 
 namespace
 {
@@ -166,17 +152,50 @@ namespace
         uint32_t begin = index * job->perJob;
         Trivial(job->out, job->in, begin, std::min(kItems, begin + job->perJob));
     }
-}
 
-static void BM_StdPoolForEach1M(benchmark::State& state)
-{
-    Arrays& d = Data();
-    float* out = d.out.data();
-    const float* in = d.in.data();
-    SimplePool& pool = Pool();
-    uint32_t chunks = uint32_t(pool.Size() + 1) * 2;
-    for (auto _ : state)
+    // The engine's for-each over the 1M items: split into ranges by the job system (jobs 0),
+    // or in that many equal slices.
+    struct OrvanForEach
     {
+        ForEachJob job;
+        uint32_t jobs;
+        explicit OrvanForEach(uint32_t jobCount) : jobs(jobCount)
+        {
+            Arrays& d = Data();
+            job.out = d.out.data();
+            job.in = d.in.data();
+            job.perJob = jobs ? (kItems + jobs - 1) / jobs : 0;
+        }
+        void Run()
+        {
+            JobFence fence;
+            if (jobs == 0)
+            {
+                int n = SplitIntoJobRanges(job.ranges, kItems, 1024);
+                ScheduleJobForEach(fence, &RunRange, &job, uint32_t(n), nullptr, kJobScheduleReleaseAtOnce);
+            }
+            else
+                ScheduleJobForEach(fence, &RunSlice, &job, jobs, nullptr, kJobScheduleReleaseAtOnce);
+            SyncFence(fence);
+            benchmark::ClobberMemory();
+        }
+    };
+
+    void StdPoolOneJob()
+    {
+        auto latch = std::make_shared<Latch>(1);
+        Pool().Submit([latch] { latch->Done(); });
+        latch->Wait();
+    }
+
+    // The plain pool's for-each: two chunks a thread (the caller's included), each a submitted closure.
+    void StdPoolForEach1M()
+    {
+        Arrays& d = Data();
+        float* out = d.out.data();
+        const float* in = d.in.data();
+        SimplePool& pool = Pool();
+        uint32_t chunks = uint32_t(pool.Size() + 1) * 2;
         auto latch = std::make_shared<Latch>(int(chunks));
         uint32_t per = (kItems + chunks - 1) / chunks;
         for (uint32_t c = 0; c < chunks; ++c)
@@ -190,26 +209,7 @@ static void BM_StdPoolForEach1M(benchmark::State& state)
         latch->Wait();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
-}
-BENCHMARK(BM_StdPoolForEach1M)->UseRealTime();
 
-static void BM_SerialLoop1M(benchmark::State& state)
-{
-    Arrays& d = Data();
-    for (auto _ : state)
-    {
-        Trivial(d.out.data(), d.in.data(), 0, kItems);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
-}
-BENCHMARK(BM_SerialLoop1M)->UseRealTime();
-
-// --- pairs: the engine and TBB in one benchmark, ratio as a counter ---
-
-namespace
-{
     void OrvanOneJob(uint32_t flags)
     {
         JobFence fence;
@@ -235,6 +235,15 @@ namespace
                 __builtin_ia32_pause();
         }
     };
+
+    // Run once more on a cleared output, after the timing: the reference writes the same items.
+    bool EveryItemWritten(OrvanForEach& ours)
+    {
+        Arrays& d = Data();
+        std::fill(d.out.begin(), d.out.end(), 0.0f);
+        ours.Run();
+        return std::all_of(d.out.begin(), d.out.end(), [](float v) { return v == 4.0f; });
+    }
 }
 
 static void BM_Pair_OneJobVsTbbHandOff(benchmark::State& state)
@@ -256,30 +265,22 @@ static void BM_Pair_OneJobVsTbbInline(benchmark::State& state)
 }
 BENCHMARK(BM_Pair_OneJobVsTbbInline)->Arg(0)->ArgName("releaseAtOnce")->UseRealTime();
 
+// One job against a plain std::thread pool's submitted closure and its latch.
+static void BM_Pair_OneJobVsStdPool(benchmark::State& state)
+{
+    Pool();
+    benchpair::RunPair(state, 100, [] { OrvanOneJob(0); }, [] { StdPoolOneJob(); }, benchpair::Timing::Wall);
+}
+BENCHMARK(BM_Pair_OneJobVsStdPool)->UseRealTime();
+
 static void BM_Pair_ForEach1MVsTbbParallelFor(benchmark::State& state)
 {
     Arrays& d = Data();
-    ForEachJob job;
-    job.out = d.out.data();
-    job.in = d.in.data();
     float* out = d.out.data();
     const float* in = d.in.data();
-    uint32_t jobs = uint32_t(state.range(0));
-    job.perJob = jobs ? (kItems + jobs - 1) / jobs : 0;
+    OrvanForEach ours(uint32_t(state.range(0)));
     benchpair::RunPair(
-        state, 1,
-        [&] {
-            JobFence fence;
-            if (jobs == 0)
-            {
-                int n = SplitIntoJobRanges(job.ranges, kItems, 1024);
-                ScheduleJobForEach(fence, &RunRange, &job, uint32_t(n), nullptr, kJobScheduleReleaseAtOnce);
-            }
-            else
-                ScheduleJobForEach(fence, &RunSlice, &job, jobs, nullptr, kJobScheduleReleaseAtOnce);
-            SyncFence(fence);
-            benchmark::ClobberMemory();
-        },
+        state, 1, [&] { ours.Run(); },
         [&] {
             tbb::parallel_for(tbb::blocked_range<uint32_t>(0, kItems), [=](const tbb::blocked_range<uint32_t>& r) {
                 Trivial(out, in, r.begin(), r.end());
@@ -287,10 +288,38 @@ static void BM_Pair_ForEach1MVsTbbParallelFor(benchmark::State& state)
             benchmark::ClobberMemory();
         },
         benchpair::Timing::Wall);
-    if (d.out[kItems - 1] != 4.0f || d.out[12345] != 4.0f)
+    if (!EveryItemWritten(ours))
         state.SkipWithError("the for-each did not write every item");
 }
 BENCHMARK(BM_Pair_ForEach1MVsTbbParallelFor)->Arg(0)->Arg(16)->Arg(256)->ArgName("jobs")->UseRealTime();
+
+// The engine's split against the plain pool's chunks.
+static void BM_Pair_ForEach1MVsStdPool(benchmark::State& state)
+{
+    Pool();
+    OrvanForEach ours(0);
+    benchpair::RunPair(state, 1, [&] { ours.Run(); }, [] { StdPoolForEach1M(); }, benchpair::Timing::Wall);
+    if (!EveryItemWritten(ours))
+        state.SkipWithError("the for-each did not write every item");
+}
+BENCHMARK(BM_Pair_ForEach1MVsStdPool)->UseRealTime();
+
+// What the workers gain over the same loop on the calling thread alone (below 1: faster).
+static void BM_Pair_ForEach1MVsSerialLoop(benchmark::State& state)
+{
+    Arrays& d = Data();
+    OrvanForEach ours(0);
+    benchpair::RunPair(
+        state, 1, [&] { ours.Run(); },
+        [&d] {
+            Trivial(d.out.data(), d.in.data(), 0, kItems);
+            benchmark::ClobberMemory();
+        },
+        benchpair::Timing::Wall);
+    if (!EveryItemWritten(ours))
+        state.SkipWithError("the for-each did not write every item");
+}
+BENCHMARK(BM_Pair_ForEach1MVsSerialLoop)->UseRealTime();
 
 int main(int argc, char** argv)
 {

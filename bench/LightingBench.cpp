@@ -262,61 +262,54 @@ ProbeGrid& Grid()
     return s_Grid;
 }
 
-void BM_FindTetrahedronWithHint(benchmark::State& state)
-{
-    ProbeGrid& g = Grid();
-    int hint = 0;
-    float w[4], t = 0;
-    for (auto _ : state)
-        for (const Vector3f& p : g.path)
-        {
-            FindTetrahedron(g.probes, p, hint, w, t);
-            benchmark::DoNotOptimize(w[0]);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g.path.size()));
-}
-BENCHMARK(BM_FindTetrahedronWithHint);
-
-// Reference: the barycentric test of every tetrahedron until one holds the point.
-void BM_BruteForceBarycentric(benchmark::State& state)
+// The lookup with the last cell as the hint, against the barycentric test of every
+// tetrahedron until one holds the point, along the same path.
+void BM_Pair_FindTetrahedronWithHintVsBruteForceBarycentric(benchmark::State& state)
 {
     ProbeGrid& g = Grid();
     const std::vector<ProbeTetrahedron>& cells = g.probes.tetrahedra;
-    for (auto _ : state)
-        for (const Vector3f& p : g.path)
-        {
-            int found = -1;
-            for (size_t i = 0; i < cells.size() && found < 0; ++i)
-            {
-                const ProbeTetrahedron& c = cells[i];
-                const Vector3f d = p - g.probes.positions[static_cast<size_t>(c.indices[3])];
-                const float* m = c.matrix;
-                const float w0 = m[0] * d.x + m[3] * d.y + m[6] * d.z, w1 = m[1] * d.x + m[4] * d.y + m[7] * d.z,
-                            w2 = m[2] * d.x + m[5] * d.y + m[8] * d.z;
-                if (w0 >= 0 && w1 >= 0 && w2 >= 0 && 1.0f - w0 - w1 - w2 >= 0)
-                    found = static_cast<int>(i);
-            }
-            benchmark::DoNotOptimize(found);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g.path.size()));
-}
-BENCHMARK(BM_BruteForceBarycentric)->Iterations(2);
-
-// Both find the same cells along the path (checked once, outside the timing).
-void BM_LookupAgreement(benchmark::State& state)
-{
-    ProbeGrid& g = Grid();
-    int hint = 0, mismatches = 0;
+    int hint = 0;
     float w[4], t = 0;
-    for (auto _ : state)
-        for (size_t i = 0; i < g.path.size(); i += 997)
-        {
-            FindTetrahedron(g.probes, g.path[i], hint, w, t);
-            mismatches += (w[0] < -1e-4f || w[1] < -1e-4f || w[2] < -1e-4f || w[3] < -1e-4f);
-        }
-    state.counters["outside"] = mismatches;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (const Vector3f& p : g.path)
+            {
+                FindTetrahedron(g.probes, p, hint, w, t);
+                benchmark::DoNotOptimize(w[0]);
+            }
+        },
+        [&] {
+            for (const Vector3f& p : g.path)
+            {
+                int found = -1;
+                for (size_t i = 0; i < cells.size() && found < 0; ++i)
+                {
+                    const ProbeTetrahedron& c = cells[i];
+                    const Vector3f d = p - g.probes.positions[static_cast<size_t>(c.indices[3])];
+                    const float* m = c.matrix;
+                    const float w0 = m[0] * d.x + m[3] * d.y + m[6] * d.z, w1 = m[1] * d.x + m[4] * d.y + m[7] * d.z,
+                                w2 = m[2] * d.x + m[5] * d.y + m[8] * d.z;
+                    if (w0 >= 0 && w1 >= 0 && w2 >= 0 && 1.0f - w0 - w1 - w2 >= 0)
+                        found = static_cast<int>(i);
+                }
+                benchmark::DoNotOptimize(found);
+            }
+        });
+    // The hinted lookup lands in a cell that holds each point (checked along the path, untimed).
+    int outside = 0;
+    hint = 0;
+    for (size_t i = 0; i < g.path.size(); i += 997)
+    {
+        FindTetrahedron(g.probes, g.path[i], hint, w, t);
+        outside += (w[0] < -1e-4f || w[1] < -1e-4f || w[2] < -1e-4f || w[3] < -1e-4f);
+    }
+    state.counters["outside"] = outside;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g.path.size()));
+    if (outside)
+        state.SkipWithError("the hinted lookup left points outside their cell");
 }
-BENCHMARK(BM_LookupAgreement)->Iterations(1);
+BENCHMARK(BM_Pair_FindTetrahedronWithHintVsBruteForceBarycentric)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

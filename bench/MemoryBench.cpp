@@ -32,29 +32,41 @@ namespace
     // Set once a batch leaves temporary blocks live; main then fails.
     bool g_BatchLeftBlocks = false;
 
-    // The same pair on the stack allocator itself, without the label routing.
-    void BM_StackAllocatorPair(benchmark::State& state)
+    // An allocation and its free on the stack allocator itself, without the label routing.
+    void BM_Pair_StackAllocatorVsMalloc(benchmark::State& state)
     {
         static StackAllocator stack(1024 * 1024, kMemTempOverflow, "BENCH_STACK");
         size_t size = (size_t)state.range(0);
-        for (auto _ : state)
-        {
-            void* p = stack.Allocate(size, 16);
-            Keep(p);
-            stack.Deallocate(p);
-        }
+        benchpair::RunPair(
+            state, 10000,
+            [size] {
+                void* p = stack.Allocate(size, 16);
+                Keep(p);
+                stack.Deallocate(p);
+            },
+            [size] {
+                void* p = std::malloc(size);
+                Keep(p);
+                std::free(p);
+            });
     }
 
-    // Job temporary memory, one thread: the pair alone, no reference.
-    void BM_TempJobAllocPair(benchmark::State& state)
+    // Job temporary memory on one thread.
+    void BM_Pair_TempJobAllocVsMalloc(benchmark::State& state)
     {
         size_t size = (size_t)state.range(0);
-        for (auto _ : state)
-        {
-            void* p = AllocateMemory(size, 16, kMemTempJobAlloc, 0, "", __LINE__);
-            Keep(p);
-            FreeMemory(p, kMemTempJobAlloc);
-        }
+        benchpair::RunPair(
+            state, 10000,
+            [size] {
+                void* p = AllocateMemory(size, 16, kMemTempJobAlloc, 0, "", __LINE__);
+                Keep(p);
+                FreeMemory(p, kMemTempJobAlloc);
+            },
+            [size] {
+                void* p = std::malloc(size);
+                Keep(p);
+                std::free(p);
+            });
     }
 
     // --- pairs: each against glibc in the same benchmark, ratio as a counter ---
@@ -210,8 +222,8 @@ BENCHMARK(BM_Pair_TempAllocVsMalloc)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_Pair_TempAllocNested32VsMalloc)->Arg(64)->Arg(1024);
 BENCHMARK(BM_Pair_NewDeleteVsMalloc)->Arg(64);
 BENCHMARK(BM_Pair_TempJobAlloc4ThreadsVsMalloc)->Arg(256)->UseRealTime();
-BENCHMARK(BM_StackAllocatorPair)->Arg(256);
-BENCHMARK(BM_TempJobAllocPair)->Arg(256);
+BENCHMARK(BM_Pair_StackAllocatorVsMalloc)->Arg(256);
+BENCHMARK(BM_Pair_TempJobAllocVsMalloc)->Arg(256);
 
 int main(int argc, char** argv)
 {

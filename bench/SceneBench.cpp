@@ -272,40 +272,32 @@ RuntimeScene* MakeSceneOfRoots(int count, std::vector<GameObject*>& roots)
     return scene;
 }
 
-void BM_UnloadSceneOfRoots(benchmark::State& state)
+// A scene of roots unloaded, against the same roots destroyed one by one with no scene asked
+// (the emptied scene removed outside the timing); each scene made outside the timing.
+void BM_Pair_UnloadSceneOfRootsVsDestroyingThemOneByOne(benchmark::State& state)
 {
     InitializeObjectsModuleClasses();
     std::vector<GameObject*> roots;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        RuntimeScene* scene = MakeSceneOfRoots(int(state.range(0)), roots);
-        state.ResumeTiming();
-        GetRuntimeSceneManager().UnloadAndRemoveScene(*scene);
-    }
+    const int count = int(state.range(0));
+    benchpair::RunTimedPair(
+        state, 1,
+        [&](benchpair::Stopwatch& watch) {
+            RuntimeScene* scene = MakeSceneOfRoots(count, roots);
+            watch.Start();
+            GetRuntimeSceneManager().UnloadAndRemoveScene(*scene);
+            watch.Stop();
+        },
+        [&](benchpair::Stopwatch& watch) {
+            RuntimeScene* scene = MakeSceneOfRoots(count, roots);
+            watch.Start();
+            for (GameObject* root : roots)
+                DestroyObjectChecked(root);
+            watch.Stop();
+            GetRuntimeSceneManager().UnloadAndRemoveScene(*scene);
+        });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_UnloadSceneOfRoots)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-
-// The reference: the same roots destroyed one by one, no scene asked.
-void BM_DestroyRootsOneByOne(benchmark::State& state)
-{
-    InitializeObjectsModuleClasses();
-    std::vector<GameObject*> roots;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        RuntimeScene* scene = MakeSceneOfRoots(int(state.range(0)), roots);
-        state.ResumeTiming();
-        for (GameObject* root : roots)
-            DestroyObjectChecked(root);
-        state.PauseTiming();
-        GetRuntimeSceneManager().UnloadAndRemoveScene(*scene);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_DestroyRootsOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_UnloadSceneOfRootsVsDestroyingThemOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 }
 
 // The engine's tables (objects, classes) come from the static initialisers, as in the player.

@@ -190,28 +190,34 @@ void BM_Pair_InstanceIDLookupVsUnorderedMap(benchmark::State& state)
         });
 }
 
-// The same table's map without the lock, to show what the lock costs.
-void BM_InstanceIDLookupDenseMapUnlocked(benchmark::State& state)
+// The engine entry point against the same table's map read without the lock, over the same
+// identifiers in the same order: what the lock and the call cost.
+void BM_Pair_InstanceIDLookupVsItsMapUnlocked(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     static InstanceIDToObjectMap map;
     if (map.empty())
         for (BenchObject* o : f.objects)
             map.insert({o->GetInstanceID(), o});
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(map.find(f.lookupOrder[i])->second);
-        if (++i == f.lookupOrder.size())
-            i = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    size_t i = 0, k = 0;
+    benchpair::RunPair(
+        state, 10000,
+        [&] {
+            benchmark::DoNotOptimize(FindObjectByInstanceID(f.lookupOrder[i]));
+            if (++i == f.lookupOrder.size())
+                i = 0;
+        },
+        [&] {
+            benchmark::DoNotOptimize(map.find(f.lookupOrder[k])->second);
+            if (++k == f.lookupOrder.size())
+                k = 0;
+        });
 }
 
 BENCHMARK(BM_Pair_BinaryWriteVsMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pair_BinaryReadVsMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pair_InstanceIDLookupVsUnorderedMap)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InstanceIDLookupDenseMapUnlocked);
+BENCHMARK(BM_Pair_InstanceIDLookupVsItsMapUnlocked)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -96,21 +96,28 @@ void BM_Pair_TransformVerticesForBatchVsNaiveLoop(benchmark::State& state)
 }
 BENCHMARK(BM_Pair_TransformVerticesForBatchVsNaiveLoop)->Arg(0)->Arg(1)->ArgName("tangents");
 
-// The general routine on the same layout (with a fill flag it is the only path).
-void BM_TransformVerticesGeneral(benchmark::State& state)
+// The general routine on the same layout (with a fill flag it is the only path), against the
+// same naive loop.
+void BM_Pair_TransformVerticesGeneralVsNaiveLoop(benchmark::State& state)
 {
     BatchInputs& in = Inputs();
     const uint8_t* src = reinterpret_cast<const uint8_t*>(in.source.data());
-    for (auto _ : state)
-    {
-        uint8_t* end = TransformVerticesGeneral(in.output.data(), in.matrix, kVertexCount, src, 12, -1, sizeof(SourceVertex),
-                                                src + offsetof(SourceVertex, uv), PackCopyBlock(8, sizeof(SourceVertex)), 0);
-        benchmark::DoNotOptimize(end);
-        benchmark::ClobberMemory();
-    }
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            uint8_t* end = TransformVerticesGeneral(in.output.data(), in.matrix, kVertexCount, src, 12, -1, sizeof(SourceVertex),
+                                                    src + offsetof(SourceVertex, uv), PackCopyBlock(8, sizeof(SourceVertex)), 0);
+            benchmark::DoNotOptimize(end);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            uint8_t* end = NaiveTransform(in.output.data(), in.matrix, in.source.data(), kVertexCount, false);
+            benchmark::DoNotOptimize(end);
+            benchmark::ClobberMemory();
+        });
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
-BENCHMARK(BM_TransformVerticesGeneral);
+BENCHMARK(BM_Pair_TransformVerticesGeneralVsNaiveLoop);
 } // namespace
 
 BENCHMARK_MAIN();
