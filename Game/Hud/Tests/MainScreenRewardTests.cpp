@@ -441,7 +441,9 @@ TEST_F(MainScreenRewardWorld, AFinishedCompetitionRunPaysItsReachedTiersOnceAndL
         EXPECT_EQ(screen->ClaimFinishedRun(player, find), c.claimed) << c.name;
         EXPECT_EQ(player.modeState.runs.ContainsKey("cup-a"), !c.claimed) << c.name;
         if (!c.claimed)
+        {
             EXPECT_EQ(run->state, c.state) << c.name;
+        }
         EXPECT_EQ(player.modeState.completedIds, c.claimed ? std::vector<std::string>{"cup-a"} : std::vector<std::string>{}) << c.name;
         EXPECT_EQ(player.modeState.get_IsRunActive(), !c.claimed) << c.name;
         EXPECT_EQ(saves->writes - writes, c.claimed ? 1 : 0) << c.name;
@@ -462,7 +464,9 @@ TEST_F(MainScreenRewardWorld, AFinishedCompetitionRunPaysItsReachedTiersOnceAndL
             EXPECT_EQ(amount(CurrencyKind::Gems), c.gems) << c.name;
         }
         if (c.claimed)
+        {
             EXPECT_EQ(entry.ClaimedScore, c.mark) << c.name;
+        }
         EXPECT_EQ(MessagesWith(log, "is claimed at").size(), c.claimed ? 1u : 0u) << c.name;
         EXPECT_EQ(MessagesWith(log, "they are clamped").size(), c.warnings) << c.name;
         // Never twice: a second check, and the same run brought back by a save from before the claim.

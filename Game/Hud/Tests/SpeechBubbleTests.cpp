@@ -62,7 +62,9 @@ TEST_F(GameWorld, TheLinesTableAnswersByKeyTheOverrideSpeaksForEveryoneAndAnUnkn
         const std::optional<std::string> got = data->GetText(c.key, c.draw);
         EXPECT_EQ(got.has_value(), c.text != nullptr) << c.what;
         if (got && c.text)
+        {
             EXPECT_EQ(*got, c.text) << c.what;
+        }
     }
     data->Init();
     EXPECT_TRUE(data->get_OverrideKey().empty()) << "Init clears the override";

@@ -255,7 +255,9 @@ TEST_F(TerrainPatchDrawTest, QueuedPatchesDrawTheirOwnBuffersAndStitchedEdgesSha
         const bool border[4] = {patch->x == 0, patch->x == last, patch->z == last, patch->z == 0};
         for (int side = 0; side < 4; ++side)
             if (border[side])
+            {
                 EXPECT_TRUE(patch->edgeMask & (1 << side)) << patch->x << "," << patch->z << "," << patch->level << " side " << side;
+            }
     }
     ASSERT_GE(levels.size(), 2u) << "the case must stitch";
     // Every pair of rendered patches sharing an edge: the coarser side's vertices are in the finer buffer.
