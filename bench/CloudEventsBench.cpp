@@ -163,14 +163,17 @@ void BM_EventsThroughThePipelineVsRapidJsonAndOneWrite(benchmark::State& state)
                 w.EndObject();
                 buffer.Put('\n');
             }
+            // The size is read before GetString(), whose terminator push may grow the buffer:
+            // read after it, gcc 12 takes the stack's old pointer for a freed one (-Wuse-after-free).
+            const size_t size = buffer.GetSize();
             FILE* f = std::fopen((root + "/reference").c_str(), "wb");
             if (f)
             {
-                std::fwrite(buffer.GetString(), 1, buffer.GetSize(), f);
+                std::fwrite(buffer.GetString(), 1, size, f);
                 std::fclose(f);
             }
             referenceNs += benchpair::NowNs(benchpair::Timing::Wall) - t0;
-            referenceBytes = buffer.GetSize();
+            referenceBytes = size;
         }
         ++rounds;
     }

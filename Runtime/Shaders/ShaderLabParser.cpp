@@ -1068,7 +1068,8 @@ std::unique_ptr<ParserShader> ParseShaderLabSource(const char* text, size_t leng
         text += 3;
         length -= 3;
     }
-    CurrentShaderName() = " ";
+    // Not `= " "`: gcc 12 sees an overlapping copy in the literal assignment here (-Wrestrict).
+    CurrentShaderName().assign(1, ' ');
     Parser parser(text, length, rendererType, errors);
     return parser.Run();
 }
