@@ -76,9 +76,44 @@ namespace
         gl::Clear(gl::COLOR_BUFFER_BIT);
     }
 
-    // A whole headless display frame at 1136 x 640: display link, surface
-    // check, player loop, a cleared frame, present (resolve/discard), finish.
-    void BM_HeadlessPresentFrame1136x640(benchmark::State& state)
+    // The reference's own context and an RGBA8 framebuffer of the frame's size on the same driver.
+    struct RawClearTarget
+    {
+        std::shared_ptr<pal::GLContext> context;
+        gl::Uint rb = 0, fb = 0;
+        bool Make()
+        {
+            pal::GLContext* previous = pal::GLContext::Current();
+            context = pal::GLContext::Create(pal::kGLApiES3);
+            if (!context || !pal::GLContext::SetCurrent(context.get()))
+                return false;
+            gl::GenRenderbuffers(1, &rb);
+            gl::BindRenderbuffer(gl::RENDERBUFFER, rb);
+            gl::RenderbufferStorage(gl::RENDERBUFFER, gl::RGBA8_OES, 1136, 640);
+            gl::GenFramebuffers(1, &fb);
+            gl::BindFramebuffer(gl::FRAMEBUFFER, fb);
+            gl::FramebufferRenderbuffer(gl::FRAMEBUFFER, gl::COLOR_ATTACHMENT0, gl::RENDERBUFFER, rb);
+            pal::GLContext::SetCurrent(previous);
+            return true;
+        }
+        ~RawClearTarget()
+        {
+            if (!context)
+                return;
+            pal::GLContext* previous = pal::GLContext::Current();
+            pal::GLContext::SetCurrent(context.get());
+            gl::DeleteFramebuffers(1, &fb);
+            gl::DeleteRenderbuffers(1, &rb);
+            pal::GLContext::SetCurrent(previous == context.get() ? nullptr : previous);
+        }
+    };
+
+    // A whole headless display frame at 1136 x 640 (display link, surface check, player
+    // loop, a cleared frame, present with its resolve or discard, finish), against the raw
+    // work of such a frame on the same driver with no shell around it: an RGBA8 framebuffer
+    // of that size cleared and finished. Both sides in alternating rounds of the same run,
+    // each on its own context, timed by the process's CPU (the driver's threads included).
+    void BM_Pair_HeadlessPresentFrame1136x640VsRawClearAndFinish(benchmark::State& state)
     {
         pal::DeviceProfile d = pal::DefaultDeviceProfile();
         d.screenWidth = 568;
@@ -100,16 +135,33 @@ namespace
         const int apis[] = {11, 8};
         SetBuildGraphicsAPIs(apis, 2);
         auto app = std::make_unique<BenchAppController>();
-        if (!app->Build())
+        RawClearTarget raw;
+        if (!app->Build() || !raw.Make())
         {
             state.SkipWithError("no OpenGL ES driver");
             return;
         }
-        for (auto _ : state)
-        {
-            pal::Application::Shared().AdvanceDisplayFrames(1);
-            gl::Finish();
-        }
+        pal::GLContext* appContext = pal::GLContext::Current();
+        benchpair::RunTimedPair(
+            state, 4,
+            [&](benchpair::Stopwatch& watch) {
+                pal::GLContext::SetCurrent(appContext);
+                watch.Start();
+                pal::Application::Shared().AdvanceDisplayFrames(1);
+                gl::Finish();
+                watch.Stop();
+            },
+            [&](benchpair::Stopwatch& watch) {
+                pal::GLContext::SetCurrent(raw.context.get());
+                watch.Start();
+                gl::BindFramebuffer(gl::FRAMEBUFFER, raw.fb);
+                gl::ClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+                gl::Clear(gl::COLOR_BUFFER_BIT);
+                gl::Finish();
+                watch.Stop();
+            },
+            benchpair::Timing::ProcessCpu);
+        pal::GLContext::SetCurrent(appContext);
         OrvanDisplaySurfaceBase* s = app->MainDisplay()->Surface();
         state.counters["width"] = s->systemW;
         state.counters["msaa"] = s->msaaSamples;
@@ -122,37 +174,7 @@ namespace
         GetPlayerLoopServices() = PlayerLoopServices();
         pal::Application::Shared().Reset();
     }
-    BENCHMARK(BM_HeadlessPresentFrame1136x640)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
-
-    // Reference: the raw work of such a frame on the same driver, with no
-    // shell around it: clear an RGBA8 framebuffer of that size and finish.
-    void BM_Reference_RawEGLClearAndFinish1136x640(benchmark::State& state)
-    {
-        auto c = pal::GLContext::Create(pal::kGLApiES3);
-        if (!c)
-        {
-            state.SkipWithError("no OpenGL ES driver");
-            return;
-        }
-        pal::GLContext::SetCurrent(c.get());
-        gl::Uint rb = 0, fb = 0;
-        gl::GenRenderbuffers(1, &rb);
-        gl::BindRenderbuffer(gl::RENDERBUFFER, rb);
-        gl::RenderbufferStorage(gl::RENDERBUFFER, gl::RGBA8_OES, 1136, 640);
-        gl::GenFramebuffers(1, &fb);
-        gl::BindFramebuffer(gl::FRAMEBUFFER, fb);
-        gl::FramebufferRenderbuffer(gl::FRAMEBUFFER, gl::COLOR_ATTACHMENT0, gl::RENDERBUFFER, rb);
-        for (auto _ : state)
-        {
-            gl::ClearColor(0.1f, 0.2f, 0.3f, 1.0f);
-            gl::Clear(gl::COLOR_BUFFER_BIT);
-            gl::Finish();
-        }
-        gl::DeleteFramebuffers(1, &fb);
-        gl::DeleteRenderbuffers(1, &rb);
-        pal::GLContext::SetCurrent(nullptr);
-    }
-    BENCHMARK(BM_Reference_RawEGLClearAndFinish1136x640)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_Pair_HeadlessPresentFrame1136x640VsRawClearAndFinish)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)

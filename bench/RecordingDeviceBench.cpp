@@ -4,7 +4,8 @@
 // time, against the same calls made directly on a logging device in the same
 // run; the worker's replay rate in MB/s. Then the forward loop's frame of 1,000
 // small meshes over the headless OpenGL ES device, through the threaded device
-// against the direct device, main-thread CPU time per frame.
+// against the direct device, main-thread CPU time per frame, each device in a
+// child process of its own, both in each round of the same run.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl32.h>
@@ -12,9 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 #include "bench/BenchPair.h"
+#include "bench/BenchSmoke.h"
 
 namespace
 {
@@ -290,27 +294,92 @@ struct ForwardScene
     }
 };
 
-void RunForward(benchmark::State& state, bool threaded)
+double ThreadSecondsNow()
 {
-    // One scene per process: the shader classes and the device are process-wide.
-    static ForwardScene s;
-    static int made = -1;
-    if (made == -1)
-        made = s.Init(threaded) ? int(threaded) : -2;
-    if (made != int(threaded))
-    {
-        state.SkipWithError(made == -2 ? "no OpenGL ES device or shader" : "run the two forward cases in separate processes (--benchmark_filter)");
-        return;
-    }
-    for (auto _ : state)
-        s.Frame();
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void BM_ForwardFrameDirectGLES(benchmark::State& state) { RunForward(state, false); }
-void BM_ForwardFrameThreadedGLES(benchmark::State& state) { RunForward(state, true); }
-BENCHMARK(BM_ForwardFrameDirectGLES)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ForwardFrameThreadedGLES)->Unit(benchmark::kMicrosecond);
+// A brief run (CI's) times fewer frames in a single round.
+const int s_WarmFrames = benchsmoke::SmokeOr(20, 3), s_Frames = benchsmoke::SmokeOr(200, 20);
+
+// The main thread's CPU seconds a frame on one device, measured in a child process of its
+// own (the device and the shader classes are process-wide); negative when the scene cannot
+// be made. The parent holds no device and no thread of its own when it forks.
+double ForwardFrameInChild(bool threaded)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        double perFrame = -1;
+        auto* scene = new ForwardScene;   // stays with the process, as the player's device does
+        if (scene->Init(threaded))
+        {
+            for (int i = 0; i < s_WarmFrames; ++i)
+                scene->Frame();
+            const double start = ThreadSecondsNow();
+            for (int i = 0; i < s_Frames; ++i)
+                scene->Frame();
+            perFrame = (ThreadSecondsNow() - start) / s_Frames;
+            scene->device->FinishCommands();
+        }
+        const ssize_t written = write(pipeEnds[1], &perFrame, sizeof(perFrame));
+        // The device's threads and the driver stay as they are: no exit handlers, no flush.
+        _exit(written == sizeof(perFrame) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    double perFrame = -1;
+    if (child < 0 || read(pipeEnds[0], &perFrame, sizeof(perFrame)) != sizeof(perFrame))
+        perFrame = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        perFrame = -1;
+    return perFrame;
+}
+
+// The forward frame through the threaded device against the same frame on the direct
+// device: each round one child of each, in alternating order, the same frames timed.
+void BM_Pair_ForwardFrameThreadedVsDirectGLES(benchmark::State& state)
+{
+    double threadedSeconds = 0, directSeconds = 0;
+    bool threadedFirst = true;
+    for (auto _ : state)
+    {
+        double threaded = 0, direct = 0;
+        if (threadedFirst)
+        {
+            threaded = ForwardFrameInChild(true);
+            direct = ForwardFrameInChild(false);
+        }
+        else
+        {
+            direct = ForwardFrameInChild(false);
+            threaded = ForwardFrameInChild(true);
+        }
+        threadedFirst = !threadedFirst;
+        if (threaded <= 0 || direct <= 0)
+        {
+            state.SkipWithError("no OpenGL ES device or shader");
+            return;
+        }
+        threadedSeconds += threaded;
+        directSeconds += direct;
+        state.SetIterationTime(threaded * s_Frames);
+    }
+    const double rounds = double(state.iterations());
+    state.counters["orvan_ms"] = threadedSeconds * 1e3 / rounds;
+    state.counters["ref_ms"] = directSeconds * 1e3 / rounds;
+    state.counters["ratio"] = threadedSeconds / directSeconds;
+    state.counters["frames"] = s_Frames;
+}
+BENCHMARK(BM_Pair_ForwardFrameThreadedVsDirectGLES)->Iterations(benchsmoke::SmokeOr(4, 1))->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)
@@ -326,8 +395,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The forward scene's device and shaders stay with the process; _exit skips the stdio
-    // flush, so the report (or --benchmark_list_tests's list) is flushed first.
-    std::fflush(nullptr);
-    _exit(0);
+    return 0;
 }

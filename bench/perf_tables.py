@@ -89,20 +89,17 @@ def run_one(bin_folder, name, cpus, min_time, reports):
     program = os.path.join(bin_folder, name)
     env = dict(os.environ)
     env.pop("ORVAN_BENCH_SMOKE", None)
-    # The threaded forward frame needs a process of its own.
-    runs = [["--benchmark_filter=-ForwardFrameThreaded"], ["--benchmark_filter=ForwardFrameThreaded"]] if name == "RecordingDeviceBench" else [[]]
     merged = {"benchmarks": [], "failures": []}
-    for k, extra in enumerate(runs):
-        path = os.path.join(reports, "%s.%d.json" % (name, k))
-        out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_out_format=json", "--benchmark_out=" + path,
-                              "--benchmark_min_time=" + min_time] + extra, capture_output=True, text=True, env=env)
-        try:
-            with open(path) as f:
-                merged["benchmarks"] += json.load(f).get("benchmarks", [])
-        except (OSError, ValueError):
-            merged["failures"].append("exit %d" % out.returncode)
-        if out.returncode != 0 and "exit %d" % out.returncode not in merged["failures"]:
-            merged["failures"].append("exit %d" % out.returncode)
+    path = os.path.join(reports, "%s.0.json" % name)
+    out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_out_format=json", "--benchmark_out=" + path,
+                          "--benchmark_min_time=" + min_time], capture_output=True, text=True, env=env)
+    try:
+        with open(path) as f:
+            merged["benchmarks"] = json.load(f).get("benchmarks", [])
+    except (OSError, ValueError):
+        merged["failures"].append("exit %d" % out.returncode)
+    if out.returncode != 0 and "exit %d" % out.returncode not in merged["failures"]:
+        merged["failures"].append("exit %d" % out.returncode)
     merged["cpus"] = cpus
     with open(os.path.join(reports, name + ".json"), "w") as f:
         json.dump(merged, f)
