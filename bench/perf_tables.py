@@ -10,7 +10,8 @@ CPU); the programs that hand work to other threads get four CPUs of their own, r
 keeps each program's JSON report; --from-reports writes the page from kept reports without running.
 A pair (a case with the counters orvan_ns, ref_ns and ratio, or orvan_ms, ref_ms and ratio) reports
 its engine and reference times and their ratio from that one run; other cases report CPU time a call.
-The goals, what they measure, and the notes on missed ones are in bench/goals.tsv. Every line the page
+The goals, what they measure, the notes on them (cause and next lever of a missed one) and a missed
+goal's short reason for its status are in bench/goals.tsv. Every line the page
 gets is at most 200 characters."""
 import concurrent.futures
 import datetime
@@ -112,8 +113,8 @@ def load_goals(path):
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
-            bench, case, what, reference, goal, note = (line.rstrip("\n").split("\t") + [""] * 6)[:6]
-            goals.append(dict(bench=bench, case=case, what=what, reference=reference, goal=goal, note=note))
+            bench, case, what, reference, goal, note, why = (line.rstrip("\n").split("\t") + [""] * 7)[:7]
+            goals.append(dict(bench=bench, case=case, what=what, reference=reference, goal=goal, note=note, why=why))
     return goals
 
 
@@ -170,8 +171,9 @@ def page(results, goals, source_dir, load, when):
     out.append("# Performance")
     out.append("")
     out += textwrap.wrap(
-        "Every benchmark in `bench/` (one program per file) measures the engine and its reference in the same run. This page is made "
-        "by `bench/perf_tables.py` from one run of every program; the goals and the notes on missed ones are `bench/goals.tsv`. "
+        "Every pair in `bench/` (one program per file) measures the engine and its reference in the same run; a case with no "
+        "reference reports its CPU time a call. This page is made "
+        "by `bench/perf_tables.py` from one run of every program; the goals and the notes on them are `bench/goals.tsv`. "
         "What each measured before is in git (`git log -p docs/performance.md`).", WRAP, break_on_hyphens=False)
     out.append("")
     out += textwrap.wrap(
@@ -187,7 +189,7 @@ def page(results, goals, source_dir, load, when):
     out.append("")
     out.append("| path | case | reference | goal | now | status |")
     out.append("|---|---|---|---|---|---|")
-    missed = []
+    missed, kept = [], []
     for g in goals:
         cases = matching(results, g)
         figures, met = evaluate(g, cases)
@@ -198,6 +200,10 @@ def page(results, goals, source_dir, load, when):
             status = "met" if all(x is True for x in met) else ("not met" if any(x is False for x in met) else "by the note")
         if status != "met":
             missed.append((g, now, status))
+            if g["why"]:
+                status += " (%s)" % g["why"]
+        elif g["note"]:
+            kept.append((g, now))
         out.append(row([cell(g["what"]), "`%s` `%s`" % (g["bench"], g["case"]) if g["case"] != "*" else "`%s`" % g["bench"],
                         cell(g["reference"]), g["goal"].replace("<=", "≤"), now, status], give=(2, 0)))
     out.append("")
@@ -207,6 +213,13 @@ def page(results, goals, source_dir, load, when):
         head = "- **%s** `%s` (%s against %s): " % (g["bench"], g["case"], now, g["goal"].replace("<=", "≤"))
         text = g["note"] or "No note on record."
         out += textwrap.wrap(head + text, WRAP, subsequent_indent="  ", break_on_hyphens=False)
+    if kept:
+        out.append("")
+        out.append("## Goals met: the notes on record")
+        out.append("")
+    for g, now in kept:
+        head = "- **%s** `%s` (%s against %s): " % (g["bench"], g["case"], now, g["goal"].replace("<=", "≤"))
+        out += textwrap.wrap(head + g["note"], WRAP, subsequent_indent="  ", break_on_hyphens=False)
     out.append("")
     out.append("## Every benchmark")
     out.append("")
