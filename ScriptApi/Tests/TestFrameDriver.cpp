@@ -19,6 +19,18 @@ DelayedCallClock TestFrameClock() { return g_TestFrameClock; }
 bool g_RunningClock = false;
 double g_RealTime = 0.0;
 double TestRealTime() { return g_RealTime; }
+DelayedCallClock TimeManagerFrameClock()
+{
+    DelayedCallClock clock;
+    if (const TimeManager* time = GetTimeManagerIfExists())
+    {
+        clock.fixedTime = time->GetFixedTime();
+        clock.frameTime = time->GetDynamicTime().currentTime;
+        clock.currentTime = time->GetCurTime();
+        clock.frameCount = time->GetFrameCount();
+    }
+    return clock;
+}
 } // namespace
 
 void EnsureGameFacingBindings()
@@ -81,6 +93,8 @@ void InstallTestFrameClock()
 }
 
 void RemoveTestFrameClock() { SetDelayedCallClockSource(nullptr); }
+
+void UseTimeManagerClockForDelayedCalls() { SetDelayedCallClockSource(&TimeManagerFrameClock); }
 
 void RunTestFrame()
 {

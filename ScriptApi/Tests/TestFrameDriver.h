@@ -9,6 +9,9 @@ void EnsureGameFacingBindings();
 // Starts the fixed-step clock at zero and makes it the delayed calls' clock.
 void InstallTestFrameClock();
 void RemoveTestFrameClock();
+// Delayed calls and coroutine waits measured on the time manager's scaled clock, as in the player,
+// so that an engine wait of seconds follows the time scale (RemoveTestFrameClock ends it).
+void UseTimeManagerClockForDelayedCalls();
 // While alive: the Time bindings over a time manager of its own (the one before comes back).
 class ScopedTestTimeManager
 {
