@@ -1,12 +1,18 @@
 #!/bin/sh
-# A competition run whose competition finished is claimed by the main screen, through the real program on the
-# template's save placed with the player Ada's running run of cup-done and the catalogue's cached record of
-# cup-done finished (Ada 320 points, Ann 10: tiers 100 and 300 of 100/300/900 reached, 50 coins and 5 gems).
-# Run 1, drawn: at the load the run turns finished; once the fight of floor 1 runs the claim queues the two
-# tiers' rewards as one delivery, removes the run from the save and window 27 opens with content 69: the log
-# line, the menu state, tesseract reads its title, text and both rewards; nothing paid yet. Run 2 on the same
-# placed save: the window closed, the delivery is granted: 50 coins and 5 gems paid once (the fight's kills pay
-# coins too, each a line of their own), the save holding exactly what was paid, and no run. Run 3 on run 2's save: nothing is claimed again and the currencies stay.
+# A competition run whose competition finished is acknowledged by the main screen, through the real program on
+# the template's save placed with the player Ada's running run of cup-done (320 points; the mode at 450 points,
+# tier 3) and the catalogue's cached record of cup-done finished (Ada 320 + Ann 10 = 330: tiers 100 (50 coins),
+# 200 (3 wolf cards), 250 (2 of "relic", which is no item: refused at the load, one warning) and 300 (5 gems)
+# reached; 900 not).
+# Run 1, drawn: once the fight of floor 1 runs the standings open (window 27, content 76), nothing paid yet;
+# tesseract reads their title, the progress section (tier name, the run's points, the bar's 450/700) and the
+# claim button; a tap on the button where the prefabs put it claims the run: three deliveries queued, the run
+# completed and removed, window 27 shows them with content 77; its close hands them over: the save holds
+# exactly 50 coins, 5 gems and 3 wolf points more (besides the fight's own coin lines), no run and no delivery.
+# Run 2 on run 1's save: nothing shown, claimed or paid again.
+# Run 3 on a fresh placed save, drawn: the standings closed without the claim, the next check claims the run at
+# once in one delivery (window 27, content 69), read by tesseract. Run 4 likewise: window 69 closed, the delivery
+# granted in window 26: 50 coins, 5 gems and 3 wolf points once. Run 5 on run 4's save: nothing again.
 #   player_run_claim_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -17,23 +23,26 @@ W=$SCREEN_W H=$SCREEN_H
 sample_case cipher tesseract
 make_save_folder
 fail=0
-read base_coins base_gems title text <<EOT
+read base_coins base_gems base_wolf title text tier claim <<EOT
 $("$python" - "$assets" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1] + "/Resources/Config/PlayerTemplate.json"))
 en = json.load(open(sys.argv[1] + "/Resources/Localization/en.json"))
-print(int(s["currencies"]["Coins"]), int(s["currencies"]["Gems"]), en["mainscreen.claim.title"].upper().replace(" ", "_"),
-      en["mainscreen.claim.text"].replace("$tiers$", "2").replace(" ", "_"))
+wolf = next(c["points"] for c in s["upgradeCards"]["cards"] if c["key"] == "wolf")
+print(int(s["currencies"]["Coins"]), int(s["currencies"]["Gems"]), wolf, en["mainscreen.claim.title"].upper().replace(" ", "_"),
+      en["mainscreen.claim.text"].replace("$tiers$", "4").replace(" ", "_"), en["mode.tier.3"].replace(" ", "_"),
+      en["competition.claim"].upper().replace(" ", "_"))
 PY
 )
 EOT
-title=$(echo "$title" | tr '_' ' ') text=$(echo "$text" | tr '_' ' ')
+title=$(echo "$title" | tr '_' ' ') text=$(echo "$text" | tr '_' ' ') tier=$(echo "$tier" | tr '_' ' ') claim=$(echo "$claim" | tr '_' ' ')
 place() {
   mkdir -p "$folder/Competitions"
   rm -f "$folder/Competitions/Runs.json"
   "$python" - <<'PY' | save_file "$folder/Competitions/Records.json"
 import json
-tiers = [{"Threshold": 100, "Reward": {"Currency": 50}}, {"Threshold": 300, "Reward": {"Gems": 5}},
+tiers = [{"Threshold": 100, "Reward": {"Currency": 50}}, {"Threshold": 200, "Reward": {"ItemKey": "wolf", "ItemCount": 3}},
+         {"Threshold": 250, "Reward": {"ItemKey": "relic", "ItemCount": 2}}, {"Threshold": 300, "Reward": {"Gems": 5}},
          {"Threshold": 900, "Reward": {"Currency": 1000}}]
 done = {"Definition": {"Id": "cup-done", "NameKey": "competition.cup-done", "StartTime": 1000, "DurationMinutes": 60,
                        "PlayWindowMinutes": 60, "Tiers": tiers},
@@ -46,7 +55,8 @@ PY
 import json, sys
 s = json.load(open(sys.argv[1] + "/Resources/Config/PlayerTemplate.json"))
 s["name"] = "Ada"
-s["modeState"] = dict(s.get("modeState") or {}, runs={"cup-done": {"id": "cup-done", "state": 4, "points": 320}}, activeRunId="cup-done")
+s["modeState"] = dict(s.get("modeState") or {}, runs={"cup-done": {"id": "cup-done", "state": 4, "points": 320}}, activeRunId="cup-done",
+                      points=450, tier=3)
 print(json.dumps(s))
 PY
 }
@@ -54,17 +64,115 @@ saved() { decrypt | "$python" -c "$1"; }
 currencies='import json, sys
 s = json.load(sys.stdin)
 print(int(s["currencies"]["Coins"]), int(s["currencies"]["Gems"]))'
-claimed="Main screen: the finished run of cup-done is claimed at 330 points: 2 tiers, 50 coins, 5 gems queued, completed; window 27 opens"
+saved_state='import json, sys
+s = json.load(sys.stdin)
+m = s.get("modeState") or {}
+wolf = next(c["points"] for c in s["upgradeCards"]["cards"] if c["key"] == "wolf")
+queued = len([r for r in s.get("rewards", []) if r.get("type") == 28])
+print(int(s["currencies"]["Coins"]), int(s["currencies"]["Gems"]), wolf, queued, "cup-done" in m.get("runs", {}), ",".join(m.get("completedIds", [])) or "-")'
+# The fight's kills pay coins too: each payment is a line of its own.
+applied() { sed -n "s/^Fight: event 37, $2 \(-*[0-9]*\) asked, \1 applied$/\1/p" "$work/out$1" | awk '{ s += $1 } END { print s + 0 }'; }
+refused="Competitions: cup-done names no known item in its tiers ('relic'); those items are not paid"
+shown="Main screen: the finished run of cup-done shows its standings at 330 points; window 27 opens"
+paid="4 tiers, 50 coins, 5 gems, 3 wolf queued, completed"
+from_standings="Main screen: the finished run of cup-done is claimed from its standings at 330 points: $paid; window 27 shows them with content 77"
+claimed="Main screen: the finished run of cup-done is claimed at 330 points: $paid; window 27 opens"
 
+# The claim button where window 27's and content 76's prefabs put it (window points), and the progress
+# section's box and the button's in frame pixels for the reads.
+"$python" - "$assets" "$W" "$H" "$work" <<'PY' || exit 1
+import json, sys
+assets, W, H, work = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+from prefabanchors import anchors, child, inside
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+panel = child(load("Window27"), "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+content = child(load("Content76"), "Panel")
+box = inside(area, anchors(content))
+button = inside(box, anchors(child(content, "Button")))
+pixels = lambda r: "%d %d %d %d" % (r[0][0] * W, (1 - r[1][1]) * H, r[1][0] * W, (1 - r[0][1]) * H)
+open(work + "/button", "w").write("%.2f %.2f\n" % ((button[0][0] + button[1][0]) / 2 * W / 2, (1 - (button[0][1] + button[1][1]) / 2) * H / 2))
+progress = inside(box, anchors(child(content, "Progress")))
+open(work + "/boxes", "w").write(pixels(box) + " " + pixels(progress) + " " + pixels(button) + " " + pixels(inside(progress, anchors(child(child(content, "Progress"), "Bar")))) + "\n")
+PY
+read bx by < "$work/button"
+read px0 py0 px1 py1 qx0 qy0 qx1 qy1 cx0 cy0 cx1 cy1 bx0 by0 bx1 by1 < "$work/boxes"
+# ocr PNG X0 Y0 X1 Y1 OUT: the frame's box scaled up 3 times, read by tesseract into OUT.txt.
+ocr() {
+  "$python" - "$@" "$W" "$H" <<'PY' || fail=1
+import subprocess, sys
+png, x0, y0, x1, y1, out, W, H = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6], int(sys.argv[7]), int(sys.argv[8])
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(png, (W, H))
+with open(out + ".ppm", "wb") as f:
+    f.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+    for y in range(y0, y1):
+        f.write(bytes(v for x in range(x0, x1) for v in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+subprocess.run(["tesseract", out + ".ppm", out, "--psm", "6"], capture_output=True)
+PY
+}
+reads() { tr 'a-z\n' 'A-Z ' < "$1.txt" | tr -d ' ' | grep -qF "$(echo "$2" | tr 'a-z' 'A-Z' | tr -d ' ')" || { echo "$3: tesseract did not read '$2' in: $(cat "$1.txt")"; fail=1; }; }
+
+# Run 1, drawn: the standings, nothing paid; the claim tapped; content 77 closed hands the rewards over.
 place
-run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 330 -draw-last 10 -console "fight" -console "enter 1" \
-  -console "later 80 phase Fight" -console "later 230 menu state" -screenshot "$work/claim.png"
-grep -E "^Main screen: the|^Menus: top|^Competitions: the run" "$work/out1"
+printf '{ "events": [ { "after": "%s", "frame": 260, "do": "screenshot", "file": "%s" }, { "after": "%s", "frame": 270, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": 272, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$shown" "$work/standings.png" "$shown" "$bx" "$by" "$shown" "$bx" "$by" > "$work/tap.json"
+run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 800 -draw-last 10 -scenario "$work/tap.json" -console "fight" -console "enter 1" \
+  -console "later 80 phase Fight" -console "when $from_standings then later 60 menu state" -console "when $from_standings then later 120 menu close"
+grep -E "^Main screen: the|^Menus: top|^Competitions: (the run|cup-done)|^Rewards view: |^Detail: " "$work/out1"
 expect 1 "Competitions: the run of cup-done is finished"
-[ "$(grep -c '^Main screen: the finished run' "$work/out1")" -eq 1 ] || { echo "run 1: the run is not claimed exactly once"; fail=1; }
-expect 1 "$claimed"
-[ "$(grep '^Menus: top ' "$work/out1" | tail -n 1 | cut -c1-24)" = "Menus: top 27 content 69" ] || { echo "run 1: the claim is not on top"; fail=1; }
-grep -qF "orvan-player: last frame (${W}x${H}) written to $work/claim.png" "$work/out1" || { echo "run 1: no frame written"; exit 1; }
+[ "$(grep -cF "$refused" "$work/out1")" -eq 1 ] || { echo "run 1: the unknown item is not refused once"; fail=1; }
+[ "$(grep -c '^Main screen: the finished run' "$work/out1")" -eq 2 ] || { echo "run 1: not the standings and one claim"; fail=1; }
+expect 1 "$shown"
+expect 1 "$from_standings"
+expect 1 "Rewards view: 3 rewards handed over as the screen closed early"
+[ "$(grep '^Menus: top ' "$work/out1" | tail -n 1 | cut -c1-24)" = "Menus: top 27 content 77" ] || { echo "run 1: the rewards are not on top after the claim"; fail=1; }
+[ -s "$work/standings.png" ] || { echo "run 1: no frame of the standings"; exit 1; }
+ocr "$work/standings.png" $px0 $py0 $px1 $py1 "$work/panel"
+ocr "$work/standings.png" $qx0 $qy0 $qx1 $qy1 "$work/progress"
+ocr "$work/standings.png" $cx0 $cy0 $cx1 $cy1 "$work/button"
+reads "$work/panel" "Standings" "run 1"
+reads "$work/progress" "$tier" "run 1 progress"
+reads "$work/progress" "320 pts" "run 1 progress"
+reads "$work/progress" "450/700" "run 1 progress"
+reads "$work/button" "$claim" "run 1 button"
+# The bar filled to the mode's 450 points of the next tier's 700: along its top row, the fill's colour (as at
+# its left end) runs to 450/700 of its width.
+"$python" - "$work/standings.png" $bx0 $by0 $bx1 $by1 "$W" "$H" <<'PY' || fail=1
+import sys
+import pngframe
+png, x0, y0, x1, y1, W, H = sys.argv[1], *map(int, sys.argv[2:])
+w, h, bpp, rows = pngframe.read_rows(png, (W, H))
+y = y0 + 2
+px = lambda x: tuple(rows[y][x * bpp:x * bpp + 3])
+fill = px(x0 + 2)
+end = max(x for x in range(x0, x1) if max(abs(a - b) for a, b in zip(px(x), fill)) <= 2)
+want = x0 + 450 / 700 * (x1 - x0)
+print("run 1: the bar's fill %s runs to %d of %d..%d (worked out %.1f)" % (fill, end, x0, x1, want))
+sys.exit(0 if abs(end - want) <= 3 else 1)
+PY
+coins1=$((base_coins + $(applied 1 Coins))) gems1=$((base_gems + $(applied 1 Gems)))
+[ "$(grep -c '^Fight: event 37, Coins 50 asked, 50 applied$' "$work/out1")" -eq 1 ] || { echo "run 1: the 50 coins are not paid once"; fail=1; }
+[ "$gems1" -eq $((base_gems + 5)) ] || { echo "run 1: $gems1 gems in all"; fail=1; }
+got=$(saved "$saved_state")
+[ "$got" = "$coins1 $gems1 $((base_wolf + 3)) 0 False cup-done" ] || { echo "run 1: the save holds $got, not $coins1 $gems1 $((base_wolf + 3)) 0 False cup-done"; fail=1; }
+
+# Run 2 on run 1's save (the cache still says finished): nothing shown, claimed or paid.
+run_on_placed_save 2 -batchmode -bundle "$work/bundle" -frames 400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+[ "$(grep -c '^Main screen: the finished run\|^Main screen: a reward of type 28' "$work/out2")" -eq 0 ] || { echo "run 2: shown or paid again"; fail=1; }
+[ "$(saved "$saved_state")" = "$((coins1 + $(applied 2 Coins))) $gems1 $((base_wolf + 3)) 0 False cup-done" ] || { echo "run 2: the save holds $(saved "$saved_state")"; fail=1; }
+
+# Run 3, drawn: the standings closed unclaimed; the next check claims the run in window 27 with content 69.
+place
+run_on_placed_save 3 $screen_args -bundle "$work/bundle" -frames 500 -draw-last 10 -console "fight" -console "enter 1" \
+  -console "later 80 phase Fight" -console "when $shown then later 100 menu close" -console "when $claimed then later 100 menu state" \
+  -screenshot "$work/claim.png"
+grep -E "^Main screen: the|^Menus: top" "$work/out3"
+expect 3 "$shown"
+expect 3 "$claimed"
+[ "$(grep -c '^Main screen: the finished run' "$work/out3")" -eq 2 ] || { echo "run 3: not the standings and one claim"; fail=1; }
+[ "$(grep '^Menus: top ' "$work/out3" | tail -n 1 | cut -c1-24)" = "Menus: top 27 content 69" ] || { echo "run 3: the claim is not on top"; fail=1; }
+grep -qF "orvan-player: last frame (${W}x${H}) written to $work/claim.png" "$work/out3" || { echo "run 3: no frame written"; exit 1; }
 "$python" - "$work" "$W" "$H" "$title" "$text" <<'PY' || fail=1
 import subprocess, sys
 work, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -113,41 +221,23 @@ for colour, amount in (((255, 204, 51), "50"), ((77, 153, 255), "5")):
         print("tesseract read %r for the reward %s" % (got, amount)); bad = 1
 sys.exit(bad)
 PY
-saved 'import json, sys
-s = json.load(sys.stdin)
-m = s["modeState"]
-queued = [r for r in s["rewards"] if r.get("type") == 28]
-bad = []
-if "cup-done" in m.get("runs", {}): bad.append("the run is still held")
-if m.get("completedIds") != ["cup-done"]: bad.append("completed %s" % m.get("completedIds"))
-if m.get("activeRunId"): bad.append("the active run is still %s" % m["activeRunId"])
-if len(queued) != 1: bad.append("%d deliveries queued" % len(queued))
-print("run 1 save: " + "; ".join(bad) if bad else "run 1 save: as expected")
-sys.exit(1 if bad else 0)' || fail=1
-[ "$(saved "$currencies")" = "$base_coins $base_gems" ] || { echo "run 1: paid before the delivery: $(saved "$currencies")"; fail=1; }
+# Queued, nothing paid yet (besides the fight's own coins).
+[ "$(saved "$saved_state")" = "$((base_coins + $(applied 3 Coins))) $base_gems $base_wolf 1 False cup-done" ] || { echo "run 3: the save holds $(saved "$saved_state")"; fail=1; }
 
-# Run 2: the claim closed, the delivery follows, granted and saved before its window.
+# Run 4: the same, window 69 closed: the one delivery granted in window 26, each part paid once.
 place
-run_on_placed_save 2 -batchmode -bundle "$work/bundle" -frames 520 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
-  -console "later 260 menu close"
-expect 2 "$claimed"
-expect 2 "Main screen: a reward of type 28 is granted and shown in window 26"
-[ "$(grep -c '^Main screen: the finished run' "$work/out2")" -eq 1 ] || { echo "run 2: the run is not claimed exactly once"; fail=1; }
-# The fight's kills pay coins too: each payment is a line, the claim's 50 coins and 5 gems once each.
-applied() { sed -n "s/^Fight: event 37, $2 \(-*[0-9]*\) asked, \1 applied$/\1/p" "$work/out$1" | awk '{ s += $1 } END { print s + 0 }'; }
-[ "$(grep -c '^Fight: event 37, Coins 50 asked, 50 applied$' "$work/out2")" -eq 1 ] || { echo "run 2: the 50 coins are not paid once"; fail=1; }
-[ "$(grep -c '^Fight: event 37, Gems 5 asked, 5 applied$' "$work/out2")" -eq 1 ] || { echo "run 2: the 5 gems are not paid once"; fail=1; }
-coins2=$((base_coins + $(applied 2 Coins))) gems2=$((base_gems + $(applied 2 Gems)))
-[ "$gems2" -eq $((base_gems + 5)) ] || { echo "run 2: $gems2 gems paid in all"; fail=1; }
-[ "$(saved "$currencies")" = "$coins2 $gems2" ] || { echo "run 2: the save holds $(saved "$currencies"), not $coins2 $gems2"; fail=1; }
+run_on_placed_save 4 -batchmode -bundle "$work/bundle" -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  -console "when $shown then later 100 menu close" -console "when $claimed then later 100 menu close"
+expect 4 "$claimed"
+expect 4 "Main screen: a reward of type 28 is granted and shown in window 26"
+[ "$(grep -c '^Fight: event 37, Coins 50 asked, 50 applied$' "$work/out4")" -eq 1 ] || { echo "run 4: the 50 coins are not paid once"; fail=1; }
+[ "$(grep -c '^Fight: event 37, Gems 5 asked, 5 applied$' "$work/out4")" -eq 1 ] || { echo "run 4: the 5 gems are not paid once"; fail=1; }
+coins4=$((base_coins + $(applied 4 Coins))) gems4=$((base_gems + $(applied 4 Gems)))
+[ "$gems4" -eq $((base_gems + 5)) ] || { echo "run 4: $gems4 gems in all"; fail=1; }
+[ "$(saved "$saved_state")" = "$coins4 $gems4 $((base_wolf + 3)) 0 False cup-done" ] || { echo "run 4: the save holds $(saved "$saved_state")"; fail=1; }
 
-# Run 3 on run 2's save (the cache still says finished): nothing to claim, nothing paid.
-run_on_placed_save 3 -batchmode -bundle "$work/bundle" -frames 330 -console "fight" -console "enter 1" -console "later 80 phase Fight"
-[ "$(grep -c '^Main screen: the finished run' "$work/out3")" -eq 0 ] || { echo "run 3: the run was claimed again"; fail=1; }
-[ "$(grep -c '^Main screen: a reward of type 28' "$work/out3")" -eq 0 ] || { echo "run 3: a delivery was shown again"; fail=1; }
-[ "$(applied 3 Gems)" -eq 0 ] || { echo "run 3: gems paid again"; fail=1; }
-[ "$(saved "$currencies")" = "$((coins2 + $(applied 3 Coins))) $gems2" ] || { echo "run 3: the save holds $(saved "$currencies")"; fail=1; }
-saved 'import json, sys
-m = json.load(sys.stdin)["modeState"]
-sys.exit(0 if "cup-done" not in m.get("runs", {}) and m.get("completedIds") == ["cup-done"] else 1)' || { echo "run 3: the run is back, or no longer counted"; fail=1; }
+# Run 5 on run 4's save: nothing again.
+run_on_placed_save 5 -batchmode -bundle "$work/bundle" -frames 400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+[ "$(grep -c '^Main screen: the finished run\|^Main screen: a reward of type 28' "$work/out5")" -eq 0 ] || { echo "run 5: shown or paid again"; fail=1; }
+[ "$(saved "$saved_state")" = "$((coins4 + $(applied 5 Coins))) $gems4 $((base_wolf + 3)) 0 False cup-done" ] || { echo "run 5: the save holds $(saved "$saved_state")"; fail=1; }
 exit $fail

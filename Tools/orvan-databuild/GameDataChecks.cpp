@@ -285,6 +285,7 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
         Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
         Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
+        Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))

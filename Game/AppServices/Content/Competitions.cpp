@@ -8,6 +8,8 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 
@@ -91,7 +93,23 @@ std::string Check(CompetitionRecord& r)
     }
     if (clamped)
         LogWarning("Competitions: " + d.Id + " holds tier rewards outside 0.." + std::to_string(CompetitionLimits::kTierReward) + "; they are clamped");
+    std::string unknown;
+    for (CompetitionTier& t : d.Tiers)
+        if (!t.Reward.ItemKey.empty() && !CompetitionItems::IsKnown(t.Reward.ItemKey))
+        {
+            unknown += (unknown.empty() ? "'" : ", '") + t.Reward.ItemKey + "'";
+            t.Reward.ItemKey.clear();
+            t.Reward.ItemCount = 0;
+        }
+    if (!unknown.empty())
+        LogWarning("Competitions: " + d.Id + " names no known item in its tiers (" + unknown + "); those items are not paid");
     return {};
+}
+bool IsCompanionCard(const std::string& key)
+{
+    const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    const CharacterPrototypeRef* found = prototypes ? prototypes->Items().TryGet(key) : nullptr;
+    return found && *found && (*found)->Category == CharacterCategory::Companion;
 }
 std::string IdOf(const JsonValue& record)
 {
@@ -121,6 +139,18 @@ void ReadInto(OrderedDict<std::string, CompetitionRecord>& into, const JsonValue
     }
 }
 } // namespace competition_detail
+
+std::function<bool(const std::string&)>& CompetitionItems::Known()
+{
+    static auto* known = new std::function<bool(const std::string&)>(&competition_detail::IsCompanionCard);
+    return *known;
+}
+
+bool CompetitionItems::IsKnown(const std::string& key)
+{
+    const std::function<bool(const std::string&)>& known = Known();
+    return !key.empty() && known && known(key);
+}
 
 void CompetitionReward::Describe(JsonFields<CompetitionReward>& f)
 {

@@ -6,6 +6,7 @@
 // here, where it enters.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,9 +145,18 @@ struct CompetitionLimits
     static constexpr int32_t kTierReward = 1000000;
 };
 
+// Which item keys a tier may pay: the companions' cards the item grant adds points to. Another key would
+// become a card of nothing, so it is refused where a record enters and again at the claim.
+struct CompetitionItems
+{
+    // The game's companions (none without a prototype registry); tests put their own in.
+    static std::function<bool(const std::string&)>& Known();
+    static bool IsKnown(const std::string& key);
+};
+
 // The records of an exchange answer or of the cache text: each checked, one bad
 // record dropped with a warning naming it; a later duplicate id replaces an
-// earlier one. Raises (JsonError) when the text is no JSON or no list/map.
+// earlier one. A tier's item that is no known item is dropped from the tier (one warning a record). Raises (JsonError) when the text is no JSON or no list/map.
 OrderedDict<std::string, CompetitionRecord> ReadCompetitionAnswer(const JsonValue& answer);
 OrderedDict<std::string, CompetitionRecord> ReadCompetitionCache(const std::string& text);
 std::string WriteCompetitionCache(const OrderedDict<std::string, CompetitionRecord>& records);

@@ -4,15 +4,21 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/Content/Competitions.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BossHuntTables.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/ModeRunOps.h"
@@ -502,6 +508,160 @@ TEST_F(CompetitionWorld, ACompetitionsStandingsListEachParticipantInOrderTheOwnR
     const auto nameless = HeaderMenu::BuildFeatured(player, entry); // held: the loop reads into it
     for (const HeaderMenuRow::Data& row : nameless->Table->Rows)
         EXPECT_EQ(row.ValueColor, UiStyle::White) << row.Label;
+    saved.Restore();
+}
+// Put back whatever a case set, even when it stops at a failed assertion.
+struct CompetitionItemsScope
+{
+    std::function<bool(const std::string&)> kept = CompetitionItems::Known();
+    explicit CompetitionItemsScope(std::function<bool(const std::string&)> known) { CompetitionItems::Known() = std::move(known); }
+    ~CompetitionItemsScope() { CompetitionItems::Known() = kept; }
+};
+struct CompetitionConfigScope
+{
+    CompetitionConfigScope() { ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>()); }
+    ~CompetitionConfigScope() { ConfigProvider::Current().Reset(); }
+};
+struct CompetitionPrototypesScope
+{
+    explicit CompetitionPrototypesScope(std::shared_ptr<CharacterPrototypeRegistry> r) { ServiceRegistry::set_CharacterPrototypes(std::move(r)); }
+    ~CompetitionPrototypesScope() { ServiceRegistry::set_CharacterPrototypes(nullptr); }
+};
+
+// A tier's item is paid as card points: a key that names no companion would become a card of nothing, so it
+// is taken out of the tier where the record enters (one warning a record), the rest of the tier kept.
+TEST_F(CompetitionWorld, ATiersItemIsKeptOnlyWhenItNamesACompanionAndAnUnknownOneIsDroppedWithOneWarning)
+{
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"wolf","Kind":"Fighter","Category":"Companion","Index":2})");
+    prototypes->LoadJson(R"({"Id":"rat","Kind":"Fighter","Category":"Beast","Index":3})");
+    EXPECT_FALSE(CompetitionItems::IsKnown("wolf")) << "no registry: no item is known";
+    const CompetitionPrototypesScope registry(prototypes);
+    const struct
+    {
+        const char* key;
+        bool known;
+    } keys[] = {{"wolf", true}, {"rat", false}, {"sword", false}, {"", false}, {"Wolf", false}};
+    for (const auto& k : keys)
+        EXPECT_EQ(CompetitionItems::IsKnown(k.key), k.known) << k.key;
+
+    ScriptLogCapture log;
+    const std::string answer = std::string(R"({"Records":[)") +
+                               CompetitionRecordJson("cup", 0, R"(,"Tiers":[{"Threshold":100,"Reward":{"Currency":50,"ItemKey":"wolf","ItemCount":3}},)"
+                                                               R"({"Threshold":200,"Reward":{"Gems":5,"ItemKey":"sword","ItemCount":2}},)"
+                                                               R"({"Threshold":300,"Reward":{"ItemKey":"rat","ItemCount":1}}])") +
+                               "," + CompetitionRecordJson("plain", 0, R"(,"Tiers":[{"Threshold":100,"Reward":{"ItemKey":"wolf","ItemCount":1}}])") + "]}";
+    const OrderedDict<std::string, CompetitionRecord> records = ReadCompetitionAnswer(JsonRead<JsonValue>(answer));
+    ASSERT_EQ(records.size(), 2u) << "the records are kept";
+    const std::vector<CompetitionTier>& tiers = records.Get("cup").Definition.Tiers;
+    ASSERT_EQ(tiers.size(), 3u);
+    std::string read;
+    for (const CompetitionTier& t : tiers)
+        read += std::to_string(t.Threshold) + ":" + std::to_string(t.Reward.Currency) + "/" + std::to_string(t.Reward.Gems) + "/" + t.Reward.ItemKey + "x" +
+                std::to_string(t.Reward.ItemCount) + " ";
+    EXPECT_EQ(read, "100:50/0/wolfx3 200:0/5/x0 300:0/0/x0 ");
+    EXPECT_EQ(MessagesWith(log, "Competitions: cup names no known item in its tiers ('sword', 'rat'); those items are not paid").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "no known item").size(), 1u) << "nothing for the record whose item is known";
+}
+
+// The progress section of a finished run's standings: the mode's tier, the run's points and the bar up to the
+// next tier, from saved values that may be out of step or hostile.
+TEST_F(CompetitionWorld, AFinishedRunsProgressShowsTheModesTierTheRunsPointsAndTheBarToTheNextTier)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(HeaderMenu::kProgressKey, "Your progress");
+    texts->Add("tier.b", "Bronze");
+    texts->Add("tier.s", "Silver");
+    texts->Add("tier.g", "Gold");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    const std::vector<ModeTierRecord> records = {{1, "tier.b", "icon1"}, {2, "tier.s", "icon2"}, {3, "tier.g", "icon3"}};
+    const std::vector<ModeTierRow> rows = {{2, 100, "", 0}, {3, 300, "", 0}};
+    const struct Case
+    {
+        const char* name;
+        int32_t points, tier, run;
+        const char* text;
+        const char* value;
+        bool bar;
+        int64_t current, added, maximum;
+    } cases[] = {
+        {"within a tier", 250, 2, 120, "Silver", "120 pts", true, 130, 120, 300},
+        {"the run all the points", 50, 1, 50, "Bronze", "50 pts", true, 0, 50, 100},
+        {"on a threshold: the next one", 100, 2, 30, "Silver", "30 pts", true, 70, 30, 300},
+        {"the top tier: no bar", 450, 3, 320, "Gold", "320 pts", false, 130, 320, 0},
+        {"a run above the mode's points", 40, 1, 320, "Bronze", "320 pts", true, 0, 40, 100},
+        {"negative saved values", -5, 1, -7, "Bronze", "0 pts", true, 0, 0, 100},
+        {"a tier without a record", 250, 9, 10, "", "10 pts", true, 240, 10, 300},
+        {"tier 0", 250, 0, 10, "", "10 pts", true, 240, 10, 300},
+        {"2^31 - 1 both: no overflow", INT32_MAX, 3, INT32_MAX, "Gold", nullptr, false, 0, INT32_MAX, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ModeState mode;
+        mode.points = c.points;
+        mode.tier = c.tier;
+        const HeaderMenu::ProgressSection p = HeaderMenu::FeaturedProgress(mode, c.run, records, rows);
+        EXPECT_EQ(p.Title, "YOUR PROGRESS") << c.name;
+        EXPECT_EQ(p.Text, c.text) << c.name;
+        if (c.value)
+        {
+            EXPECT_EQ(p.ValueText, c.value) << c.name;
+        }
+        EXPECT_EQ(p.Value, std::max(c.run, 0)) << c.name;
+        EXPECT_EQ(p.ShowBar, c.bar) << c.name;
+        EXPECT_EQ(p.Current, c.current) << c.name;
+        EXPECT_EQ(p.Added, c.added) << c.name;
+        EXPECT_EQ(p.Maximum, c.maximum) << c.name;
+        EXPECT_GE(p.Current + p.Added, 0) << c.name;
+    }
+    saved.Restore();
+}
+
+// With a claim the standings pay what the claim will pay and its button runs the claim; without one they stay
+// the plain standings.
+TEST_F(CompetitionWorld, AFinishedRunsStandingsShowWhatTheClaimPaysAndTheirButtonClaims)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(HeaderMenu::kClaimKey, "Claim");
+    texts->Add(HeaderMenu::kDetailButtonKey, "Close");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    const CompetitionItemsScope known([](const std::string& key) { return key == "wolf"; });
+    // The balance's tier rows: none.
+    const CompetitionConfigScope config;
+    Player player;
+    player.name = NullableText("Ada");
+    player.modeState.points = 450;
+    auto run = std::make_shared<ModeRunRecord>();
+    run->points = 320;
+    player.modeState.runs.Set("cup", run);
+    ModeContentEntry entry;
+    entry.Definition = JsonRead<CompetitionInfo>(R"({"Id":"cup","Tiers":[{"Threshold":100,"Reward":{"Currency":50}},
+        {"Threshold":200,"Reward":{"ItemKey":"wolf","ItemCount":3}},{"Threshold":250,"Reward":{"ItemKey":"sword","ItemCount":2}},
+        {"Threshold":300,"Reward":{"Gems":5}},{"Threshold":900,"Reward":{"Currency":1000}}]})");
+    entry.Participants = {{"Ada", "", 320}, {"Ann", "", 10}};
+    int claims = 0;
+    const auto stats = [](const HeaderMenu::InputParameters& p) {
+        return p.Stats->Rows[0].Value + " " + p.Stats->Rows[1].Value + " " + p.Stats->Rows[2].Value;
+    };
+    const auto featured = HeaderMenu::BuildFeatured(player, entry, [&claims] { ++claims; });
+    ASSERT_TRUE(featured->Progress);
+    EXPECT_EQ(featured->Progress->Value, 320);
+    EXPECT_EQ(stats(*featured), "50 5 3") << "the reached tiers only, the unknown item left out";
+    ASSERT_TRUE(featured->Button);
+    EXPECT_EQ(featured->Button->Label, "CLAIM");
+    featured->Button->OnClick();
+    EXPECT_EQ(claims, 1);
+    // Claimed up to 300 before: nothing left, the button only closes (still through the claim, which closes).
+    entry.ClaimedScore = 300;
+    const auto spent = HeaderMenu::BuildFeatured(player, entry, [&claims] { ++claims; });
+    EXPECT_EQ(stats(*spent), "0 0 0");
+    EXPECT_EQ(spent->Button->Label, "Close");
+    // The plain standings: no progress, every tier's rewards summed.
+    const auto plain = HeaderMenu::BuildFeatured(player, entry);
+    EXPECT_FALSE(plain->Progress);
+    EXPECT_EQ(stats(*plain), "1.05K 5 5");
     saved.Restore();
 }
 } // namespace

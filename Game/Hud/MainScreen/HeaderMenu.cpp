@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Content/Competitions.h"
 #include "Game/Base/Errors.h"
 #include "Game/Config/BossHuntTables.h"
 #include "Game/Base/GameLog.h"
@@ -18,6 +19,7 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Menus/MenuHelper.h"
@@ -465,7 +467,7 @@ OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildCompetitionDetail
     return parameters;
 }
 
-OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildFeatured(const Player& player, const ModeContentEntry& entry)
+OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildFeatured(const Player& player, const ModeContentEntry& entry, std::function<void()> claim)
 {
     using namespace header_menu_detail;
     auto parameters = OrvanEngine::New<InputParameters>();
@@ -507,16 +509,66 @@ OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildFeatured(const Pl
         table.Rows.push_back(std::move(row));
     }
     parameters->Table = std::move(table);
+    bool pays = false;
+    if (claim)
+    {
+        const ModeRunRecordRef* run = player.modeState.runs.TryGet(definition.Id);
+        parameters->Progress = FeaturedProgress(player.modeState, run && *run ? (*run)->points : 0, tiers, ModeTierRow::Table());
+        // What the claim pays: the tiers reached and not claimed before (an item only when it is one the grant knows).
+        sums[0] = sums[1] = sums[2] = 0;
+        for (const CompetitionTier& tier : definition.Tiers)
+            if (tier.Threshold <= score && tier.Threshold > entry.ClaimedScore)
+            {
+                sums[0] += std::clamp(tier.Reward.Currency, 0, CompetitionLimits::kTierReward);
+                sums[1] += std::clamp(tier.Reward.Gems, 0, CompetitionLimits::kTierReward);
+                sums[2] += CompetitionItems::IsKnown(tier.Reward.ItemKey) ? std::clamp(tier.Reward.ItemCount, 0, CompetitionLimits::kTierReward) : 0;
+            }
+        pays = sums[0] > 0 || sums[1] > 0 || sums[2] > 0;
+    }
     StatsSection stats;
     stats.AlternativeText = TextUtils::ToUpper(LocalizedText::Get(kDetailStatsKey));
     for (int i = 0; i < 3; ++i)
         stats.Rows.push_back(StatRow{DetailSprite(kDetailStatSprites[i]), MenuHelper::FormatNumber(static_cast<double>(sums[i])), nullptr});
     parameters->Stats = std::move(stats);
+    if (claim)
+    {
+        parameters->Button = ButtonSection{pays ? TextUtils::ToUpper(LocalizedText::Get(kClaimKey)) : LocalizedText::Get(kDetailButtonKey), std::move(claim)};
+        return parameters;
+    }
     parameters->Button = ButtonSection{LocalizedText::Get(kDetailButtonKey), [] {
                                            if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
                                                manager->CloseMenu(true);
                                        }};
     return parameters;
+}
+
+HeaderMenu::ProgressSection HeaderMenu::FeaturedProgress(const ModeState& mode, int32_t runPoints, const std::vector<ModeTierRecord>& records,
+                                                         const std::vector<ModeTierRow>& rows)
+{
+    using namespace header_menu_detail;
+    ProgressSection progress;
+    progress.Title = TextUtils::ToUpper(LocalizedText::Get(kProgressKey));
+    if (mode.tier >= 1 && static_cast<size_t>(mode.tier) <= records.size())
+    {
+        const ModeTierRecord& record = records[static_cast<size_t>(mode.tier - 1)];
+        progress.Icon = DetailSprite(record.icon.c_str());
+        progress.Text = LocalizedText::Get(record.name);
+    }
+    // Saved values: neither may go below 0, and the run's points are part of the mode's, never more.
+    const int64_t points = std::max(mode.points, 0);
+    const int64_t amount = std::max(runPoints, 0);
+    progress.Value = amount;
+    progress.ValueText = MenuHelper::FormatNumber(static_cast<double>(amount)) + kPointsSuffix;
+    progress.Current = std::max<int64_t>(points - amount, 0);
+    progress.Added = points - progress.Current;
+    for (const ModeTierRow& row : rows)
+        if (row.Threshold > points)
+        {
+            progress.ShowBar = true;
+            progress.Maximum = row.Threshold;
+            break;
+        }
+    return progress;
 }
 
 bool HeaderMenu::ShowOfferedCompetitionIfDue()

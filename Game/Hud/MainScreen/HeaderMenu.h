@@ -29,7 +29,10 @@
 namespace Game
 {
 class ModeContentEntry;
+class ModeState;
 class Player;
+struct ModeTierRecord;
+struct ModeTierRow;
 
 // One table row of the popup: a shaded background, an icon, a label and a value.
 class HeaderMenuRow : public OrvanEngine::MonoBehaviour
@@ -199,7 +202,17 @@ public:
     // player's score reached, and the tiers' rewards summed; a close button.
     static constexpr const char* kStandingsKey = "competition.standings";
     static constexpr const char* kStandingsTextKey = "competition.standings.text";
-    static OrvanEngine::Ref<InputParameters> BuildFeatured(const Player& player, const ModeContentEntry& entry);
+    // With a claim (a finished run's acknowledgement) it also shows the player's mode tier and the points the run
+    // brought (the progress section), the rewards the claim pays, and a claim button running the claim.
+    static constexpr const char* kClaimKey = "competition.claim";
+    static constexpr const char* kProgressKey = "competition.progress";
+    static constexpr const char* kPointsSuffix = " pts";
+    static OrvanEngine::Ref<InputParameters> BuildFeatured(const Player& player, const ModeContentEntry& entry, std::function<void()> claim = nullptr);
+    // The progress section: the mode's current tier (its record's icon and name), the run's points as the value,
+    // the bar from the points before the run to the mode's points, out of the next tier's threshold (no bar at
+    // the top tier).
+    static ProgressSection FeaturedProgress(const ModeState& mode, int32_t runPoints, const std::vector<ModeTierRecord>& records,
+                                            const std::vector<ModeTierRow>& rows);
     // The console's "detail ID [standings]": the detail of a competition the catalogue holds, as the main screen
     // shows an offered one on first sight (not marked seen), or its standings; refused while the menus are busy
     // or for an unknown id.

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Hud/MainScreen/LevelUnlockList.h"
@@ -111,17 +113,42 @@ public:
     bool ShowModeEntryIfDue(Player& player);
     // Marks the run done and ends it (the steps above); a key the mode state does not hold changes nothing.
     static void CompleteModeEntry(Player& player, const std::string& key);
-    // A competition run whose competition finished (state 5) is claimed: the tiers its standing reached
-    // and not yet claimed are paid as one gem delivery (coins and gems, queued in the player's rewards, so
-    // the chain grants and shows it next, as a mode tier's reward), the claim mark raised, the run completed
-    // and removed from the mode state, all in one save; then window 27 (content 69) shows the rewards.
-    // A run whose competition the catalogue does not hold (not read yet) waits. One a check; true when a
-    // run was claimed. Reward values out of 0..CompetitionLimits::kTierReward are clamped (one warning a claim).
+    // A competition run whose competition finished (state 5) is acknowledged: first its standings (window 27,
+    // content 76: the table, the player's tier and progress, the rewards, a claim button); the button claims it
+    // (ClaimFeatured). Standings closed without the claim: the next check claims it all the same (ClaimFinishedRun).
+    // A run whose competition the catalogue does not hold (not read yet) waits. One a check; true when it acted.
+    bool ShowFinishedRunIfDue(Player& player);
+    bool ShowFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find);
+    // The run whose standings are open and not yet claimed; none when none.
+    const std::optional<std::string>& get_FeaturedShown() const { return m_FeaturedShown; }
+    // The claim of a finished run: the tiers its standing reached and not yet claimed are queued in the player's
+    // rewards (coins, gems and each known item as card points), the claim mark raised, the run completed and removed
+    // from the mode state, all in one save. onePerPart: a delivery for each of coins, gems and each item (the
+    // reward view shows one a cell), else all in one. Values out of 0..CompetitionLimits::kTierReward are clamped,
+    // an item that is no known item is not paid (one warning each a claim).
+    struct FinishedRunClaim
+    {
+        int32_t score = 0;
+        size_t tiers = 0;
+        int64_t coins = 0, gems = 0;
+        std::vector<std::pair<std::string, int64_t>> items;
+        std::vector<std::shared_ptr<Reward>> rewards;
+        bool wasActive = false;
+        // "50 coins, 5 gems, 3 wolf queued", or "nothing to pay".
+        std::string Paid() const;
+    };
+    static FinishedRunClaim PayFinishedRun(Player& player, const std::string& key, ModeContentEntry& entry, bool onePerPart);
+    // The standings' claim button: the run paid as above (once: a second tap finds nothing and closes), then the
+    // rewards shown in window 27 with content 77 in the standings' place, which grants them as it hands them over;
+    // without rewards the standings close. True when it claimed.
+    bool ClaimFeatured(const std::string& key);
+    bool ClaimFeatured(const std::shared_ptr<Player>& player, const std::string& key, const std::function<ModeContentEntry*(const std::string&)>& find);
+    // Window 27 with content 77 over the given queued rewards (close-current); false without rewards or when refused.
+    static bool ShowItemChoice(const std::shared_ptr<Player>& player, const std::vector<std::shared_ptr<Reward>>& rewards);
+    // The claim at once, shown in window 27 (content 69): what is left when the standings were closed unclaimed.
     static constexpr const char* kClaimTitleKey = "mainscreen.claim.title";
     static constexpr const char* kClaimTextKey = "mainscreen.claim.text";
     static constexpr const char* kClaimPlaceholder = "$tiers$";
-    bool ClaimFinishedRunIfDue(Player& player);
-    // The same with the catalogue's entry lookup given (none: the entry is unknown).
     bool ClaimFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find);
     void Update();
     // The service-notice step: a pending server notice, cleared as its window is
@@ -158,6 +185,7 @@ private:
     bool m_FlowRunning = false;
     int32_t m_BannerFloor = 0;
     int32_t m_PendingLevel = 0;
+    std::optional<std::string> m_FeaturedShown;
     LevelUnlockList m_Unlocks;
     std::string m_BannerName;
     // Made on the first banner.

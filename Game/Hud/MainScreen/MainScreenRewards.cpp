@@ -33,12 +33,15 @@
 #include "Game/Config/BossHuntTables.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/MainScreen/BossHuntMenu.h"
+#include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/PlayerInfoMenu.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/ShieldMenu.h"
 #include "Game/Screens/Widgets/InputController.h"
@@ -147,43 +150,45 @@ bool MainScreenController::TryShowPendingRewards(Player& player)
         return true;
     // A run's end and a tier reached in the same check are both asked for, the end first (the
     // manager, busy with the first, refuses the second, which is then not asked again).
-    const bool ended = ShowModeEntryIfDue(player) || ClaimFinishedRunIfDue(player);
+    const bool ended = ShowModeEntryIfDue(player) || ShowFinishedRunIfDue(player);
     return ShowTierIfChanged(player) || ended;
 }
 
-bool MainScreenController::ClaimFinishedRunIfDue(Player& player)
+namespace
 {
-    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
-    if (!catalog || !catalog->Initialised)
-        return false;
-    if (!ClaimFinishedRun(player, [&catalog](const std::string& id) { return catalog->Find(id); }))
-        return false;
-    catalog->SaveRuns();
-    return true;
+// The first finished run whose competition the catalogue holds; the others wait for it.
+std::pair<std::string, ModeContentEntry*> FirstFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find)
+{
+    if (find)
+        for (const auto& [id, run] : player.modeState.runs)
+            if (run && run->state == ModeContentEntry::kRunFinished)
+                if (ModeContentEntry* entry = find(id))
+                    return {id, entry};
+    return {std::string(), nullptr};
 }
 
-bool MainScreenController::ClaimFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find)
+OrvanEngine::Ref<OrvanEngine::Sprite> ClaimIcon(Ui::ISpriteCache* cache, const RewardSpriteRef& sprite)
 {
-    // The first finished run whose competition the catalogue holds; the others wait for it.
-    std::optional<std::string> key;
-    ModeContentEntry* entry = nullptr;
-    for (const auto& [id, run] : player.modeState.runs)
-        if (run && run->state == ModeContentEntry::kRunFinished && find)
-            if ((entry = find(id)) != nullptr)
-            {
-                key = id;
-                break;
-            }
-    if (!key)
-        return false;
+    if (!cache || sprite.IsEmpty())
+        return nullptr;
+    if (!cache->IsSheetLoaded(sprite.sheet))
+        cache->LoadSheet(sprite.sheet);
+    return cache->GetLoadedSprite(sprite.sheet, sprite.sprite);
+}
+} // namespace
+
+MainScreenController::FinishedRunClaim MainScreenController::PayFinishedRun(Player& player, const std::string& key, ModeContentEntry& entry, bool onePerPart)
+{
+    FinishedRunClaim claim;
     // The entry's player may be one a restart replaced.
-    entry->Owner = &player;
-    entry->ClaimedScore = std::max(entry->ClaimedScore, 0);
-    const int32_t score = entry->GetScore();
-    const std::vector<CompetitionTier> tiers = entry->GetClaimableTiers();
-    int64_t coins = 0, gems = 0;
-    int32_t mark = entry->ClaimedScore;
+    entry.Owner = &player;
+    entry.ClaimedScore = std::max(entry.ClaimedScore, 0);
+    claim.score = entry.GetScore();
+    const std::vector<CompetitionTier> tiers = entry.GetClaimableTiers();
+    claim.tiers = tiers.size();
+    int32_t mark = entry.ClaimedScore;
     bool clamped = false;
+    std::string unknown;
     const auto take = [&clamped](int32_t value) {
         const int32_t kept = std::clamp(value, 0, CompetitionLimits::kTierReward);
         clamped = clamped || kept != value;
@@ -191,65 +196,201 @@ bool MainScreenController::ClaimFinishedRun(Player& player, const std::function<
     };
     for (const CompetitionTier& tier : tiers)
     {
-        coins += take(tier.Reward.Currency);
-        gems += take(tier.Reward.Gems);
+        claim.coins += take(tier.Reward.Currency);
+        claim.gems += take(tier.Reward.Gems);
         mark = std::max(mark, tier.Threshold);
+        const int64_t count = take(tier.Reward.ItemCount);
+        if (tier.Reward.ItemKey.empty() || count == 0)
+            continue;
+        // Checked where the record entered; checked again, as the tables may have changed since the cache was written.
+        if (!CompetitionItems::IsKnown(tier.Reward.ItemKey))
+        {
+            unknown += (unknown.empty() ? "'" : ", '") + tier.Reward.ItemKey + "'";
+            continue;
+        }
+        const auto same = std::find_if(claim.items.begin(), claim.items.end(), [&](const auto& item) { return item.first == tier.Reward.ItemKey; });
+        if (same == claim.items.end())
+            claim.items.emplace_back(tier.Reward.ItemKey, count);
+        else
+            same->second += count;
     }
     if (clamped)
-        LogWarning(std::string(kLogPrefix) + "the tiers of " + *key + " hold rewards outside 0.." + std::to_string(CompetitionLimits::kTierReward) + "; they are clamped");
+        LogWarning(std::string(kLogPrefix) + "the tiers of " + key + " hold rewards outside 0.." + std::to_string(CompetitionLimits::kTierReward) + "; they are clamped");
+    if (!unknown.empty())
+        LogWarning(std::string(kLogPrefix) + "the tiers of " + key + " name no known item (" + unknown + "); nothing is granted for them");
     // Raised before anything is paid, so a second look at the entry finds nothing to claim.
-    entry->ClaimedScore = mark;
-    std::shared_ptr<Reward> reward;
-    if (coins > 0 || gems > 0)
-    {
-        reward = std::make_shared<Reward>();
-        reward->type = kGemDeliveryType;
-        reward->displayText = std::string(ModeTierRow::kTierRewardDisplayKey);
-        if (coins > 0)
-            reward->AddAmount(CurrencyKind::Coins, static_cast<double>(coins));
-        if (gems > 0)
-            reward->AddAmount(CurrencyKind::Gems, static_cast<double>(gems));
-        player.rewards.push_back(reward);
-    }
-    const bool wasActive = player.modeState.activeRunId && *player.modeState.activeRunId == *key;
+    entry.ClaimedScore = mark;
+    const auto queue = [&](const std::function<void(Reward&)>& fill) {
+        if (onePerPart || claim.rewards.empty())
+        {
+            auto reward = std::make_shared<Reward>();
+            reward->type = kGemDeliveryType;
+            reward->displayText = std::string(ModeTierRow::kTierRewardDisplayKey);
+            claim.rewards.push_back(reward);
+            player.rewards.push_back(reward);
+        }
+        fill(*claim.rewards.back());
+    };
+    if (claim.coins > 0)
+        queue([&](Reward& r) { r.AddAmount(CurrencyKind::Coins, static_cast<double>(claim.coins)); });
+    if (claim.gems > 0)
+        queue([&](Reward& r) { r.AddAmount(CurrencyKind::Gems, static_cast<double>(claim.gems)); });
+    // Through the item grant: each key's count as card points.
+    for (const auto& [item, count] : claim.items)
+        queue([&, item = item, count = count](Reward& r) { r.itemLines.push_back(std::make_shared<ItemAmount>(item, static_cast<int32_t>(count))); });
+    claim.wasActive = player.modeState.activeRunId && *player.modeState.activeRunId == key;
     if (IGameEvents* events = ServiceRegistry::get_Events())
-        events->RaiseModeSelected(&player, *key);
-    CompleteModeEntry(player, *key);
-    // The reward queued and the run gone in one save: no start after it finds the run to claim again.
-    player.modeState.runs.Remove(*key);
+        events->RaiseModeSelected(&player, key);
+    CompleteModeEntry(player, key);
+    // The rewards queued and the run gone in one save: no start after it finds the run to claim again.
+    player.modeState.runs.Remove(key);
     SaveOps::Save(&player);
+    return claim;
+}
+
+std::string MainScreenController::FinishedRunClaim::Paid() const
+{
+    std::string paid;
+    const auto add = [&paid](int64_t amount, const std::string& name) {
+        if (amount > 0)
+            paid += (paid.empty() ? "" : ", ") + std::to_string(amount) + " " + name;
+    };
+    add(coins, "coins");
+    add(gems, "gems");
+    for (const auto& [item, count] : items)
+        add(count, item);
+    return paid.empty() ? std::string("nothing to pay") : paid + " queued";
+}
+
+bool MainScreenController::ShowFinishedRunIfDue(Player& player)
+{
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    if (!catalog || !catalog->Initialised)
+        return false;
+    if (!ShowFinishedRun(player, [&catalog](const std::string& id) { return catalog->Find(id); }))
+        return false;
+    // Looked up again: the popup's opening runs its own code.
+    if (const std::shared_ptr<App::CompetitionCatalog>& now = App::CompetitionCatalog::Current())
+        now->SaveRuns();
+    return true;
+}
+
+bool MainScreenController::ShowFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find)
+{
+    const auto [key, entry] = FirstFinishedRun(player, find);
+    if (!entry)
+        return false;
+    // Its standings were shown and closed without the claim: it is claimed now, so a run is never left unpaid.
+    if (m_FeaturedShown && *m_FeaturedShown == key)
+        return ClaimFinishedRun(player, find);
+    m_FeaturedShown = key;
+    entry->Owner = &player;
+    const std::string id = key;
+    const OrvanEngine::Ref<HeaderMenu::InputParameters> parameters = HeaderMenu::BuildFeatured(player, *entry, [id] {
+        // Found again at the tap: nothing of the opening is kept across the popup's own code.
+        if (MainScreenController* screen = Current())
+            screen->ClaimFeatured(id);
+    });
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const bool opened = manager && manager->OpenMenu(HeaderMenu::kWindowId, HeaderMenu::kMenuId, parameters, false, true);
+    RewardChainLog("the finished run of " + id + " shows its standings at " + std::to_string(entry->SumScores()) + " points" +
+                   (opened ? "; window " + std::to_string(HeaderMenu::kWindowId) + " opens" : "; window " + std::to_string(HeaderMenu::kWindowId) + " did not open"));
+    return true;
+}
+
+bool MainScreenController::ClaimFeatured(const std::string& key)
+{
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    const std::shared_ptr<Player> player = model ? model->player : nullptr;
+    if (!player)
+    {
+        m_FeaturedShown.reset();
+        return false;
+    }
+    const bool claimed =
+        ClaimFeatured(player, key, [&catalog](const std::string& id) { return catalog && catalog->Initialised ? catalog->Find(id) : nullptr; });
+    if (claimed)
+        if (const std::shared_ptr<App::CompetitionCatalog>& now = App::CompetitionCatalog::Current())
+            now->SaveRuns();
+    return claimed;
+}
+
+bool MainScreenController::ClaimFeatured(const std::shared_ptr<Player>& player, const std::string& key,
+                                         const std::function<ModeContentEntry*(const std::string&)>& find)
+{
+    m_FeaturedShown.reset();
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const ModeRunRecord* run = player->modeState.TryGetEntry(key);
+    ModeContentEntry* entry = run && run->state == ModeContentEntry::kRunFinished && find ? find(key) : nullptr;
+    if (!entry)
+    {
+        // A second tap, or a run another path completed: nothing is paid again.
+        RewardChainLog("the run of " + key + " has nothing left to claim");
+        if (manager)
+            manager->CloseMenu(true);
+        return false;
+    }
+    const FinishedRunClaim claim = PayFinishedRun(*player, key, *entry, true);
+    if (PendingRewardPresenter* board = PendingRewardPresenter::Current())
+        board->RefreshModeRunRewardBadge();
+    const bool opened = ShowItemChoice(player, claim.rewards);
+    RewardChainLog("the finished run of " + key + " is claimed from its standings at " + std::to_string(claim.score) + " points: " +
+                   std::to_string(claim.tiers) + " tiers, " + claim.Paid() + (claim.wasActive ? ", completed and ended" : ", completed") +
+                   (claim.rewards.empty() ? "; the standings close"
+                                          : (opened ? "; window " + std::to_string(PlayerInfoMenu::kWindow) + " shows them with content " +
+                                                          std::to_string(PlayerInfoMenu::kMenuId)
+                                                    : "; window " + std::to_string(PlayerInfoMenu::kWindow) + " did not open")));
+    // Without rewards there is nothing to show in its place.
+    if (claim.rewards.empty() && manager)
+        manager->CloseMenu(true);
+    return true;
+}
+
+bool MainScreenController::ShowItemChoice(const std::shared_ptr<Player>& player, const std::vector<std::shared_ptr<Reward>>& rewards)
+{
+    if (rewards.empty())
+        return false;
+    // The rewards are queued and saved already; the view grants each off the queue as it hands them over, and a
+    // refused open leaves them for the chain's next check.
+    OrvanEngine::Ref<PlayerInfoMenu::InputParameters> box = OrvanEngine::New<PlayerInfoMenu::InputParameters>();
+    box->Title = TextUtils::ToUpper(LocalizedText::Get(kClaimTitleKey));
+    box->Target = player;
+    box->Rewards = rewards;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    return manager && manager->OpenMenu(PlayerInfoMenu::kWindow, PlayerInfoMenu::kMenuId, box, true, true);
+}
+
+bool MainScreenController::ClaimFinishedRun(Player& player, const std::function<ModeContentEntry*(const std::string&)>& find)
+{
+    const auto [key, entry] = FirstFinishedRun(player, find);
+    if (!entry)
+        return false;
+    m_FeaturedShown.reset();
+    const FinishedRunClaim claim = PayFinishedRun(player, key, *entry, false);
     OrvanEngine::Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
     Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     if (cache)
         box->Shield = cache->GetLoadedSprite(ModeTierPanel::kSheet, kEntrySprite);
     box->Title = TextUtils::ToUpper(LocalizedText::Get(kClaimTitleKey));
-    box->Description = MenuHelper::Replace(LocalizedText::Get(kClaimTextKey), kClaimPlaceholder, std::to_string(tiers.size()));
-    box->Amount = score;
-    std::string paid;
-    if (reward)
+    box->Description = MenuHelper::Replace(LocalizedText::Get(kClaimTextKey), kClaimPlaceholder, std::to_string(claim.tiers));
+    box->Amount = claim.score;
+    if (!claim.rewards.empty())
     {
         box->Rewards = std::make_shared<std::vector<ShieldMenu::RewardContent>>();
-        const auto row = [&](CurrencyKind kind, int64_t amount, const char* name) {
-            if (amount <= 0)
-                return;
-            OrvanEngine::Ref<OrvanEngine::Sprite> icon;
-            const RewardSpriteRef sprite = RewardIcons::CurrencyIcon(static_cast<int32_t>(kind));
-            if (cache && !sprite.IsEmpty())
-            {
-                if (!cache->IsSheetLoaded(sprite.sheet))
-                    cache->LoadSheet(sprite.sheet);
-                icon = cache->GetLoadedSprite(sprite.sheet, sprite.sprite);
-            }
-            box->Rewards->push_back({icon, std::string(RewardIcons::kAmountPrefix) + std::to_string(amount)});
-            paid += (paid.empty() ? "" : ", ") + std::to_string(amount) + " " + name;
+        const auto row = [&](const RewardSpriteRef& sprite, int64_t amount) {
+            if (amount > 0)
+                box->Rewards->push_back({ClaimIcon(cache, sprite), std::string(RewardIcons::kAmountPrefix) + std::to_string(amount)});
         };
-        row(CurrencyKind::Coins, coins, "coins");
-        row(CurrencyKind::Gems, gems, "gems");
+        row(RewardIcons::CurrencyIcon(static_cast<int32_t>(CurrencyKind::Coins)), claim.coins);
+        row(RewardIcons::CurrencyIcon(static_cast<int32_t>(CurrencyKind::Gems)), claim.gems);
+        for (const auto& [item, count] : claim.items)
+            row(RewardSpriteRef{RewardIcons::kSheet, RewardIcons::kItem}, count);
     }
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     const bool opened = manager && manager->OpenMenu(kLevelUpWindow, ShieldMenu::kMenuId, box, false, true);
-    RewardChainLog("the finished run of " + *key + " is claimed at " + std::to_string(score) + " points: " + std::to_string(tiers.size()) + " tiers, " +
-                   (paid.empty() ? std::string("nothing to pay") : paid + " queued") + (wasActive ? ", completed and ended" : ", completed") +
+    RewardChainLog("the finished run of " + key + " is claimed at " + std::to_string(claim.score) + " points: " + std::to_string(claim.tiers) + " tiers, " +
+                   claim.Paid() + (claim.wasActive ? ", completed and ended" : ", completed") +
                    (opened ? "; window " + std::to_string(kLevelUpWindow) + " opens" : "; window " + std::to_string(kLevelUpWindow) + " did not open"));
     return true;
 }

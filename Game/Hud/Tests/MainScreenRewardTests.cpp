@@ -7,6 +7,7 @@
 // while it may not.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -480,6 +481,107 @@ TEST_F(MainScreenRewardWorld, AFinishedCompetitionRunPaysItsReachedTiersOnceAndL
             EXPECT_TRUE(player.rewards.empty()) << c.name << ": paid again";
         }
     }
+}
+
+// A finished run shows its standings first and pays nothing yet; their claim button pays the reached tiers once,
+// each part its own delivery (an item the grant does not know left out, with one warning), and completes the run.
+// Standings closed without the claim: the next check claims it all the same, in one delivery; nothing twice.
+TEST_F(MainScreenRewardWorld, AFinishedRunsStandingsComeFirstAndTheirClaimPaysEachPartOnceOrTheNextCheckDoes)
+{
+    const std::shared_ptr<Player> player = model->player;
+    player->name = NullableText("Ada");
+    player->modeState.set_Owner(player.get());
+    struct KnownItemsScope
+    {
+        std::function<bool(const std::string&)> kept = CompetitionItems::Known();
+        ~KnownItemsScope() { CompetitionItems::Known() = kept; }
+    } known;
+    CompetitionItems::Known() = [](const std::string& key) { return key == "wolf"; };
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    ModeContentEntry entry;
+    entry.Owner = player.get();
+    entry.Definition.Id = "cup-a";
+    entry.Definition.Tiers = {{100, {50, 0, "", 0, 0}}, {200, {0, 0, "wolf", 3, 0}}, {250, {0, 0, "sword", 2, 0}}, {300, {0, 5, "", 0, 0}},
+                              {900, {1000, 0, "", 0, 0}}};
+    const auto find = [&](const std::string& id) { return id == "cup-a" ? &entry : nullptr; };
+    const auto start = [&] {
+        player->rewards.clear();
+        player->modeState.completedIds.clear();
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = "cup-a";
+        run->state = ModeContentEntry::kRunFinished;
+        run->points = 320;
+        player->modeState.runs.Set("cup-a", run);
+        player->modeState.SetActiveRun(NullableText("cup-a"));
+        entry.ClaimedScore = 0;
+        entry.SetParticipants({{"Ann", "", 10, 0, 0, 0, 0}, {"Ada", "", 320, 0, 0, 0, 0}});
+    };
+    const auto parts = [&] {
+        std::string out;
+        for (const std::shared_ptr<Reward>& r : player->rewards)
+        {
+            out += std::to_string(r->type) + ":";
+            for (CurrencyKind kind : {CurrencyKind::Coins, CurrencyKind::Gems})
+                if (const std::vector<double>* shares = r->SharesOf(kind))
+                    for (double v : *shares)
+                        out += (kind == CurrencyKind::Coins ? "coins " : "gems ") + std::to_string(static_cast<int>(v)) + " ";
+            for (const ItemAmountRef& line : r->itemLines)
+                out += line->id + " " + std::to_string(line->count) + " ";
+            out += "| ";
+        }
+        return out;
+    };
+
+    start();
+    const int32_t writes = saves->writes;
+    ScriptLogCapture log;
+    ASSERT_TRUE(screen->ShowFinishedRun(*player, find));
+    EXPECT_EQ(screen->get_FeaturedShown(), std::optional<std::string>("cup-a"));
+    EXPECT_TRUE(player->rewards.empty()) << "nothing is paid by the standings";
+    EXPECT_EQ(player->modeState.runs.Get("cup-a")->state, ModeContentEntry::kRunFinished);
+    EXPECT_EQ(saves->writes, writes);
+    EXPECT_EQ(MessagesWith(log, "Main screen: the finished run of cup-a shows its standings at 330 points; window 27 did not open").size(), 1u);
+
+    ASSERT_TRUE(screen->ClaimFeatured(player, "cup-a", find));
+    EXPECT_FALSE(screen->get_FeaturedShown());
+    EXPECT_EQ(parts(), "28:coins 50 | 28:gems 5 | 28:wolf 3 | ");
+    EXPECT_EQ(entry.ClaimedScore, 300);
+    EXPECT_FALSE(player->modeState.runs.ContainsKey("cup-a"));
+    EXPECT_EQ(player->modeState.completedIds, std::vector<std::string>{"cup-a"});
+    EXPECT_FALSE(player->modeState.get_IsRunActive());
+    EXPECT_EQ(saves->writes, writes + 1) << "queued and completed in one save";
+    EXPECT_EQ(MessagesWith(log, "the tiers of cup-a name no known item ('sword'); nothing is granted for them").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Main screen: the finished run of cup-a is claimed from its standings at 330 points: 4 tiers, 50 coins, 5 gems, 3 wolf "
+                                "queued, completed and ended; window 27 did not open")
+                  .size(),
+              1u);
+    // A second tap, and a second check: nothing more.
+    EXPECT_FALSE(screen->ClaimFeatured(player, "cup-a", find));
+    EXPECT_FALSE(screen->ShowFinishedRun(*player, find));
+    EXPECT_EQ(player->rewards.size(), 3u);
+    EXPECT_EQ(MessagesWith(log, "the run of cup-a has nothing left to claim").size(), 1u);
+    // The same run brought back by a save from before the claim: the mark holds, nothing is paid again.
+    player->rewards.clear();
+    auto back = std::make_shared<ModeRunRecord>();
+    back->id = "cup-a";
+    back->state = ModeContentEntry::kRunFinished;
+    back->points = 320;
+    player->modeState.runs.Set("cup-a", back);
+    ASSERT_TRUE(screen->ShowFinishedRun(*player, find));
+    ASSERT_TRUE(screen->ClaimFeatured(player, "cup-a", find));
+    EXPECT_TRUE(player->rewards.empty()) << "paid again";
+
+    // Closed without the claim: the next check pays it, all in one delivery, and shows content 69.
+    start();
+    ASSERT_TRUE(screen->ShowFinishedRun(*player, find));
+    EXPECT_TRUE(player->rewards.empty());
+    ASSERT_TRUE(screen->ShowFinishedRun(*player, find));
+    EXPECT_EQ(parts(), "28:coins 50 gems 5 wolf 3 | ");
+    EXPECT_FALSE(player->modeState.runs.ContainsKey("cup-a"));
+    EXPECT_FALSE(screen->get_FeaturedShown());
+    EXPECT_EQ(MessagesWith(log, "is claimed at 330 points: 4 tiers, 50 coins, 5 gems, 3 wolf queued, completed and ended").size(), 1u);
+    EXPECT_FALSE(screen->ShowFinishedRun(*player, find));
+    EXPECT_EQ(player->rewards.size(), 1u);
 }
 
 // A restart makes a new player from a save that may predate the claim; the catalogue's entry lives
