@@ -325,9 +325,11 @@ bool MainScreenController::ClaimFeatured(const std::shared_ptr<Player>& player, 
     ModeContentEntry* entry = run && run->state == ModeContentEntry::kRunFinished && find ? find(key) : nullptr;
     if (!entry)
     {
-        // A second tap, or a run another path completed: nothing is paid again.
+        // A second tap, or a run another path completed: nothing is paid again. Only the standings themselves
+        // close: a tap that arrives as the rewards view replaces them must not close that view.
         RewardChainLog("the run of " + key + " has nothing left to claim");
-        if (manager)
+        const OrvanEngine::Ref<CanvasMenuBase> top = manager ? manager->GetTopMenu() : nullptr;
+        if (top && !manager->get_IsBusy() && manager->GetTopMenuId() == HeaderMenu::kWindowId && top->ShownContentId() == HeaderMenu::kMenuId)
             manager->CloseMenu(true);
         return false;
     }

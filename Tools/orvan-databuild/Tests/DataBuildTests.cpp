@@ -1976,6 +1976,7 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
         Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
         Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
+        Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
@@ -2009,6 +2010,8 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
                           // The panel's own text and a spawn entry's name.
                           Case{"mode.tier.points", "the text of \"mode.tier.points\", which the game names, is missing"},
                           Case{"mode.tier.new.text", "the text of \"mode.tier.new.text\", which the game names, is missing"},
+                          // The finished run's standings: their claim button.
+                          Case{"competition.claim", "the text of \"competition.claim\", which the game names, is missing"},
                           Case{"spawnslots.capacity", "the text of \"spawnslots.capacity\", which the spawn slot panel names, is missing"},
                           Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"},
                           // The first and the last of the loading window's tips.
