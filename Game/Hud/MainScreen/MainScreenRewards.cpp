@@ -286,6 +286,8 @@ bool MainScreenController::ShowFinishedRun(Player& player, const std::function<M
     m_FeaturedShown = key;
     entry->Owner = &player;
     const std::string id = key;
+    // Read before the popup opens: nothing of the catalogue is held across its opening.
+    const int32_t score = entry->SumScores();
     const OrvanEngine::Ref<HeaderMenu::InputParameters> parameters = HeaderMenu::BuildFeatured(player, *entry, [id] {
         // Found again at the tap: nothing of the opening is kept across the popup's own code.
         if (MainScreenController* screen = Current())
@@ -293,7 +295,7 @@ bool MainScreenController::ShowFinishedRun(Player& player, const std::function<M
     });
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     const bool opened = manager && manager->OpenMenu(HeaderMenu::kWindowId, HeaderMenu::kMenuId, parameters, false, true);
-    RewardChainLog("the finished run of " + id + " shows its standings at " + std::to_string(entry->SumScores()) + " points" +
+    RewardChainLog("the finished run of " + id + " shows its standings at " + std::to_string(score) + " points" +
                    (opened ? "; window " + std::to_string(HeaderMenu::kWindowId) + " opens" : "; window " + std::to_string(HeaderMenu::kWindowId) + " did not open"));
     return true;
 }
