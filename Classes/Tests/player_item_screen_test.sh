@@ -73,9 +73,31 @@ save_record 500 '"flag2":true' false '"feature.upgrades"' | save_file "$work/s8.
 lines() { grep -o 'Menus: top .*\|Equipment overview: .*\|Item screen: .*\|Item row: .*' "$work/out$1" | tr '\n' '|'; }
 
 # The axe's screen, its name read from the frame.
+# Runs 2 and 10 (the bow's question, below) are the two parts of one start on that save (split_parts):
+# each part's frame is its scenario's shot at the refresh its own run's last frame was, the 10 before drawn.
 place_save 500
 taps "$work/open.json" "300 $(row 1 open)"
-run 2 -frames 440 -draw-last 10 -scenario "$work/open.json" -console "later 60 heroes items" -console "later 380 menu state" -screenshot "$work/item.png"
+taps "$work/ask.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
+# Scenario $1 with a shot into $3 at refresh $4 (and a terminate at $5), written to $2.
+with_shot() {
+  "$python" - "$@" <<'PY' || exit 2
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+scenario["events"].append({"frame": int(sys.argv[4]), "do": "screenshot", "file": sys.argv[3]})
+if len(sys.argv) > 5:
+    scenario["events"].append({"frame": int(sys.argv[5]), "do": "terminate"})
+json.dump(scenario, open(sys.argv[2], "w"))
+PY
+}
+with_shot "$work/open.json" "$work/open-shot.json" "$work/item.png" 441
+with_shot "$work/ask.json" "$work/ask-shot.json" "$work/ask.png" 641 642
+parts_scenario "$work/shots.json" "$work/open-shot.json" "$work/ask-shot.json"
+player_run 2 -bundle "$work/bundle" $screen_args -frames 20000 -draw-last 10 -scenario "$work/shots.json" \
+  -console "later 60 heroes items" -console "later 380 menu state" -console "later 460 restart $work/s500.json" \
+  -console "later 60 heroes items" -console "later 480 menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out2"; echo "run 2: exit status $status"; exit 1; }
+split_parts 2 2 10
+for n in 2 10; do check_run_errors $n; done
 got=$(lines 2)
 salvage=$(grep -o 'Item screen: axe_ember level 5 power 67, in the bag, salvage [0-9]*' "$work/out2" | sed 's/.* salvage //')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Menus: top 27 content 17 busy false|"
@@ -138,13 +160,10 @@ if count != 2 or bad:
     print("the item screen's stars (%d of the table) against %s:" % (count, want), bad); sys.exit(1)
 PY
 
-# The bow salvaged from its screen: the salvage button asks first (window 20 on content 5,
+# The bow salvaged from its screen (run 10): the salvage button asks first (window 20 on content 5,
 # beside the button; nothing paid yet), its confirm button (found in the frame by the button
 # sprite's colour, the screen below dimmed) pays what the screen showed, the row is gone, the
 # coins are stored and both the question and the item's screen close.
-place_save 500
-taps "$work/ask.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
-run 10 -frames 640 -draw-last 10 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 480 menu state" -screenshot "$work/ask.png"
 grep -qF "Menus: top 20 content 5 busy false" "$work/out10" || { grep "Menus:\|Item" "$work/out10"; echo "the salvage did not ask first"; fail=1; }
 grep -q "event 39" "$work/out10" && { echo "the salvage paid before it was confirmed"; fail=1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1
