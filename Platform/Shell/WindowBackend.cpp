@@ -5,8 +5,10 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/Backend.h"
 #include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/HardwareKeys.h"
 #include "Platform/Shell/TextInput.h"
 #include "Platform/Shell/Screen.h"
+#include "Platform/Shell/WindowKeys.h"
 
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #if defined(ORVAN_SANITIZER_BUILD)
 #include <dlfcn.h>
@@ -214,6 +217,13 @@ namespace pal
                                 else if (e.key.keysym.sym == SDLK_BACKSPACE) SystemKeyboard::Backspace();
                                 else if (e.key.keysym.sym == SDLK_ESCAPE) SystemKeyboard::Dismiss();
                             }
+                            // Otherwise the window's keyboard is the device's hardware one (Escape the back key); a held key's repeats are no new presses.
+                            else if (e.key.repeat == 0)
+                                PressHardwareKey(e.key.keysym.sym, true);
+                            break;
+                        case SDL_KEYUP:
+                            // Only a press it passed on is released.
+                            PressHardwareKey(e.key.keysym.sym, false);
                             break;
                         case SDL_CONTROLLERDEVICEADDED:
                             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
@@ -236,6 +246,18 @@ namespace pal
                 }
                 if (m_Controllers)
                     GameControllers::ForEachDevice([](void* device) { GameControllers::SetDeviceState(device, ReadPad(static_cast<SDL_GameController*>(device))); });
+            }
+
+            void PressHardwareKey(SDL_Keycode key, bool pressed)
+            {
+                const int code = WindowKeys::EngineKeyCode(static_cast<int>(key));
+                if (code == 0)
+                    return;
+                if (pressed)
+                    m_KeysDown.insert(code);
+                else if (m_KeysDown.erase(code) == 0)
+                    return;
+                HardwareKeys::Set(code, pressed);
             }
 
             static ControllerState ReadPad(SDL_GameController* pad)
@@ -334,6 +356,8 @@ namespace pal
             bool m_ShuttingDown = false;
             bool m_Controllers = false;
             bool m_Down = false;
+            // The engine's codes of the keys the window has pressed and not yet released.
+            std::set<int> m_KeysDown;
             double m_Scale = 1;
             double m_WindowScale = 1;
             double m_NextRefresh = 0;

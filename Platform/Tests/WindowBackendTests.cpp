@@ -4,12 +4,16 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLES.h"
 #include "Platform/Shell/Application.h"
+#include "Platform/Shell/HardwareKeys.h"
 #include "Platform/Shell/Screen.h"
 #include "Platform/Shell/View.h"
+#include "Platform/Shell/WindowKeys.h"
 #include "Platform/Tests/TempFolder.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace pal;
 namespace gl = pal::gles;
@@ -70,6 +74,18 @@ TEST(WindowBackend, OpensAWindowShowsFramesAndStopsOnClose)
         app.AdvanceDisplayFrames(1);
     }
     EXPECT_EQ(LastPresentedFrame().count, before + 3);
+    // Escape pressed, repeated while held, released: the back key goes down once and comes up once.
+    HardwareKeys::Reset();
+    for (const auto& [type, repeat] : {std::pair{SDL_KEYDOWN, 0}, {SDL_KEYDOWN, 1}, {SDL_KEYUP, 0}, {SDL_KEYUP, 0}})
+    {
+        SDL_Event key{};
+        key.type = type;
+        key.key.repeat = static_cast<Uint8>(repeat);
+        key.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&key);
+    }
+    app.AdvanceDisplayFrames(1);
+    EXPECT_EQ(HardwareKeys::TakeChanges(), (std::vector<std::pair<int, bool>>{{27, true}, {27, false}}));
     // Closing the window terminates the application.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -86,4 +102,23 @@ TEST(WindowBackend, OpensAWindowShowsFramesAndStopsOnClose)
     app.Reset();
     unsetenv("ORVAN_HOME");
     ResetFolderCache();
+}
+
+// The window's keys reach the game as the hardware keyboard's, by the engine's codes; no display needed.
+TEST(WindowKeys, TakeTheEngineCodeOfEachKeyTheGameKnowsAndNoneForTheRest)
+{
+    struct Case
+    {
+        int windowKey, engineCode;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, 27},  // the back key
+        {SDLK_RETURN, 13},   {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},     {SDLK_SPACE, 32},   {SDLK_DELETE, 127},
+        {SDLK_a, 97},        {SDLK_z, 122},       {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_BACKSLASH, 92},
+        {SDLK_UP, 273},      {SDLK_DOWN, 274},    {SDLK_RIGHT, 275},   {SDLK_LEFT, 276},  {SDLK_HOME, 278},   {SDLK_PAGEDOWN, 281},
+        {SDLK_F1, 282},      {SDLK_F3, 284},      {SDLK_F12, 293},
+        {SDLK_LSHIFT, 0},    {SDLK_CAPSLOCK, 0},  {SDLK_F13, 0},       {SDLK_UNKNOWN, 0}, {'A', 0},           {-5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pal::WindowKeys::EngineKeyCode(c.windowKey), c.engineCode) << c.windowKey;
 }
