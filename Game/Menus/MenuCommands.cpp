@@ -8,6 +8,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuIds.h"
@@ -31,6 +32,13 @@ MenuManager& Manager()
     return *manager;
 }
 
+// "menu watch": every change of the front window, as it comes (for runs whose steps come at no known frame).
+void LogWatchedMenuChange(AnyObject, AnyObject)
+{
+    if (Ui::ServiceRegistry::get_MenuManager())
+        Log(MenuCommands::kWatchPrefix + MenuCommands::StateLine().substr(7));
+}
+
 OrvanEngine::Enumerator WaitIdle(MenuManager& manager)
 {
     for (int frames = 0; manager.get_IsBusy() && frames < 600; ++frames)
@@ -50,8 +58,8 @@ public:
         }
         else if (verb == "push")
             m_Content = ConsoleWords::Int(words, 1);
-        else if (verb != "close" && verb != "state" && verb != "check")
-            ThrowArgument("Menus: the words are open W [C], push C, close, state and check, not " + verb);
+        else if (verb != "close" && verb != "state" && verb != "watch" && verb != "check")
+            ThrowArgument("Menus: the words are open W [C], push C, close, state, watch and check, not " + verb);
     }
 
     OrvanEngine::Enumerator Run() override
@@ -75,6 +83,16 @@ public:
             manager.CloseMenu(true);
         else if (verb == "state")
             Log(MenuCommands::StateLine());
+        else if (verb == "watch")
+        {
+            IUiEvents* ui = Ui::ServiceRegistry::get_Events();
+            if (!ui)
+                ThrowInvalidOperation("Menus: there are no menu events to watch yet");
+            // Once, however often the word is given.
+            ui->remove_MenuChanged(UiEventHandler::From<&LogWatchedMenuChange>());
+            ui->add_MenuChanged(UiEventHandler::From<&LogWatchedMenuChange>());
+            Log(MenuCommands::kWatchPrefix + MenuCommands::StateLine().substr(7));
+        }
         else
             GAME_RUN_TO_END(Check(OrvanEngine::RefTo(&manager)));
     }

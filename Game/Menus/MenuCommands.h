@@ -1,6 +1,7 @@
 #pragma once
 // The console's menu words: "menu open W [C]", "menu close", "menu state" (one
-// line, "Menus: top W content C busy B") and "menu check": every window opened
+// line, "Menus: top W content C busy B"), "menu watch" (that line as "Menus: now top ..."
+// now and at every change of the front window after) and "menu check": every window opened
 // through the manager (each host with every content the screens pass to it),
 // waited for, checked for its front window, shown content, the reference fields
 // of its classes and the log's warnings and errors, then the HUD and its cells'
@@ -31,6 +32,8 @@ struct MenuCommands
     static void RegisterAll();
     // The state line.
     static std::string StateLine();
+    // What "menu watch" puts before the state line's "top W content C busy B".
+    static constexpr const char* kWatchPrefix = "Menus: now ";
     // The names of the game's reference fields of the object's components (its
     // children's included) that hold none.
     static std::vector<std::string> UnsetReferences(const OrvanEngine::Ref<OrvanEngine::GameObject>& root);
