@@ -15,7 +15,7 @@ fresh_home
 past_start_up_args
 check_run() {
 rm -rf "$work/bundle" "$work/frame.png"
-"$databuild" --assets "$1" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+sample_bundle_or_build "$databuild" "$1" "$work/bundle" "$work/build.log"
 timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "later 1000 menu state" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"

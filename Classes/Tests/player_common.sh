@@ -39,6 +39,9 @@ if [ -n "${ORVAN_DROP_PASSED_WORK:-}" ] && [ -n "${work:-}" ]; then
   trap drop_passed_work EXIT
 fi
 
+# The shared sample bundle (shared_sample_bundle, sample_bundle_or_build).
+. "$(dirname "$0")/sample_bundle.sh"
+
 # The screen the cases run at (SCREEN_W, SCREEN_H, $screen_args): screen_size.sh.
 . "$(dirname "$0")/screen_size.sh"
 export SCREEN_W SCREEN_H
@@ -120,21 +123,10 @@ fresh_home() {
   export ORVAN_HOME="$work/home"
 }
 
-# The sample assets built into $work/bundle. CTest builds the sample bundle once a run
-# (Player.BuildsTheSampleBundle, shared_bundle_build.sh) and names it in ORVAN_SAMPLE_BUNDLE with
-# the assets it came from; a case that uses those assets unchanged reads that one (the player
-# never writes into its bundle), any other builds its own. The case links the folder the name
-# leads to, not the name: a later CTest run in the same build folder may point the name at a new
-# build, and this case goes on reading the one it started on.
+# The sample assets' bundle at $work/bundle: the one CTest built for this run where the case's assets
+# are those it was built from (sample_bundle.sh), else built here.
 build_sample_bundle() {
-  if [ -n "${ORVAN_SAMPLE_BUNDLE:-}" ] && [ "$assets" = "${ORVAN_SAMPLE_BUNDLE_ASSETS:-}" ] &&
-    [ -f "$ORVAN_SAMPLE_BUNDLE/Data/globalgamemanagers" ]; then
-    ln -s "$(readlink -f "$ORVAN_SAMPLE_BUNDLE")" "$work/bundle" || exit 2
-    # Written as the builder's log would be: cases take it as the mark of the bundle's making.
-    echo "the sample bundle built for this run: $ORVAN_SAMPLE_BUNDLE" > "$work/databuild.log"
-    return 0
-  fi
-  "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+  sample_bundle_or_build "$databuild" "$assets" "$work/bundle" "$work/databuild.log"
 }
 
 # The start most cases share: skipped (77) without the data builder or without what each word

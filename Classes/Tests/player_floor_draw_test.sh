@@ -21,6 +21,7 @@ player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 here=$(dirname "$0")
 . "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
+. "$here/sample_bundle.sh"
 rm -rf "$work" && mkdir -p "$work/first/home" "$work/game/home" || exit 2
 cp -r "$assets" "$work/first/assets" || exit 2
 "$python" - "$here" "$work/first/assets" <<'PY' || exit 2
@@ -95,7 +96,7 @@ sys.exit(1 if failures else 0)
 PY
 
 # The game, as `./orvan run` starts it.
-"$databuild" --assets "$assets" --out "$work/game/bundle" > "$work/game/build.log" 2>&1 || { cat "$work/game/build.log"; echo "the data builder failed"; exit 1; }
+sample_bundle_or_build "$databuild" "$assets" "$work/game/bundle" "$work/game/build.log"
 ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" $screen_args -draw-last 10 -screenshot "$work/game/frame.png" \
   -console "enter 1" -console "later 80 phase Fight" -console "later 40 views" > "$work/game/out" 2>&1
 status=$?

@@ -12,7 +12,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 fresh_home
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+sample_bundle_or_build "$databuild" "$assets" "$work/bundle" "$work/build.log"
 cat > "$work/scenario.json" <<'JSON'
 { "events": [
   { "frame": 20, "do": "pluginMessage", "object": "NativeMessages", "method": "OnNativeMessage", "text": "memoryWarning" },

@@ -28,7 +28,7 @@ done
 [ -n "$font" ] || { echo "Liberation Sans (fonts-liberation2) is needed for the reference glyphs"; exit 1; }
 fresh_home
 . "$(dirname "$0")/screen_size.sh"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+sample_bundle_or_build "$databuild" "$assets" "$work/bundle" "$work/build.log"
 past_start_up_args
 timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "debug overlay" -console "later 1000 menu state" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?

@@ -7,7 +7,8 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build" 2>&1 || { cat "$work/build"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/sample_bundle.sh"
+sample_bundle_or_build "$databuild" "$assets" "$work/bundle" "$work/build"
 timeout 100 "$player" -bundle "$work/bundle" -frames 120 -draw-last 1 > "$work/out" 2>&1
 status=$?
 cat "$work/out"

@@ -12,6 +12,7 @@
 set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+. "$(dirname "$0")/sample_bundle.sh"
 mode=$1 player=$2 work=$3 testbundle=$4 databuild=${5:-} assets=${6:-}
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
@@ -73,7 +74,10 @@ scene=0
 if [ $# -ge 6 ] && [ -n "$5" ] && [ -x "$5" ]; then
   archive=
   [ "$mode" = archive ] && archive=--archive
-  "$5" --assets "$6" --out "$work/bundle" $archive || { echo "the data builder failed"; exit 1; }
+  # The damaging modes change their bundle: a copy of the shared one, not a link.
+  if [ -n "$archive" ] || ! shared_sample_bundle "$6" "$work/bundle" copy; then
+    "$5" --assets "$6" --out "$work/bundle" $archive || { echo "the data builder failed"; exit 1; }
+  fi
   scene=1
 else
   "$testbundle" "$work/bundle" $bundle_args || { echo "the test bundle could not be written"; exit 1; }

@@ -31,7 +31,8 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/sample_bundle.sh"
+shared_sample_bundle "$assets" "$work/bundle" || "$databuild" --assets "$assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
 key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
 fail=0
 run() {

@@ -16,7 +16,7 @@ need_data_builder
 need_cipher
 command -v python3 >/dev/null || { echo "no python3"; exit 77; }
 fresh_home
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+sample_bundle_or_build "$databuild" "$assets" "$work/bundle" "$work/build.log"
 answer() { printf '  { "frame": %s, "do": "pluginMessage", "object": "StoreMessages", "method": "OnStoreMessage", "text": "%s" },\n' "$1" "$2"; }
 {
   echo '{ "events": ['

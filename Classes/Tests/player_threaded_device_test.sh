@@ -35,8 +35,7 @@ PY
 
 run_case() { # NAME ASSETS
   name=$1
-  "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name.build.log" 2>&1 ||
-    { cat "$work/$name.build.log"; echo "$name: the data builder failed"; exit 1; }
+  sample_bundle_or_build "$databuild" "$2" "$work/$name/bundle" "$work/$name.build.log"
   for how in direct threaded; do
     out="$work/$name/$how.out" png="$work/$name/$how.png"
     mkdir -p "$work/$name/home-$how"
