@@ -52,8 +52,8 @@ cooldown=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["b
 event=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
 make_save_folder "$work/bundle1"
 place() { place_event_run "$event"; }
-# The run record in the save: bonus offers and the last offer's time.
-offered() { decrypt | "$python" -c 'import json, sys; r = json.load(sys.stdin)["modeState"]["runs"][sys.argv[1]]; print(r.get("bonusOffers", 0), r.get("lastBonusTime", 0))' "$event"; }
+# The run record in the save (the primary one, or the file $1): bonus offers and the last offer's time.
+offered() { decrypt "$@" | "$python" -c 'import json, sys; r = json.load(sys.stdin)["modeState"]["runs"][sys.argv[1]]; print(r.get("bonusOffers", 0), r.get("lastBonusTime", 0))' "$event"; }
 
 "$python" -c 'import sys; from eventpage import write_card_offer_points; write_card_offer_points(sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])' \
   "$assets" "$work" "$W" "$H" TakeAll || exit 1
@@ -73,7 +73,26 @@ play() { # run bundle
     -console "later 80 phase Fight" -console "later 1350 menu state"
   grep -E "^(Cards: (take-all|picked)|Reward popup|Menus: top)" "$work/out$1"
 }
-# The take-all's look of run N: the bonus, opening window 24, counted and stamped; or the price, with why.
+# Runs N and N+1 on bundle B as the two parts of one start (split_parts): run N's save, as quitting
+# stores it, is kept in $work/keptN.json and loaded back for run N+1, whose 1400 refreshes end the start.
+"$python" - "$work/taps.json" "$work/taps-end.json" <<'PY' || exit 2
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+scenario["events"].append({"frame": 1400, "do": "terminate"})
+json.dump(scenario, open(sys.argv[2], "w"))
+PY
+parts_scenario "$work/pair.json" "$work/taps.json" "$work/taps-end.json"
+play_pair() { # N bundle
+  run_on_placed_save "$1" -bundle "$work/bundle$2" $screen_args -batchmode -frames 20000 -scenario "$work/pair.json" -console "enter 1" \
+    -console "later 80 phase Fight" -console "later 1350 menu state" -console "later 1352 restart - $work/kept$1.json" \
+    -console "enter 1" -console "later 80 phase Fight" -console "later 1350 menu state"
+  split_parts "$1" "$1" $(($1 + 1))
+  for n in "$1" $(($1 + 1)); do
+    grep -E "^(Cards: (take-all|picked)|Reward popup|Menus: top)" "$work/out$n"
+    check_run_errors "$n"
+  done
+}
+# The take-all's look of run N: the bonus, opening window 24, counted and stamped (in the save $3 where given); or the price, with why.
 bonus_run() {
   expect "$1" "Cards: take-all bonus"
   expect "$1" "Cards: take-all through the bonus popup"
@@ -81,7 +100,7 @@ bonus_run() {
   expect "$1" "Reward popup: the video is ready; the operation is requested (kind 4)"
   expect "$1" "Reward popup: result 0 success false"
   expect "$1" "Cards: the bonus popup closed, nothing more taken"
-  got=$(offered)
+  got=$(offered ${3:+"$3"})
   [ "${got% *}" = "$2" ] && [ "${got#* }" -gt 0 ] || { echo "run $1: the save holds '$got' offers and time, not $2 offered and stamped"; fail=1; }
 }
 price_run() {
@@ -92,9 +111,8 @@ price_run() {
 }
 
 place
-play 1 1
-bonus_run 1 1
-play 2 1
+play_pair 1 1
+bonus_run 1 1 "$work/kept1.json"
 price_run 2 "within the run's cooldown of $cooldown minutes" 1
 # The last offer moved back past the cooldown: the bonus again.
 decrypt > "$work/save2.json"
@@ -107,8 +125,7 @@ bonus_run 3 2
 [ "$cap" -gt 2 ] || { echo "the shipped cap of $cap leaves no third offer"; fail=1; }
 
 place
-play 4 2
-bonus_run 4 1
-play 5 2
+play_pair 4 2
+bonus_run 4 1 "$work/kept4.json"
 price_run 5 "the run's cap of 1 reached" 1
 exit $fail
