@@ -32,6 +32,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
 
@@ -666,18 +667,37 @@ TEST_F(ProgressWalk, CollectingTheTimeAwayMovesFloorByFloorGivesCopiesAndAChestA
     player.levelRecord.HighestFloor = 10;
     player.floorIndex = 0;
 
-    // Nothing to spend: no floor, no grant, and still an emptied budget, the time and the event.
+    const std::shared_ptr<ISaveFiles> keptSaves = ISaveFiles::Current();
+    const auto saves = std::make_shared<CountedSaveFiles>();
+    ISaveFiles::Current() = saves;
+
+    // Nothing to spend: no floor, no grant, and still an emptied budget, the time and the event. The
+    // walk's least reward of 1 is not kept: it made no use and passed no floor.
     player.progressBudget = 0;
     ProgressOps::ClaimOffline(&player, false);
     EXPECT_EQ(player.floorIndex, 0);
     EXPECT_EQ(weapon->BonusCount, 0);
     EXPECT_TRUE(player.rewards.empty());
     EXPECT_EQ(player.lastCollectTime, clock->now);
+    EXPECT_EQ(player.offlineGain.coins, 0);
+    EXPECT_EQ(saves->writes, 1);
 
-    // The walk of FloorsAreWalkedUseByUse: floors 1 to 3 advanced, 1 and 3 passed.
+    // The walk of FloorsAreWalkedUseByUse: floors 1 to 3 advanced, 1 and 3 passed. Its coins and counters
+    // are kept for the main screen, on top of what an earlier walk left unpaid, and saved with the floors.
     player.progressBudget = 100;
     clock->now = 5000;
+    const ProgressResult walk = PlayerRules::ComputeProgressResult(player, 1, 100, false);
+    ASSERT_GT(walk.reward, 1);
+    player.offlineGain.coins = 7;
+    player.offlineGain.uses = 2;
     EXPECT_FALSE(ClaimOfflineProgressOp(std::shared_ptr<Player>(&player, [](Player*) {}), 0).Run()->MoveNext());
+    EXPECT_EQ(player.offlineGain.coins, 7 + walk.reward);
+    EXPECT_EQ(player.offlineGain.uses, 2 + 10);
+    EXPECT_EQ(player.offlineGain.floorsPassed, 2);
+    EXPECT_EQ(player.offlineGain.floorsAdvanced, 3);
+    EXPECT_EQ(player.offlineGain.bonusFloors, 0);
+    EXPECT_EQ(player.offlineGain.extra, walk.extraReward);
+    EXPECT_EQ(saves->writes, 2);
     EXPECT_EQ(player.floorIndex, 3);
     EXPECT_EQ(player.runUseCount, 0);
     EXPECT_EQ(weapon->BonusCount, 6) << "3 copies for each of the 2 floors passed";
@@ -689,13 +709,26 @@ TEST_F(ProgressWalk, CollectingTheTimeAwayMovesFloorByFloorGivesCopiesAndAChestA
     EXPECT_EQ(player.progressBudget, 0);
     EXPECT_EQ(player.lastCollectTime, 5000);
 
+    // Kept counts that a hostile save left near the top stop there rather than wrapping.
+    player.offlineGain.uses = std::numeric_limits<int32_t>::max() - 3;
+    player.offlineGain.coins = PlayerSaveSettings::kLargestOfflineCoins;
+    player.progressBudget = 100;
+    player.floorIndex = 0;
+    ProgressOps::ClaimOffline(&player, false);
+    EXPECT_EQ(player.offlineGain.uses, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(player.offlineGain.coins, PlayerSaveSettings::kLargestOfflineCoins);
+    player.floorIndex = 3;
+    player.offlineGain = OfflineGain{};
+
     // In a mode run the mode state's own budget and time are the ones used.
     player.progressBudget = 40;
     player.modeState.runIdleSeconds = 0;
     ProgressOps::ClaimOffline(&player, true);
     EXPECT_EQ(player.progressBudget, 40);
     EXPECT_EQ(player.modeState.lastIdleCollection, 5000);
-    EXPECT_EQ(advanced, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {10, 3, 2}, {0, 0, 0}}));
+    EXPECT_EQ(advanced, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {10, 3, 2}, {10, 3, 2}, {0, 0, 0}}));
+    EXPECT_EQ(player.offlineGain.coins, 0) << "an empty run budget keeps nothing";
+    ISaveFiles::Current() = keptSaves;
     ServiceRegistry::ClearEvents();
 }
 

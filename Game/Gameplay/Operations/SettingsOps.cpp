@@ -2,6 +2,7 @@
 #include "Game/Gameplay/OverlayBanner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -23,6 +24,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -56,6 +58,33 @@ int64_t LessSeconds(int64_t value, int64_t seconds)
     if (seconds < 0 && value > std::numeric_limits<int64_t>::max() + seconds)
         return std::numeric_limits<int64_t>::max();
     return value - seconds;
+}
+
+int32_t GainCount(int32_t kept, int32_t more)
+{
+    int32_t sum = 0;
+    return __builtin_add_overflow(std::max(kept, 0), std::max(more, 0), &sum) ? std::numeric_limits<int32_t>::max() : sum;
+}
+
+// A walk that passed floors or made uses leaves its coins for the main screen to pay with its
+// ceremony; what an earlier walk left unpaid is added to, not replaced.
+void KeepOfflineGain(OfflineGain& gain, const ProgressResult& r)
+{
+    if (r.floorsPassed <= 0 && r.uses <= 0)
+        return;
+    const double largest = PlayerSaveSettings::kLargestOfflineCoins;
+    const auto add = [largest](double kept, double more) {
+        const double sum = (std::isfinite(kept) && kept > 0 ? kept : 0) + (std::isfinite(more) && more > 0 ? more : 0);
+        return std::min(sum, largest);
+    };
+    gain.coins = add(gain.coins, r.reward);
+    gain.extra = add(gain.extra, r.extraReward);
+    gain.bonusFloors = GainCount(gain.bonusFloors, r.bonusFloors);
+    gain.floorsPassed = GainCount(gain.floorsPassed, r.floorsPassed);
+    gain.floorsAdvanced = GainCount(gain.floorsAdvanced, r.floorsAdvanced);
+    gain.uses = GainCount(gain.uses, r.uses);
+    Log("Offline progress: " + ToText(gain.coins) + " coins kept for the main screen (" + std::to_string(r.floorsPassed) + " floors passed, " +
+        std::to_string(r.uses) + " uses)");
 }
 
 // A running claim wait (the goal's claimable flag) started that much earlier.
@@ -170,6 +199,7 @@ void ProgressOps::ClaimOffline(Player* player, bool inMode)
         }
         p.SetFloorIndex(next, false);
     }
+    KeepOfflineGain(p.offlineGain, r);
     const int64_t now = Deref(GameplaySeams::AppServices().get()).GetUnixTime();
     if (inMode)
     {
@@ -181,6 +211,9 @@ void ProgressOps::ClaimOffline(Player* player, bool inMode)
         p.progressBudget = 0;
         p.lastCollectTime = now;
     }
+    // The gain, the floors it came from and the spent budget in one write: a quit before the main
+    // screen pays it loses nothing, and a restart does not walk the budget again.
+    SaveOps::Save(player);
     Deref(ServiceRegistry::get_Events()).RaiseFloorsAdvanced(player, r.uses, r.floorsAdvanced, r.floorsPassed);
 }
 

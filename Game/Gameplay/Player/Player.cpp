@@ -23,6 +23,12 @@ void StreakRecord::Describe(JsonFields<StreakRecord>& f)
         "floorsGranted", &StreakRecord::floorsGranted)("targetLevel", &StreakRecord::targetLevel)("floorCounter", &StreakRecord::floorCounter);
 }
 
+void OfflineGain::Describe(JsonFields<OfflineGain>& f)
+{
+    f("coins", &OfflineGain::coins)("bonusFloors", &OfflineGain::bonusFloors)("floorsPassed", &OfflineGain::floorsPassed)(
+        "floorsAdvanced", &OfflineGain::floorsAdvanced)("uses", &OfflineGain::uses)("extra", &OfflineGain::extra);
+}
+
 Player::Player() { CreateOwnerLink(); }
 
 void Player::CreateOwnerLink() { ownerLink = std::make_shared<PlayerOwnerLink>(this); }

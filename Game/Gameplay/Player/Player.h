@@ -73,6 +73,21 @@ struct StreakRecord
     static void Describe(JsonFields<StreakRecord>& f);
 };
 
+// What the offline collection gained and the main screen has not paid yet: the coins, the
+// walk's counters its ceremony names, and the extra amount the pending chest took (shown, not paid).
+struct OfflineGain
+{
+    double coins = 0;
+    int32_t bonusFloors = 0;
+    int32_t floorsPassed = 0;
+    int32_t floorsAdvanced = 0;
+    int32_t uses = 0;
+    double extra = 0;
+    // A gain is shown when floors were passed or uses made; a walk of neither pays nothing.
+    bool IsDue() const { return coins > 0 && (floorsPassed > 0 || uses > 0); }
+    static void Describe(JsonFields<OfflineGain>& f);
+};
+
 // A floor number the floor operations set and read.
 struct FloorMark
 {
@@ -317,6 +332,8 @@ public:
     bool get_StartFlag() const { return startFlag; }
     // The Unix time a tutorial step stamped on the record (0: none; older saves: none).
     int64_t stampTime = 0;
+    // Kept by the offline collection until the main screen pays it (older saves: nothing kept).
+    OfflineGain offlineGain;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

@@ -191,7 +191,8 @@ const StoredFields<Player>& PlayerFields()
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(
             "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText)("linkCounts", &P::linkCounts)(
-            "levelMilestonePhase", &P::levelMilestonePhase)("startFlag", &P::startFlag)("floorToggle", &P::floorToggle)("stampTime", &P::stampTime);
+            "levelMilestonePhase", &P::levelMilestonePhase)("startFlag", &P::startFlag)("floorToggle", &P::floorToggle)("stampTime", &P::stampTime)(
+            "offlineGain", &P::offlineGain);
     });
     return fields;
 }

@@ -690,6 +690,31 @@ void RepairGoal(Goal& goal, size_t index)
 }
 
 // A budget of away time counts seconds spent away: none is fewer than 0.
+// The kept offline gain is paid at the main screen as it stands: coins that are no finite amount of at
+// least 0 read 0, beyond the largest whole amount they are cut to it; the counters are not below 0.
+// One warning for each field repaired, naming it.
+void RepairOfflineGain(OfflineGain& gain)
+{
+    const auto amount = [](double& value, double highest, const char* name) {
+        double repaired = value;
+        if (std::isnan(value) || value < 0)
+            repaired = 0;
+        else if (value > highest)
+            repaired = highest;
+        else
+            return;
+        LogWarning(std::string(PlayerSaveLoader::kRepairLead) + "the offline gain's " + name + " was " + RepairNumberText(value) + "; it is now " +
+                   RepairNumberText(repaired));
+        value = repaired;
+    };
+    amount(gain.coins, PlayerSaveSettings::kLargestOfflineCoins, "coins");
+    amount(gain.extra, PlayerSaveSettings::kLargestOfflineCoins, "extra");
+    RepairIndex(gain.bonusFloors, 0, INT32_MAX, "the offline gain's bonusFloors");
+    RepairIndex(gain.floorsPassed, 0, INT32_MAX, "the offline gain's floorsPassed");
+    RepairIndex(gain.floorsAdvanced, 0, INT32_MAX, "the offline gain's floorsAdvanced");
+    RepairIndex(gain.uses, 0, INT32_MAX, "the offline gain's uses");
+}
+
 void RepairBudget(int64_t& seconds, const std::string& what)
 {
     if (seconds >= 0)
@@ -743,6 +768,7 @@ void Player::RepairValues()
         }
     }
     RepairBudget(progressBudget, "the progress budget");
+    RepairOfflineGain(offlineGain);
     RepairBudget(modeState.runIdleSeconds, "the mode run's budget");
     // A save is written at a Unix time; one before 1970 is no time the game wrote.
     RepairBudget(savedTime, "the save time");

@@ -30,6 +30,8 @@ struct PlayerSaveSettings
     // Floor numbers wrap over the floor table, so no table bounds them; this one
     // keeps a number far beyond any played floor from overflowing its next step.
     static constexpr int32_t kLargestFloorIndex = 1000000;
+    // The most coins a kept offline gain may pay: the largest whole number a double holds exactly.
+    static constexpr double kLargestOfflineCoins = 9007199254740992.0;
     static bool& MigrationsEnabled();
     // Passed to the file store's read.
     static bool& Encrypted();

@@ -11,7 +11,8 @@
 // its window opens, the follow-ups by the window as it moves past each and as it
 // closes, so a close or a refused open never loses one. After them, a level the
 // player reaches for the first time that opens an unlockable is announced in
-// window 27 (content 69), once. A notice the game's
+// window 27 (content 69), once. Before all rewards, the coins of the offline progress
+// the start-up kept are paid and shown in window 26. A notice the game's
 // server asked for comes before all of these: window 28 with content 59, its
 // title, text and button from the notice's keys, once the window is free to
 // open; a run driven by console lines is not interrupted by it either.
@@ -37,6 +38,8 @@ class BannerOverlay;
 class Player;
 class Reward;
 struct CeremonyPreset;
+struct OfflineGain;
+class CeremonyInput;
 struct ModeTierRecord;
 class ModeContentEntry;
 struct ModeTierRow;
@@ -73,6 +76,24 @@ public:
     static constexpr int32_t kLevelUpWindow = 27;
     static constexpr const char* kLevelUpTitleKey = "mainscreen.levelup.title";
     static constexpr const char* kLevelUpTextKey = "mainscreen.levelup.text";
+
+    // The offline gain the start-up's collection kept (Player::offlineGain), paid before every other
+    // reward: the coins added, the gain cleared and the record saved in one step, then window 26 shows
+    // it with the preset of the walk's first positive counter (bonus floors, floors passed, floors
+    // advanced, uses) and a description naming the counters. True when it paid.
+    static constexpr const char* kOfflineSource = "Offline";
+    static constexpr const char* kOfflineSubtitleKey = "mainscreen.offline.text";
+    static constexpr const char* kBonusPlaceholder = "$bonus$";
+    static constexpr const char* kPassedPlaceholder = "$passed$";
+    static constexpr const char* kExtraPlaceholder = "$extra$";
+    static constexpr const char* kAdvancedPlaceholder = "$advanced$";
+    static constexpr const char* kUsesPlaceholder = "$uses$";
+    // Variant 1 to 4; its title key is "mainscreen.offline.N.title", its description "mainscreen.offline.N.description".
+    static const CeremonyPreset& OfflinePreset(int32_t variant);
+    static int32_t OfflineVariant(const OfflineGain& gain);
+    // The window's parameters for the gain: the variant's texts, the counters in the description, the coins shown.
+    static OrvanEngine::Ref<CeremonyInput> BuildOfflineCeremony(const OfflineGain& gain, double coins);
+    bool PayOfflineGainIfDue(Player& player);
 
     bool OffersEntry = true;
 

@@ -1,10 +1,11 @@
-// The main screen's reward chain: the rewards of the player's queue that no
-// badge claims (the listed chest types, gifts among them, are the badge
-// board's), each granted before or by the ceremony that shows it: the
-// follow-ups, a reward of no type (outside a mode run), a gem delivery; then a
+// The main screen's reward chain: first the coins the offline progress kept,
+// then the rewards of the player's queue that no badge claims (the listed chest
+// types, gifts among them, are the badge board's), each granted before or by
+// the ceremony that shows it: the follow-ups, a reward of no type (outside a mode run), a gem delivery; then a
 // level reached for the first time that opens an unlockable; then a mode tier
 // reached since the last one announced.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,10 +26,12 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Config/BossHuntTables.h"
 #include "Game/Events/GameEvents.h"
@@ -103,8 +106,79 @@ bool MainScreenController::ShowRewardCeremony(Player& player, const std::shared_
     return OpenCeremony(box, "a reward of type " + std::to_string(reward->type) + " is granted and shown");
 }
 
+const CeremonyPreset& MainScreenController::OfflinePreset(int32_t variant)
+{
+    static const std::vector<CeremonyPreset> s_Presets = [] {
+        std::vector<CeremonyPreset> presets(4);
+        for (int32_t n = 1; n <= 4; ++n)
+        {
+            CeremonyPreset& preset = presets[static_cast<size_t>(n - 1)];
+            preset.TitleKey = "mainscreen.offline." + std::to_string(n) + ".title";
+            preset.TextKey = kOfflineSubtitleKey;
+            preset.ExtraKey = "mainscreen.offline." + std::to_string(n) + ".description";
+            // Coins need no chest to open.
+            preset.Flag = true;
+            preset.ButtonKey = std::string(CeremonyPresets::kButtonA);
+        }
+        return presets;
+    }();
+    return s_Presets[static_cast<size_t>(std::clamp(variant, 1, 4) - 1)];
+}
+
+int32_t MainScreenController::OfflineVariant(const OfflineGain& gain)
+{
+    if (gain.bonusFloors > 0)
+        return 1;
+    if (gain.floorsPassed > 0)
+        return 2;
+    return gain.floorsAdvanced > 0 ? 3 : 4;
+}
+
+OrvanEngine::Ref<CeremonyInput> MainScreenController::BuildOfflineCeremony(const OfflineGain& gain, double coins)
+{
+    const CeremonyPreset& preset = OfflinePreset(OfflineVariant(gain));
+    OrvanEngine::Ref<CeremonyInput> box = CeremonyBox(preset);
+    std::string text = LocalizedText::Get(preset.ExtraKey ? *preset.ExtraKey : std::string());
+    // A positive counter stands out; none is left as its placeholder.
+    const auto fill = [&text](const char* placeholder, int64_t value) {
+        text = value > 0 ? MenuHelper::ReplaceColoredInt(text, placeholder, value) : MenuHelper::ReplaceInt(text, placeholder, value);
+    };
+    fill(kBonusPlaceholder, gain.bonusFloors);
+    fill(kPassedPlaceholder, gain.floorsPassed);
+    fill(kExtraPlaceholder, static_cast<int64_t>(std::floor(std::clamp(gain.extra, 0.0, PlayerSaveSettings::kLargestOfflineCoins))));
+    fill(kAdvancedPlaceholder, gain.floorsAdvanced);
+    fill(kUsesPlaceholder, gain.uses);
+    box->value.Description = text;
+    // The window only shows the coins: they are paid before it opens.
+    auto reward = std::make_shared<Reward>();
+    reward->AddAmount(CurrencyKind::Coins, coins);
+    box->value.SingleReward = reward;
+    box->value.SkipChest = preset.Flag;
+    return box;
+}
+
+bool MainScreenController::PayOfflineGainIfDue(Player& player)
+{
+    const OfflineGain gain = player.offlineGain;
+    if (!gain.IsDue())
+        return false;
+    const double coins = std::floor(std::min(gain.coins, PlayerSaveSettings::kLargestOfflineCoins));
+    // Paid and cleared in one write: a second check, or a start after it, finds nothing to pay.
+    player.offlineGain = OfflineGain{};
+    CurrencyOps::Add(&player, CurrencyKind::Coins, 0, kOfflineSource, CurrencyContext{}, coins);
+    SaveOps::Save(&player);
+    const int32_t variant = OfflineVariant(gain);
+    OrvanEngine::Ref<CeremonyInput> box = BuildOfflineCeremony(gain, coins);
+    OpenCeremony(box, "the offline progress pays " + std::to_string(static_cast<int64_t>(coins)) + " coins (variant " + std::to_string(variant) + ": " + std::to_string(gain.bonusFloors) +
+                          " bonus floors, " + std::to_string(gain.floorsPassed) + " passed, " + std::to_string(gain.floorsAdvanced) + " advanced, " +
+                          std::to_string(gain.uses) + " uses)");
+    return true;
+}
+
 bool MainScreenController::TryShowPendingRewards(Player& player)
 {
+    if (PayOfflineGainIfDue(player))
+        return true;
     const auto newestOfType = [&](int32_t type) -> std::shared_ptr<Reward> {
         for (auto it = player.rewards.rbegin(); it != player.rewards.rend(); ++it)
             if (*it && (*it)->type == type)

@@ -1,4 +1,4 @@
-// The main screen's reward chain: every follow-up reward together, then a reward
+// The main screen's reward chain: the offline progress's kept coins first; every follow-up reward together, then a reward
 // of no type (not during a mode run), then a gem delivery, one a check; what the badge board claims (the pending reward, the
 // listed chests) is left alone; a delivery is the player's before its window
 // opens, and follow-ups the window could not take stay queued for a later check.
@@ -7,16 +7,28 @@
 // while it may not.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/DebugHelpers.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Config/PresentationSeams.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Tests/CountedSaveFiles.h"
+#include "Game/Tests/SavedTextTable.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -46,6 +58,25 @@ namespace Game::test
 {
 namespace
 {
+// Every write succeeds; the last text written is kept, to be loaded again.
+class KeptSaveFiles final : public ISaveFiles
+{
+public:
+    std::string text;
+    bool Write(const std::string& written, const std::string&, bool) override
+    {
+        text = written;
+        return true;
+    }
+    bool Exists(const std::string&) override { return true; }
+    bool Flush(const std::string&) override { return true; }
+    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
+    bool Replace(const std::string&, const std::string&) override { return true; }
+    bool Delete(const std::string&) override { return true; }
+    bool FlushFolder() override { return true; }
+    void DeleteStaleTemporaries() override {}
+};
+
 struct MainScreenRewardWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
@@ -663,6 +694,151 @@ TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoThe
     EXPECT_EQ(screen->get_Unlocks().get_Names(), (std::vector<std::string>{"Gale", "Frost"}));
     UnlockableDefinitions::Clear();
     App::ServiceRegistry::Events() = nullptr;
+}
+// The coins the start-up's offline collection kept are paid before every other reward: added, cleared
+// and saved in one write, then shown in window 26 with the preset of the walk's first positive counter
+// (bonus floors, floors passed, floors advanced, uses), each positive counter highlighted in its text.
+// A gain of no coins, or of neither floors passed nor uses, pays nothing; a second check pays nothing.
+TEST_F(MainScreenRewardWorld, TheOfflineGainIsPaidOnceFirstWithThePresetOfItsFirstPositiveCounter)
+{
+    SavedTextTable savedTexts;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    for (int32_t n = 1; n <= 4; ++n)
+    {
+        texts->Add(MainScreenController::OfflinePreset(n).TitleKey, "Away " + std::to_string(n));
+        texts->Add(*MainScreenController::OfflinePreset(n).ExtraKey, "b=$bonus$ p=$passed$ e=$extra$ a=$advanced$ u=$uses$");
+    }
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    Player& player = *model->player;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    const auto hi = [](int32_t n) { return MenuHelper::Colorize(std::to_string(n)); };
+    struct Case
+    {
+        const char* name;
+        OfflineGain gain;  // coins, bonus floors, passed, advanced, uses, extra
+        double paid;       // 0: nothing paid, the gain kept
+        int32_t variant;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"bonus floors first", {40, 1, 2, 3, 12, 25.9}, 40, 1, "b=" + hi(1) + " p=" + hi(2) + " e=" + hi(25) + " a=" + hi(3) + " u=" + hi(12)},
+        {"floors passed", {40, 0, 2, 3, 12, 0}, 40, 2, "b=0 p=" + hi(2) + " e=0 a=" + hi(3) + " u=" + hi(12)},
+        {"floors advanced, whole coins only", {17.8, 0, 0, 3, 12, 0}, 17, 3, "b=0 p=0 e=0 a=" + hi(3) + " u=" + hi(12)},
+        {"uses alone", {5, 0, 0, 0, 4, 0}, 5, 4, "b=0 p=0 e=0 a=0 u=" + hi(4)},
+        {"floors advanced without a use or a pass", {40, 0, 0, 3, 0, 0}, 0, 0, ""},
+        {"no coins", {0, 0, 2, 2, 8, 0}, 0, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        player.SetCurrency(CurrencyKind::Coins, 100);
+        player.offlineGain = c.gain;
+        const int32_t writes = saves->writes;
+        {
+            ScriptLogCapture log;
+            EXPECT_EQ(screen->TryShowPendingRewards(player), c.paid > 0);
+            EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 100 + c.paid);
+            EXPECT_EQ(saves->writes, writes + (c.paid > 0 ? 1 : 0)) << "paid and cleared in one write";
+            EXPECT_EQ(player.offlineGain.coins, c.paid > 0 ? 0 : c.gain.coins);
+            const std::string line = "the offline progress pays " + std::to_string(static_cast<int64_t>(c.paid)) + " coins (variant " +
+                                     std::to_string(c.variant) + ":";
+            EXPECT_EQ(MessagesWith(log, line).size(), c.paid > 0 ? 1u : 0u);
+            EXPECT_EQ(MessagesWith(log, "window 26 did not open").size(), c.paid > 0 ? 1u : 0u);
+        }
+        // Nothing is paid at the next check.
+        EXPECT_FALSE(screen->TryShowPendingRewards(player));
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 100 + c.paid);
+        if (c.paid == 0)
+            continue;
+        const OrvanEngine::Ref<CeremonyInput> box = MainScreenController::BuildOfflineCeremony(c.gain, c.paid);
+        EXPECT_EQ(box->value.CeremonyEntry, &MainScreenController::OfflinePreset(c.variant));
+        EXPECT_EQ(box->value.Title, "AWAY " + std::to_string(c.variant));
+        EXPECT_EQ(box->value.Description, c.description);
+        ASSERT_TRUE(box->value.SingleReward);
+        EXPECT_EQ(box->value.SingleReward->kind1Shares, std::vector<double>{c.paid}) << "the coins are shown, not queued";
+        EXPECT_TRUE(box->value.SkipChest);
+        EXPECT_TRUE(player.rewards.empty());
+    }
+    // Before the other rewards: the delivery waits for the next check.
+    player.offlineGain = {30, 0, 1, 1, 6, 0};
+    Queue(MainScreenController::kGemDeliveryType, 40);
+    {
+        ScriptLogCapture log;
+        EXPECT_TRUE(screen->TryShowPendingRewards(player));
+        EXPECT_EQ(MessagesWith(log, "the offline progress pays 30 coins").size(), 1u);
+        EXPECT_EQ(Types(), "28 ");
+    }
+    EXPECT_TRUE(screen->TryShowPendingRewards(player));
+    EXPECT_EQ(Types(), "");
+    EXPECT_EQ(player.GetCurrency(CurrencyKind::Gems), 40);
+}
+
+// The gain is the save's: a reload of the save a collection wrote pays it once, a reload of the save the
+// payment wrote pays nothing. A hostile saved gain is bounded on load, one warning naming the field:
+// below 0 or NaN reads 0 and pays nothing, infinity or an amount beyond the largest whole one pays that.
+TEST_F(MainScreenRewardWorld, AKeptOfflineGainIsPaidOnceAcrossReloadsAndAHostileSavedAmountIsBounded)
+{
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero","Kind":"Hero","Category":"Hero","Index":1})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
+    ServiceRegistry::SetObject(GameService::Products, std::make_shared<Products>(TextTable::FromText("p1\n10\n\n0\n", "products")));
+    const auto kept = std::make_shared<KeptSaveFiles>();
+    ISaveFiles::Current() = kept;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    const auto reload = [](const std::string& text) {
+        PlayerParseStatus status = PlayerParseStatus::NotSet;
+        PlayerRef loaded = PlayerSaveLoader::Parse(text, status);
+        // As the start-up's load does.
+        if (loaded)
+            loaded->InitializeAfterLoad();
+        return loaded;
+    };
+    Player& player = *model->player;
+    player.characters[0]->PrototypeName = "hero_knight";
+    player.version = Player::kCurrentVersion;
+    player.offlineGain = {30, 0, 1, 1, 6, 0};
+    SaveOps::Save(&player);
+    const PlayerRef collected = reload(kept->text);
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(collected->offlineGain.coins, 30);
+    EXPECT_EQ(collected->offlineGain.uses, 6);
+    EXPECT_TRUE(screen->TryShowPendingRewards(*collected));
+    EXPECT_EQ(collected->GetCurrency(CurrencyKind::Coins), 30);
+    const PlayerRef paid = reload(kept->text);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->GetCurrency(CurrencyKind::Coins), 30);
+    EXPECT_FALSE(screen->TryShowPendingRewards(*paid)) << "the payment's save holds no gain";
+    EXPECT_EQ(paid->GetCurrency(CurrencyKind::Coins), 30);
+
+    const std::string lead = std::string(PlayerSaveLoader::kRepairLead) + "the offline gain's ";
+    struct Hostile
+    {
+        const char* gain;
+        const char* warning;
+        double coins;  // after the load, and paid
+    };
+    const Hostile cases[] = {
+        {R"({"coins":-5,"uses":3})", "coins was -5; it is now 0", 0},
+        {R"({"coins":NaN,"uses":3})", "coins was NaN; it is now 0", 0},
+        {R"({"coins":Infinity,"uses":3})", "coins was Infinity; it is now ", PlayerSaveSettings::kLargestOfflineCoins},
+        {R"({"coins":1e300,"uses":3})", "coins was 1E+300; it is now ", PlayerSaveSettings::kLargestOfflineCoins},
+        {R"({"coins":12,"uses":-4,"floorsPassed":2})", "uses was -4; it is now 0", 12},
+        {R"({"coins":12,"floorsPassed":2,"extra":-Infinity})", "extra was -Infinity; it is now 0", 12},
+    };
+    for (const Hostile& c : cases)
+    {
+        SCOPED_TRACE(c.gain);
+        ScriptLogCapture log;
+        const PlayerRef loaded = reload(std::string(R"({"version":9,"characters":[{"prototype":"hero_knight"}],"offlineGain":)") + c.gain + "}");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(MessagesWith(log, lead + c.warning).size(), 1u) << ::testing::PrintToString(log.Messages());
+        EXPECT_EQ(MessagesWith(log, lead).size(), 1u) << "one warning, naming the field";
+        EXPECT_EQ(loaded->offlineGain.coins, c.coins);
+        EXPECT_EQ(screen->TryShowPendingRewards(*loaded), c.coins > 0);
+        EXPECT_EQ(loaded->GetCurrency(CurrencyKind::Coins), c.coins);
+        EXPECT_TRUE(std::isfinite(loaded->GetCurrency(CurrencyKind::Coins)));
+    }
 }
 TEST_F(MainScreenRewardWorld, AServerNoticeIsAskedForOnceItsWindowMayOpenAndKeptWhileItMayNot)
 {
