@@ -5,6 +5,7 @@
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Content/Competitions.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionContent.h"
@@ -169,20 +170,27 @@ GrantItemCommand::GrantItemCommand(const Payload& payload)
 
 void GrantItemCommand::Execute()
 {
-    if (!Id || RewardBuilder::FindDefinition(*Id) == nullptr)
+    std::string lower = Id ? *Id : std::string();
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    // The item line is paid as points of the card of that key, so only a companion's card may be named;
+    // any other key (a content definition's id among them) would become a card of nothing.
+    // The cards' keys are lower case; the capitalised id is tried first.
+    std::string key;
+    if (Id && CompetitionItems::IsKnown(*Id))
+        key = *Id;
+    else if (CompetitionItems::IsKnown(lower))
+        key = lower;
+    if (key.empty())
     {
-        // An empty reward would be granted and shown for nothing.
         LogWarning(std::string(kUnknownItem) + (Id ? *Id : std::string("(none)")) + "; nothing is granted");
         return;
     }
     auto reward = std::make_shared<Reward>();
     reward->type = 9;
     reward->itemIds.push_back(kTag);
-    reward->itemLines.push_back(std::make_shared<ItemAmount>(*Id, Amount));
-    std::string lower = *Id;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    reward->itemLines.push_back(std::make_shared<ItemAmount>(key, Amount));
     reward->displayText = kIconPrefix + lower;
     RewardPresenter::ShowRewards({reward}, true);
 }

@@ -665,6 +665,63 @@ TEST_F(OnlineContentWorld, CommandsDoTheirKindsAndARefusedOneLeavesTheRest)
     dispatcher.OnDisable();
 }
 
+// The grant's item line becomes points of the card of its key: only a companion's card may be named.
+TEST_F(OnlineContentWorld, AGrantedItemIsACompanionsCardAndAnyOtherKeyIsRefused)
+{
+    App::Commands::CommandDispatcher dispatcher;
+    dispatcher.RegisterCommands();
+    dispatcher.OnEnable();
+    struct KnownScope
+    {
+        std::function<bool(const std::string&)> kept = CompetitionItems::Known();
+        KnownScope() { CompetitionItems::Known() = [](const std::string& key) { return key == "wolf"; }; }
+        ~KnownScope() { CompetitionItems::Known() = kept; }
+    } known;
+    Player& player = *model->player;
+    struct Row
+    {
+        const char* payload;
+        const char* card; // nullptr: refused
+        int32_t points;
+    };
+    const Row rows[] = {
+        {R"({"item":"wolf","amount":"3"})", "wolf", 3},
+        {R"({"item":"Wolf","amount":"2"})", "wolf", 2},
+        {R"({"item":"pet.2","amount":"3"})", nullptr, 0}, // a content definition, no card
+        {R"({"item":"chest.gold","amount":"1"})", nullptr, 0},
+        {R"({"item":"rat","amount":"3"})", nullptr, 0},
+        {R"({"amount":"3"})", nullptr, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.payload);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        const size_t queued = player.rewards.size();
+        App::ServerCommand c;
+        c.kind = 8;
+        c.payload = JsonRead<JsonValue>(row.payload);
+        App::ServiceRegistry::Events()->CommandsReceived.Raise(c);
+        if (row.card == nullptr)
+        {
+            EXPECT_EQ(player.rewards.size(), queued);
+            EXPECT_EQ(OnlineLogLineCount(log, App::Commands::GrantItemCommand::kUnknownItem), 1);
+            continue;
+        }
+        EXPECT_EQ(player.rewards.size(), queued + 1);
+        if (player.rewards.size() != queued + 1 || player.rewards.back()->itemLines.size() != 1u)
+        {
+            ADD_FAILURE() << "no reward of one item line";
+            continue;
+        }
+        const Reward& granted = *player.rewards.back();
+        EXPECT_EQ(granted.itemLines[0]->id, row.card);
+        EXPECT_EQ(granted.itemLines[0]->count, row.points);
+        EXPECT_EQ(granted.displayText, std::optional<std::string>(std::string("item_") + row.card));
+        EXPECT_EQ(OnlineLogLineCount(log, App::Commands::GrantItemCommand::kUnknownItem), 0);
+    }
+    dispatcher.OnDisable();
+}
+
 TEST_F(OnlineContentWorld, TheFeedDownloadsInPriorityOrderStoresStatesAndRetriesALocalizedPictureOnce)
 {
     App::OnlineContent::Feed() = std::make_shared<App::PromotionFeed>();
