@@ -671,53 +671,49 @@ TEST_F(OnlineContentWorld, AGrantedItemIsACompanionsCardAndAnyOtherKeyIsRefused)
     App::Commands::CommandDispatcher dispatcher;
     dispatcher.RegisterCommands();
     dispatcher.OnEnable();
-    struct KnownScope
+    // Companions known to the test: only the wolf; grants are noted, not paid.
+    std::vector<std::string> granted;
+    struct Scope
     {
-        std::function<bool(const std::string&)> kept = CompetitionItems::Known();
-        KnownScope() { CompetitionItems::Known() = [](const std::string& key) { return key == "wolf"; }; }
-        ~KnownScope() { CompetitionItems::Known() = kept; }
-    } known;
-    Player& player = *model->player;
+        std::function<bool(const std::string&)> known = CompetitionItems::Known();
+        std::function<void(Player&, Reward&)> granter = App::RewardPresenter::Granter();
+        ~Scope()
+        {
+            CompetitionItems::Known() = known;
+            App::RewardPresenter::Granter() = granter;
+        }
+    } scope;
+    CompetitionItems::Known() = [](const std::string& key) { return key == "wolf"; };
+    App::RewardPresenter::Granter() = [&granted](Player&, Reward& r) {
+        std::string out = r.displayText.value_or("-");
+        for (const ItemAmountRef& line : r.itemLines)
+            out += " " + line->id + " " + std::to_string(line->count);
+        granted.push_back(out);
+    };
     struct Row
     {
         const char* payload;
-        const char* card; // nullptr: refused
-        int32_t points;
+        const char* granted; // nullptr: refused
     };
     const Row rows[] = {
-        {R"({"item":"wolf","amount":"3"})", "wolf", 3},
-        {R"({"item":"Wolf","amount":"2"})", "wolf", 2},
-        {R"({"item":"pet.2","amount":"3"})", nullptr, 0}, // a content definition, no card
-        {R"({"item":"chest.gold","amount":"1"})", nullptr, 0},
-        {R"({"item":"rat","amount":"3"})", nullptr, 0},
-        {R"({"amount":"3"})", nullptr, 0},
+        {R"({"item":"wolf","amount":"3"})", "item_wolf wolf 3"},
+        {R"({"item":"Wolf","amount":"2"})", "item_wolf wolf 2"},
+        {R"({"item":"pet.2","amount":"3"})", nullptr}, // a content definition, no card
+        {R"({"item":"chest.gold","amount":"1"})", nullptr},
+        {R"({"item":"rat","amount":"3"})", nullptr},
+        {R"({"amount":"3"})", nullptr},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.payload);
         OrvanEngine::scripttest::ScriptLogCapture log;
-        const size_t queued = player.rewards.size();
+        granted.clear();
         App::ServerCommand c;
         c.kind = 8;
         c.payload = JsonRead<JsonValue>(row.payload);
         App::ServiceRegistry::Events()->CommandsReceived.Raise(c);
-        if (row.card == nullptr)
-        {
-            EXPECT_EQ(player.rewards.size(), queued);
-            EXPECT_EQ(OnlineLogLineCount(log, App::Commands::GrantItemCommand::kUnknownItem), 1);
-            continue;
-        }
-        EXPECT_EQ(player.rewards.size(), queued + 1);
-        if (player.rewards.size() != queued + 1 || player.rewards.back()->itemLines.size() != 1u)
-        {
-            ADD_FAILURE() << "no reward of one item line";
-            continue;
-        }
-        const Reward& granted = *player.rewards.back();
-        EXPECT_EQ(granted.itemLines[0]->id, row.card);
-        EXPECT_EQ(granted.itemLines[0]->count, row.points);
-        EXPECT_EQ(granted.displayText, std::optional<std::string>(std::string("item_") + row.card));
-        EXPECT_EQ(OnlineLogLineCount(log, App::Commands::GrantItemCommand::kUnknownItem), 0);
+        EXPECT_EQ(granted, row.granted ? std::vector<std::string>{row.granted} : std::vector<std::string>{});
+        EXPECT_EQ(OnlineLogLineCount(log, App::Commands::GrantItemCommand::kUnknownItem), row.granted ? 0 : 1);
     }
     dispatcher.OnDisable();
 }
