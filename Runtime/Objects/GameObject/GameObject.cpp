@@ -459,11 +459,14 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
 {
     // By index, re-reading the length: handlers may add or remove components, or
     // destroy this game object (then the walk stops).
+    // Looked up again only once some object has been destroyed meanwhile.
     const InstanceID self = GetInstanceID();
+    const uint64_t destructions = GetObjectDestructionCount();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         ComponentPair p = m_Component[i];
-        if (p.component && SendMessageToComponent(p.classID, *p.component, message, data) && FindObjectByInstanceID(self) != this)
+        if (p.component && SendMessageToComponent(p.classID, *p.component, message, data) && GetObjectDestructionCount() != destructions &&
+            FindObjectByInstanceID(self) != this)
             return;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Containers/InlineArray.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Objects/BaseObject.h"
 
 namespace
 {
@@ -498,10 +499,13 @@ void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits)
         tree.pending[d] = 0;
         d = tree.next[d];
     }
+    // Every collected node was alive when it was collected: while no object has been destroyed since,
+    // none needs looking up again (a lookup a node cost a frame's map scroll a third of its time).
+    const uint64_t destructions = GetObjectDestructionCount();
     for (uint32_t i = 0; i < count; ++i)
     {
         const ChangeEntry& e = buffer.entries[i];
-        if (e.instanceID != 0 && gTransformNodeAlive && !gTransformNodeAlive(e.node, e.instanceID))
+        if (e.instanceID != 0 && gTransformNodeAlive && GetObjectDestructionCount() != destructions && !gTransformNodeAlive(e.node, e.instanceID))
             continue;
         e.node->NodeTransformChanged(e.bits);
     }
