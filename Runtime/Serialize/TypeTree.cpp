@@ -20,9 +20,17 @@ TypeTreeNode MakeNode(uint8_t depth)
     n.metaFlags = 0;
     return n;
 }
+
+uint32_t OwnStringHash(const char* s, size_t len)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < len; ++i)
+        h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+    return h;
+}
 } // namespace
 
-TypeTree::TypeTree(MemoryLabel label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
+TypeTree::TypeTree(MemoryLabel label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label), m_StringSlots(label)
 {
     Clear();
 }
@@ -32,6 +40,9 @@ void TypeTree::Clear()
     m_Nodes.clear();
     m_StringBuffer.clear();
     m_ByteOffsets.clear();
+    m_StringSlots.clear();
+    m_IndexedSize = 0;
+    m_IndexedCount = 0;
     m_Nodes.push_back(MakeNode(0));
 }
 
@@ -45,22 +56,104 @@ const char* TypeTree::GetName(uint32_t offset) const
     return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset : "";
 }
 
+size_t TypeTree::FindStringSlot(const char* s, size_t len, uint32_t hash) const
+{
+    const size_t mask = m_StringSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const uint32_t slot = m_StringSlots[i];
+        if (slot == 0)
+            return i;
+        const char* existing = m_StringBuffer.data() + (slot - 1);
+        const size_t room = m_StringBuffer.size() - (slot - 1);
+        if (strnlen(existing, room) == len && std::memcmp(existing, s, len) == 0)
+            return i;
+    }
+}
+
+void TypeTree::IndexString(uint32_t offset, size_t len)
+{
+    if ((m_IndexedCount + 1) * 2 > m_StringSlots.size())
+    {
+        // Grown and filled again from the buffer, first occurrences first.
+        const size_t slots = m_StringSlots.empty() ? 64 : m_StringSlots.size() * 2;
+        const size_t indexed = m_IndexedSize;
+        m_StringSlots.clear();
+        m_StringSlots.resize(slots, 0u);
+        m_IndexedSize = 0;
+        m_IndexedCount = 0;
+        for (size_t pos = 0; pos < indexed;)
+        {
+            const size_t l = strnlen(m_StringBuffer.data() + pos, m_StringBuffer.size() - pos);
+            const size_t i = FindStringSlot(m_StringBuffer.data() + pos, l, OwnStringHash(m_StringBuffer.data() + pos, l));
+            if (m_StringSlots[i] == 0)
+            {
+                m_StringSlots[i] = static_cast<uint32_t>(pos) + 1;
+                ++m_IndexedCount;
+            }
+            pos += l + 1;
+        }
+        m_IndexedSize = indexed;
+    }
+    const char* s = m_StringBuffer.data() + offset;
+    const size_t i = FindStringSlot(s, len, OwnStringHash(s, len));
+    if (m_StringSlots[i] == 0)
+    {
+        m_StringSlots[i] = offset + 1;
+        ++m_IndexedCount;
+    }
+}
+
+void TypeTree::CatchUpStringIndex()
+{
+    // The buffer was cut or replaced through StringBuffer(): index it again from the start.
+    if (m_IndexedSize > m_StringBuffer.size())
+    {
+        m_StringSlots.clear();
+        m_IndexedSize = 0;
+        m_IndexedCount = 0;
+    }
+    while (m_IndexedSize < m_StringBuffer.size())
+    {
+        const size_t pos = m_IndexedSize;
+        const size_t len = strnlen(m_StringBuffer.data() + pos, m_StringBuffer.size() - pos);
+        IndexString(static_cast<uint32_t>(pos), len);
+        m_IndexedSize = pos + len + 1;
+    }
+}
+
 uint32_t TypeTree::InternString(const char* s)
 {
     if (const char* common = FindCommonTypeTreeString(s))
         return static_cast<uint32_t>(common - kCommonTypeTreeStrings) | kCommonStringReferenceBit;
     const size_t len = std::strlen(s);
-    size_t pos = 0;
-    while (pos < m_StringBuffer.size())
+    // A buffer given from outside may end inside a name; the plain scan keeps its reading of that.
+    if (!m_StringBuffer.empty() && m_StringBuffer.back() != '\0')
     {
-        const char* existing = m_StringBuffer.data() + pos;
-        const size_t existingLen = strnlen(existing, m_StringBuffer.size() - pos);
-        if (existingLen == len && std::memcmp(existing, s, len) == 0)
-            return static_cast<uint32_t>(pos);
-        pos += existingLen + 1;
+        for (size_t pos = 0; pos < m_StringBuffer.size();)
+        {
+            const char* existing = m_StringBuffer.data() + pos;
+            const size_t existingLen = strnlen(existing, m_StringBuffer.size() - pos);
+            if (existingLen == len && std::memcmp(existing, s, len) == 0)
+                return static_cast<uint32_t>(pos);
+            pos += existingLen + 1;
+        }
+        const uint32_t offset = static_cast<uint32_t>(m_StringBuffer.size());
+        m_StringBuffer.insert(m_StringBuffer.end(), s, s + len + 1);
+        m_StringSlots.clear();
+        m_IndexedSize = 0;
+        m_IndexedCount = 0;
+        return offset;
     }
+    // The first string of the buffer equal to s, as a scan from the start would find it.
+    CatchUpStringIndex();
+    if (!m_StringSlots.empty())
+        if (const uint32_t slot = m_StringSlots[FindStringSlot(s, len, OwnStringHash(s, len))])
+            return slot - 1;
     const uint32_t offset = static_cast<uint32_t>(m_StringBuffer.size());
     m_StringBuffer.insert(m_StringBuffer.end(), s, s + len + 1);
+    IndexString(offset, len);
+    m_IndexedSize = m_StringBuffer.size();
     return offset;
 }
 

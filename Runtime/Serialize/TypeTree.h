@@ -57,9 +57,20 @@ public:
     TypeTreeIterator Root() const;
 
 private:
+    // Where the own string at `offset` would sit in m_StringSlots (open addressing).
+    size_t FindStringSlot(const char* s, size_t len, uint32_t hash) const;
+    void IndexString(uint32_t offset, size_t len);
+    void CatchUpStringIndex();
+
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<uint32_t> m_ByteOffsets;
+    // A hash index of the buffer's strings (offset + 1 per used slot), so interning is not a scan of
+    // every name before it: a big class's tree has hundreds. It covers the buffer up to m_IndexedSize;
+    // bytes appended through StringBuffer() are indexed at the next intern.
+    dynamic_array<uint32_t> m_StringSlots;
+    size_t m_IndexedSize = 0;
+    size_t m_IndexedCount = 0;
 };
 
 class TypeTreeIterator

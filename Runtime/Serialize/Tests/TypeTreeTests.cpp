@@ -248,3 +248,51 @@ TEST(TypeTree, IteratorWalksChildrenSiblingsAndFathers)
     EXPECT_FALSE(TypeTreeEquals(tree, same));
     DestroyObject(behaviour);
 }
+
+namespace
+{
+// The offset a scan of the buffer from its start finds for `s` (its first whole name), or the end.
+uint32_t ScannedOffset(const TypeTree& tree, const char* s)
+{
+    const dynamic_array<char>& b = tree.GetStringBuffer();
+    for (size_t pos = 0; pos < b.size();)
+    {
+        const size_t len = strnlen(b.data() + pos, b.size() - pos);
+        if (len == std::strlen(s) && std::memcmp(b.data() + pos, s, len) == 0)
+            return static_cast<uint32_t>(pos);
+        pos += len + 1;
+    }
+    return static_cast<uint32_t>(b.size());
+}
+} // namespace
+
+// Interning goes through a hash index: it must answer what the scan of the buffer answers, for
+// hundreds of names (past the index's growth), repeats, an empty name and bytes set from outside.
+TEST(TypeTree, InternsEachOwnNameOnceAtItsFirstOffset)
+{
+    TypeTree tree;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 300; ++i)
+        {
+            const std::string name = "field_" + std::to_string(i * 7 % 300);
+            const uint32_t expected = ScannedOffset(tree, name.c_str());
+            EXPECT_EQ(tree.InternString(name.c_str()), expected) << name << " round " << round;
+        }
+    // "field_" and 1 to 3 digits and the terminator, each name once.
+    EXPECT_EQ(tree.GetStringBuffer().size(), 10u * 8 + 90u * 9 + 200u * 10);
+    const uint32_t empty = tree.InternString("");
+    EXPECT_EQ(tree.InternString(""), empty);
+
+    // A stored tree's strings set through StringBuffer(): later interns see them, first occurrence first.
+    TypeTree stored;
+    const char bytes[] = "alpha\0beta\0alpha\0";
+    stored.StringBuffer().assign(bytes, bytes + sizeof(bytes) - 1);
+    EXPECT_EQ(stored.InternString("alpha"), 0u);
+    EXPECT_EQ(stored.InternString("beta"), 6u);
+    EXPECT_EQ(stored.InternString("gamma"), 17u);
+    stored.StringBuffer().resize(6);
+    EXPECT_EQ(stored.InternString("beta"), 6u);
+    EXPECT_EQ(stored.InternString("alpha"), 0u);
+    stored.Clear();
+    EXPECT_EQ(stored.InternString("beta"), 0u);
+}
