@@ -15,6 +15,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
+#include "Runtime/Core/Utilities/LocalServices.h"
 #include "Runtime/Graphics/Image/ImageCodecs.h"
 #include "Runtime/Objects/NativeMessages/NativeMessages.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -90,7 +91,7 @@ namespace
     const char kUsage[] =
         "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-paced] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
         "                    [-first-scene PATH] [-scene-list FILE] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
-        "                    [-social-fixture FILE]\n"
+        "                    [-social-fixture FILE] [-local-services ADDRESS:PORT]\n"
         "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -first-scene PATH  start at this scene of the bundle's list (its path as built, Assets/Scenes/NAME.scene)\n"
@@ -116,6 +117,9 @@ namespace
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
         "  -audio-out FILE    write the whole audio mix to FILE (32-bit float stereo WAV)\n"
         "  -social-fixture FILE  the social network stand-in's answers (JSON: appIds, initialises, session, login, refresh, graph, pictures)\n"
+        "  -local-services ADDRESS:PORT  a developer's stand-in server on this machine (127.0.0.1, localhost or [::1] and a port)\n"
+        "                     takes the bundle's live services (/), message hosts (/live, /testing) and message service\n"
+        "                     (/msg/live/, /msg/testing/); default: ORVAN_LOCAL_SERVICES where set\n"
         "  -verbose           also print the graphics driver's extension list\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
         "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"
@@ -134,7 +138,8 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "first-scene", "scene-list", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out", "social-fixture"};
+    const char* const kValueOptions[] = {"bundle", "first-scene", "scene-list", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out", "social-fixture",
+                                         "local-services"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "fixed-step", "paced", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
@@ -191,6 +196,20 @@ namespace
             if (std::string(argv[i]) == "-screenshot")
                 return argv[i + 1];
         return std::string();
+    }
+
+    // The player's local stand-in server for the online services: the option, else the environment's.
+    constexpr const char* kLocalServicesVariable = "ORVAN_LOCAL_SERVICES";
+    std::string LocalServicesRefusal(const std::string& source, const std::string& value)
+    {
+        return source + " takes a loopback address and a port (127.0.0.1:PORT, localhost:PORT or [::1]:PORT), not \"" + value + "\"";
+    }
+    std::string LocalServicesSetting()
+    {
+        if (HasCommandLineOption("local-services"))
+            return GetFirstCommandLineValue("local-services").c_str();
+        const char* local = std::getenv(kLocalServicesVariable);
+        return local ? local : "";
     }
 
     // A whole number from low to high, or -1.
@@ -444,6 +463,8 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
                 clash = a;
             if (SameName(name, "frames"))
                 framesZero = WholeNumber(value, 0) == 0;
+            if (SameName(name, "local-services") && !ParseLocalServicesAddress(value))
+                return LocalServicesRefusal(a, value);
             if (SameName(name, "frames") && WholeNumber(value, 0) < 0)
                 return "-frames takes a whole number from 0 to 1000000000, not \"" + value + "\"";
             if (SameName(name, "draw-last") && WholeNumber(value, 1) < 0)
@@ -463,6 +484,8 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
     }
     if (sceneList && !clash.empty())
         return "-scene-list cannot be used with " + clash;
+    if (const char* local = std::getenv(kLocalServicesVariable); local && *local && !ParseLocalServicesAddress(local))
+        return LocalServicesRefusal(kLocalServicesVariable, local);
     if (sceneList && framesZero)
         return "-scene-list needs -frames of 1 or more (each scene's refreshes)";
     return std::string();
@@ -490,6 +513,10 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         SetConsoleCallback(&ConsoleToPlatformLog);
 
     PlayerSetCommandLine(argc, argv);
+    // Checked with the command line (CheckPlayerCommandLine); a test program's cases each start clear.
+    ClearLocalServicesAddress();
+    if (const std::string local = LocalServicesSetting(); !local.empty())
+        SetLocalServicesAddress(local);
     // A person reading a terminal gets one line a message; a file (tests, CI) keeps the traces,
     // and -stackTraceLogType decides for itself.
     if ((isatty(STDOUT_FILENO) || isatty(STDERR_FILENO)) && !HasCommandLineOption("stackTraceLogType"))

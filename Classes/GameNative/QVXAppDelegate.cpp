@@ -8,6 +8,7 @@
 #include "Platform/Notifications/InfoValue.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/URLConnection/WWWConnection.h"
+#include "Runtime/Core/Utilities/LocalServices.h"
 
 namespace gamenative
 {
@@ -92,8 +93,10 @@ void QVXAppDelegate::InitializeMessageApiBaseUrl()
 {
     bool live = false;
     pal::MainBundle().InfoBool("IsLive", live);
-    std::string host;
-    pal::MainBundle().InfoString(live ? gamenative::kMessageLiveHostKey : gamenative::kMessageTestHostKey, host);
+    // A player started on a local stand-in server (-local-services) posts there, not to the bundle's host.
+    std::string host = LocalServicesUrl(live ? "/live" : "/testing");
+    if (host.empty())
+        pal::MainBundle().InfoString(live ? gamenative::kMessageLiveHostKey : gamenative::kMessageTestHostKey, host);
     while (!host.empty() && host.back() == '/')
         host.pop_back();
     gamenative::s_FeedbackUrlFormat = host + gamenative::kFeedbackPath;

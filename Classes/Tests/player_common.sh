@@ -390,10 +390,17 @@ build_work_assets() {
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
 }
 
-# The sample assets built into $work/bundle with the live services' address at the stand-in
-# server's $port (the copy in $work/assets).
+# The sample assets' bundle at $work/bundle on the stand-in server's $port: a copy of the shared one,
+# the player pointed at the server at run time (ORVAN_LOCAL_SERVICES, as -local-services: the same
+# addresses game_server_assets writes), else $work/assets built. $work/assets is written either way,
+# for a case that builds a changed copy of it later.
 build_game_server_bundle() {
   game_server_assets
+  if shared_sample_bundle "$assets" "$work/bundle" copy; then
+    ORVAN_LOCAL_SERVICES="127.0.0.1:$port"; export ORVAN_LOCAL_SERVICES
+    echo "the sample bundle built for this run: $ORVAN_SAMPLE_BUNDLE, on the local server 127.0.0.1:$port" > "$work/databuild.log"
+    return 0
+  fi
   build_work_assets
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/Resources.h"
 
 namespace Game::App
@@ -44,6 +45,20 @@ void DropBadMessageAddresses(MessageServiceSettings& settings)
     drop(settings.LiveBaseUrl, "LiveBaseUrl", MessageServiceRules::BaseUrlProblem(settings.LiveBaseUrl));
     drop(settings.TestBaseUrl, "TestBaseUrl", MessageServiceRules::BaseUrlProblem(settings.TestBaseUrl));
     drop(settings.GamePath, "GamePath", MessageServiceRules::GamePathProblem(settings.GamePath));
+}
+
+// A player started on a local stand-in server (-local-services, a loopback address the player checked)
+// sends the live services and the message service there; the bundle's other settings hold.
+void PointAtLocalServices(ServiceSettingsData& data)
+{
+    const std::string address = OrvanEngine::ToUTF8(OrvanEngine::Application::get_localServicesAddress());
+    if (address.empty())
+        return;
+    const std::string base = "http://" + address;
+    data.LiveApiUrl = base + "/";
+    data.MessageHosts = {base + "/live", base + "/testing"};
+    data.GameServer.LiveBaseUrl = base + "/msg/live/";
+    data.GameServer.TestBaseUrl = base + "/msg/testing/";
 }
 
 void AdoptBackendSettings(BackendSettingsState& state, ServiceSettingsData data)
@@ -79,6 +94,7 @@ BackendSettingsState& LoadedSettings()
             LogError(std::string("Backend: the service settings could not be read: ") + e.what());
         }
     }
+    PointAtLocalServices(data);
     AdoptBackendSettings(state, std::move(data));
     return state;
 }

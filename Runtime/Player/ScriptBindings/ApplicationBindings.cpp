@@ -4,6 +4,7 @@
 #include "Platform/Helpers/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
+#include "Runtime/Core/Utilities/LocalServices.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/Settings/InputManager.h"
@@ -53,6 +54,9 @@ Ref<String> Application_CloudProjectId()
     return ScriptingStringNew(settings ? settings->cloudProjectId.c_str() : "");
 }
 
+// Set by the player from its checked command line, never from the bundle or a save.
+Ref<String> Application_LocalServicesAddress() { return ScriptingStringNew(GetLocalServicesAddress().c_str()); }
+
 void Application_ExternalCall(const String* text)
 {
     const std::string message = "External Call: " + binding::UTF8(text);
@@ -82,6 +86,7 @@ void RegisterApplicationBindings()
     RegisterInternalCall("OrvanEngine.Application::get_orvanVersion", &Application_OrvanVersion);
     RegisterInternalCall("OrvanEngine.Application::get_version", &Application_Version);
     RegisterInternalCall("OrvanEngine.Application::get_cloudProjectId", &Application_CloudProjectId);
+    RegisterInternalCall("OrvanEngine.Application::get_localServicesAddress", &Application_LocalServicesAddress);
     RegisterInternalCall("OrvanEngine.Application::OpenURL", &Application_OpenURL);
     RegisterInternalCall("OrvanEngine.Application::set_targetFrameRate", &Application_SetTargetFrameRate);
     RegisterInternalCall("OrvanEngine.Application::get_systemLanguage", &Application_SystemLanguage);
