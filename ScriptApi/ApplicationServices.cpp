@@ -39,11 +39,12 @@ ORVAN_APP_GETTER(Ref<String>, get_cloudProjectId)
 
 Ref<String> Application::get_localServicesAddress()
 {
-    // A world without the player's engine calls (the game's tests) has no command line: "".
+    // A world without the player's engine calls (the game's tests) has no command line: "". Looked up at
+    // each call (once a settings load), so a test's stand-in is not kept past it.
     static constexpr const char* kName = "OrvanEngine.Application::get_localServicesAddress()";
     if (!ResolveInternalCall(kName))
         return String::New("");
-    static InternalCall<Ref<String>()> ic{kName};
+    InternalCall<Ref<String>()> ic{kName};
     return ic();
 }
 

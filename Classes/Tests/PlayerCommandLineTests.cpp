@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
         {"-scene-list", "scenes.txt", "-frames", "4", "-scenario", "s.json", "-batchmode"},
         {"-screen-width", "640", "-screen-height", "1136", "-Screen-Width", "1", "-screen-height", "8192"},
         {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},
+        {"-local-services", "127.0.0.1:4100", "-local-services", "[::1]:65535"},
         // Engine switches ignore case and take the values up to the next option.
         {"-BatchMode", "-stackTraceLogType", "None", "-vrmode", "None", "stereo", "-no-extensions", "-debugallocator"},
     };
@@ -33,10 +35,13 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
 
 TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
 {
+    const auto notLoopback = [](const std::string& source, const std::string& value) {
+        return source + " takes a loopback address and a port (127.0.0.1:PORT, localhost:PORT or [::1]:PORT), not \"" + value + "\"";
+    };
     struct Case
     {
         std::vector<const char*> args;
-        const char* reason;
+        std::string reason;
     };
     const std::vector<Case> cases = {
         {{"-bogus"}, "unknown option \"-bogus\""},
@@ -75,9 +80,30 @@ TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
         {{"-window", "-scene-list", "l.txt"}, "-scene-list cannot be used with -window"},
         {{"-scene-list", "l.txt", "-frames", "0"}, "-scene-list needs -frames of 1 or more (each scene's refreshes)"},
         {{"-scene-list"}, "-scene-list needs a value"},
+        // The online services go only to a stand-in server on this machine.
+        {{"-local-services", "203.0.113.7:80"}, notLoopback("-local-services", "203.0.113.7:80")},
+        {{"-local-services", "127.0.0.1"}, notLoopback("-local-services", "127.0.0.1")},
+        {{"-local-services", "localhost:0"}, notLoopback("-local-services", "localhost:0")},
+        {{"-local-services", "127.0.0.1:80@example.org"}, notLoopback("-local-services", "127.0.0.1:80@example.org")},
+        {{"-local-services"}, "-local-services needs a value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Check(c.args), c.reason) << c.args[0];
+}
+
+// The environment's address is checked as the option's is; a case's own environment is put back.
+TEST(PlayerCommandLine, RefusesANonLoopbackLocalServicesAddressFromTheEnvironment)
+{
+    const char* before = std::getenv("ORVAN_LOCAL_SERVICES");
+    const std::string kept = before ? before : "";
+    setenv("ORVAN_LOCAL_SERVICES", "192.0.2.1:8080", 1);
+    EXPECT_EQ(Check({}), "ORVAN_LOCAL_SERVICES takes a loopback address and a port (127.0.0.1:PORT, localhost:PORT or [::1]:PORT), not \"192.0.2.1:8080\"");
+    setenv("ORVAN_LOCAL_SERVICES", "localhost:8080", 1);
+    EXPECT_EQ(Check({}), "");
+    if (before)
+        setenv("ORVAN_LOCAL_SERVICES", kept.c_str(), 1);
+    else
+        unsetenv("ORVAN_LOCAL_SERVICES");
 }
 
 TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLengthAndThoseBeforeAScreenshot)

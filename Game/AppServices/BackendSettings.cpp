@@ -120,7 +120,9 @@ void BackendSettings::SetForTesting(const std::string& json)
         state.loaded = false;
         return;
     }
-    AdoptBackendSettings(state, JsonRead<ServiceSettingsData>(json, true));
+    ServiceSettingsData data = JsonRead<ServiceSettingsData>(json, true);
+    PointAtLocalServices(data);
+    AdoptBackendSettings(state, std::move(data));
 }
 
 void EnvironmentSelector::Select(const Player& player)

@@ -299,6 +299,28 @@ TEST_F(AppServicesWorld, TheApiBasePrefersTheConfigurationsAddress)
     EXPECT_EQ(api.GetApiBaseUrl(), "http://127.0.0.1:9/api/");
 }
 
+// A player started on a local stand-in server (-local-services) sends the live services and the message
+// service there, whatever the bundle names; the environments stay the bundle's. Without it, the bundle's.
+TEST_F(AppServicesWorld, ALocalServerTakesTheLiveAndMessageServicesAndLeavesTheEnvironments)
+{
+    {
+        const OrvanEngine::scripttest::ScopedStandIn local(
+            "OrvanEngine.Application::get_localServicesAddress", +[]() { return OrvanEngine::String::New("127.0.0.1:4100"); });
+        App::BackendSettings::SetForTesting(kAppTestSettings);
+        const App::ServiceSettingsData& data = App::BackendSettings::Data();
+        EXPECT_EQ(data.LiveApiUrl, "http://127.0.0.1:4100/");
+        EXPECT_EQ(data.MessageHosts, (std::vector<std::string>{"http://127.0.0.1:4100/live", "http://127.0.0.1:4100/testing"}));
+        EXPECT_EQ(data.GameServer.LiveBaseUrl, "http://127.0.0.1:4100/msg/live/");
+        EXPECT_EQ(data.GameServer.TestBaseUrl, "http://127.0.0.1:4100/msg/testing/");
+        EXPECT_EQ(App::BackendSettings::DefaultEnvironment()->ApiUrl, "https://dev.test.invalid/");
+        ASSERT_EQ(App::BackendSettings::Environments().size(), 2u);
+        EXPECT_EQ(App::BackendSettings::Environments()[0]->ApiUrl, "https://qa1.test.invalid/");
+    }
+    App::BackendSettings::SetForTesting(kAppTestSettings);
+    EXPECT_EQ(App::BackendSettings::Data().LiveApiUrl, "https://live.test.invalid/");
+    EXPECT_TRUE(App::BackendSettings::Data().GameServer.LiveBaseUrl.empty());
+}
+
 // A session made while the hub already reads synced (the app started again in the same process): its
 // first answered sync makes it synced, with one request, not one every frame.
 TEST_F(AppServicesWorld, ASessionMadeAfterTheHubWasSyncedIsSyncedByItsFirstAnswer)
