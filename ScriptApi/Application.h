@@ -112,9 +112,6 @@ public:
     static Ref<String> get_orvanVersion();
     static Ref<String> get_version();
     static Ref<String> get_cloudProjectId();
-    // The local stand-in server the player was started with for the online services
-    // (-local-services: "127.0.0.1:PORT", "localhost:PORT" or "[::1]:PORT"), or "".
-    static Ref<String> get_localServicesAddress();
     static void OpenURL(std::string_view url);
     // Asks for the frame as a PNG at filename once it has been rendered; superSize n of 2 or more
     // renders it n times larger.

@@ -37,17 +37,6 @@ ORVAN_APP_GETTER(Ref<String>, get_version)
 ORVAN_APP_GETTER(Ref<String>, get_cloudProjectId)
 #undef ORVAN_APP_GETTER
 
-Ref<String> Application::get_localServicesAddress()
-{
-    // A world without the player's engine calls (the game's tests) has no command line: "". Looked up at
-    // each call (once a settings load), so a test's stand-in is not kept past it.
-    static constexpr const char* kName = "OrvanEngine.Application::get_localServicesAddress()";
-    if (!ResolveInternalCall(kName))
-        return String::New("");
-    InternalCall<Ref<String>()> ic{kName};
-    return ic();
-}
-
 RuntimePlatform Application::get_platform()
 {
     static InternalCall<int32_t()> ic{"OrvanEngine.Application::get_platform()"};

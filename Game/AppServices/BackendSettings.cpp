@@ -12,7 +12,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/AppServices/PlayerSync.h"
-#include "ScriptApi/Application.h"
+#include "ScriptApi/LocalServices.h"
 #include "ScriptApi/Resources.h"
 
 namespace Game::App
@@ -51,7 +51,7 @@ void DropBadMessageAddresses(MessageServiceSettings& settings)
 // sends the live services and the message service there; the bundle's other settings hold.
 void PointAtLocalServices(ServiceSettingsData& data)
 {
-    const std::string address = OrvanEngine::ToUTF8(OrvanEngine::Application::get_localServicesAddress());
+    const std::string address = OrvanEngine::LocalServices::Address();
     if (address.empty())
         return;
     const std::string base = "http://" + address;
