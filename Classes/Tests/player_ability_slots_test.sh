@@ -26,11 +26,14 @@ sample_case cipher tesseract
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
 run 1 -batchmode -frames 30
 find_save_folder
-place_save() {
+save_record() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1},{"slot":1,"level":1},{"slot":11,"level":1}],"abilityIds":[2],
-"items":{"stacks":[]},"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+"items":{"stacks":[]},"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
 }
+place_save() { save_record | put_save; }
+# The same save as a file for the console's restart word.
+save_record | save_file "$work/placed.json"
 
 # Points (window points: half the pixels, y down), label boxes and colours from the prefabs.
 "$python" - "$assets" "$work" <<'PY' || exit 1
@@ -225,20 +228,8 @@ cat > "$work/twice.json" <<JSON
   $(tap "Ability slots: details CLEAVE, Level 2/10" 30 "$ux" "$uy"), $(tap "Ability slots: details CLEAVE, Level 3/10" 30 "$ux" "$uy"),
   $(tap "Needs hero level 4" 60 "$c1x" "$c1y") ] }
 JSON
-place_save
-run 4 -batchmode -frames 1800 -scenario "$work/twice.json" -console "later 60 heroes open" -console "later 1700 heroes pools"
-got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Heroes: the ability cell pool .*' "$work/out4" | tr '\n' '|')
-grep -qF "Heroes: the ability slot cell pool made 3, 2 free" "$work/out4" || { echo "the slot cell pool after the rebuilds: $(grep -o 'Heroes: the ability slot cell pool .*' "$work/out4")"; fail=1; }
-want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable|\
-Ability slots: CLEAVE to level 2 for 25 souls, 75 left|Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 2, SUMMON locked, TOTEM 1; toggled 1|\
-Ability slots: details CLEAVE, Level 2/10, upgrade 30 affordable|Ability slots: CLEAVE to level 3 for 30 souls, 45 left|\
-Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 3, SUMMON locked, TOTEM 1; toggled 1|Ability slots: details CLEAVE, Level 3/10, Needs hero level 4|\
-Ability slots: CLEAVE offered|Ability equip: offers CLEAVE|Heroes: the ability cell pool made 6, 2 free|"
-[ "$got" = "$want" ] || { echo "the upgrade run: $got"; echo "expected:         $want"; fail=1; }
-saved=$(decrypt)
-case "$saved" in *'"slot":1,"level":3'*) ;; *) echo "the stored cleave: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
-case "$saved" in *'"Souls":45'*) ;; *) echo "the stored souls: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
-
+# The batchmode runs 4 to 7 are the parts of one start (split_parts), the game restarted onto the placed
+# save for each, the save each part leaves kept where a check reads it; their scenarios are written first.
 # Run 5: the cleave's cell dragged by touch steps onto the third slot goes to its own kind's slot, the
 # first (its name is written there, not on the third), in the whirl's place (event 33); the save uses it.
 drag=$(awk -v op="$opened" -v x0="$c1x" -v y0="$c1y" -v x1="$s2x" -v y1="$s2y" 'BEGIN {
@@ -246,14 +237,6 @@ drag=$(awk -v op="$opened" -v x0="$c1x" -v y0="$c1y" -v x1="$s2x" -v y1="$s2y" '
   for (k = 1; k <= 8; k++) printf ", { \"after\": \"%s\", \"frame\": %d, \"do\": \"touchMoved\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, 60 + 2 * k, x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8
   printf ", { \"after\": \"%s\", \"frame\": 80, \"do\": \"touchEnded\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, x1, y1 }')
 printf '{ "events": [ %s, %s ] }\n' "$opening" "$drag" > "$work/drag.json"
-place_save
-run 5 -batchmode -frames 1200 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 1100 menu state"
-got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Menus: top .*' "$work/out5" | tr '\n' '|')
-want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: slot 1 lit for CLEAVE|\
-Ability slots: slot 2 lit for CLEAVE|Ability slots: CLEAVE dropped on slot 2, goes to slot 0|\
-Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0|Menus: top 1 content 0 busy false|"
-[ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
-decrypt | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt | grep -o '"abilityIds":[^]]*]')"; fail=1; }
 
 # Run 5d: the same drag drawn. Held over the third slot (frame 78) its frame is the highlight's green
 # over its sprite; after the drop (frame 200) it is back in its own tint, and the first slot, where
@@ -330,24 +313,60 @@ PY
 cat > "$work/slotcell.json" <<JSON
 { "events": [ $opening, $(tap "$opened" 60 "$bx" "$by") ] }
 JSON
-place_save
-run 6 -batchmode -frames 1600 -scenario "$work/slotcell.json" -console "later 60 heroes open" -console "later 1500 heroes pools"
-got=$(grep -o 'Ability slot cell.*\|Heroes: the ability slot cell pool .*' "$work/out6" | tr '\n' '|')
-want="Ability slot cells: WHIRL Level 1, level-up 25 open, highlighted|Ability slot cell: WHIRL to level 2 for 25 souls|\
-Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|Heroes: the ability slot cell pool made 3, 2 free|"
-[ "$got" = "$want" ] || { echo "the slot cell run: $got"; echo "expected:          $want"; fail=1; }
-saved=$(decrypt)
-case "$saved" in *'"slot":2,"level":2'*) ;; *) echo "the stored whirl: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
-case "$saved" in *'"Souls":75'*) ;; *) echo "the stored souls after the slot cell: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
-
 # Run 7: window 1 closed by its close button and opened again by the skill list's slots button
 # (still under it): the cells are built again and the pools keep their first sizes.
 cat > "$work/reopen.json" <<JSON
 { "events": [ $opening, $(tap "$opened" 60 "$cx" "$cy"), $(tap "Menus: top 9 content 25" 30 "$lx" "$ly") ] }
 JSON
+# Runs 4 to 7, one start: each part ends 20 frames after its last line, the last 1800 refreshes after its start.
+"$python" - "$work/reopen.json" "$work/reopen-end.json" <<'PY' || exit 2
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+scenario["events"].append({"frame": 1800, "do": "terminate"})
+json.dump(scenario, open(sys.argv[2], "w"))
+PY
+parts_scenario "$work/parts.json" "$work/twice.json" "$work/drag.json" "$work/slotcell.json" "$work/reopen-end.json"
 place_save
-run 7 -batchmode -frames 1800 -scenario "$work/reopen.json" -console "later 60 heroes open" -console "later 1000 menu state" \
-  -console "later 1700 heroes pools" -console "later 1710 menu state"
+player_run 4 -bundle "$work/bundle" $screen_args -batchmode -frames 20000 -scenario "$work/parts.json" \
+  -console "later 60 heroes open" -console "later 1700 heroes pools" -console "later 1720 restart $work/placed.json $work/kept4.json" \
+  -console "later 60 heroes open" -console "later 1100 menu state" -console "later 1120 restart $work/placed.json $work/kept5.json" \
+  -console "later 60 heroes open" -console "later 1500 heroes pools" -console "later 1520 restart $work/placed.json $work/kept6.json" \
+  -console "later 60 heroes open" -console "later 1000 menu state" -console "later 1700 heroes pools" -console "later 1710 menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out4"; echo "run 4: exit status $status"; exit 1; }
+split_parts 4 4 5 6 7
+for n in 4 5 6 7; do check_run_errors $n; done
+
+# Run 4's checks (the upgrades).
+got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Heroes: the ability cell pool .*' "$work/out4" | tr '\n' '|')
+grep -qF "Heroes: the ability slot cell pool made 3, 2 free" "$work/out4" || { echo "the slot cell pool after the rebuilds: $(grep -o 'Heroes: the ability slot cell pool .*' "$work/out4")"; fail=1; }
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable|\
+Ability slots: CLEAVE to level 2 for 25 souls, 75 left|Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 2, SUMMON locked, TOTEM 1; toggled 1|\
+Ability slots: details CLEAVE, Level 2/10, upgrade 30 affordable|Ability slots: CLEAVE to level 3 for 30 souls, 45 left|\
+Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 3, SUMMON locked, TOTEM 1; toggled 1|Ability slots: details CLEAVE, Level 3/10, Needs hero level 4|\
+Ability slots: CLEAVE offered|Ability equip: offers CLEAVE|Heroes: the ability cell pool made 6, 2 free|"
+[ "$got" = "$want" ] || { echo "the upgrade run: $got"; echo "expected:         $want"; fail=1; }
+saved=$(decrypt "$work/kept4.json")
+case "$saved" in *'"slot":1,"level":3'*) ;; *) echo "the stored cleave: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
+case "$saved" in *'"Souls":45'*) ;; *) echo "the stored souls: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
+
+# Run 5's checks (the drag).
+got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Menus: top .*' "$work/out5" | tr '\n' '|')
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: slot 1 lit for CLEAVE|\
+Ability slots: slot 2 lit for CLEAVE|Ability slots: CLEAVE dropped on slot 2, goes to slot 0|\
+Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0|Menus: top 1 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
+decrypt "$work/kept5.json" | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt "$work/kept5.json" | grep -o '"abilityIds":[^]]*]')"; fail=1; }
+
+# Run 6's checks (the slot cell).
+got=$(grep -o 'Ability slot cell.*\|Heroes: the ability slot cell pool .*' "$work/out6" | tr '\n' '|')
+want="Ability slot cells: WHIRL Level 1, level-up 25 open, highlighted|Ability slot cell: WHIRL to level 2 for 25 souls|\
+Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|Heroes: the ability slot cell pool made 3, 2 free|"
+[ "$got" = "$want" ] || { echo "the slot cell run: $got"; echo "expected:          $want"; fail=1; }
+saved=$(decrypt "$work/kept6.json")
+case "$saved" in *'"slot":2,"level":2'*) ;; *) echo "the stored whirl: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
+case "$saved" in *'"Souls":75'*) ;; *) echo "the stored souls after the slot cell: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
+
+# Run 7's checks (the reopened window).
 got=$(grep -o 'Skill list: the ability slots open\|Ability slots: [A-Z-]*, [A-Z-]*, [A-Z-]*;.*\|Menus: top .*\|Heroes: the ability [a-z ]*pool .*' "$work/out7" | tr '\n' '|')
 want="Skill list: the ability slots open|$opened|Menus: top 9 content 25 busy false|Skill list: the ability slots open|$opened|\
 Heroes: the ability cell pool made 6, 2 free|Heroes: the ability slot cell pool made 3, 2 free|Menus: top 1 content 0 busy false|"
