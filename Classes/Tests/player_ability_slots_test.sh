@@ -125,8 +125,25 @@ cat > "$work/toggle.json" <<JSON
 { "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"),
   { "after": "Ability slots: details CLEAVE", "frame": 60, "do": "terminate" } ] }
 JSON
+# Runs 2 and 3 (below) are the two parts of one start on the placed save: run 2's frame is a shot a refresh past
+# its terminate step (the frame its own run's end wrote); run 3, the last part, keeps its terminate and the last frame.
+cat > "$work/upgrade.json" <<JSON
+{ "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"), $(tap "Ability slots: details CLEAVE" 30 "$ux" "$uy"),
+  { "after": "Ability slots: details CLEAVE, Level 2/10", "frame": 60, "do": "terminate" } ] }
+JSON
+"$python" - "$work/toggle.json" "$work/toggle-shot.json" "$work/toggle.png" <<'PY' || exit 2
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+end = scenario["events"][-1]
+assert end["do"] == "terminate"
+scenario["events"][-1] = {"after": end["after"], "frame": end["frame"] + 1, "do": "screenshot", "file": sys.argv[3]}
+json.dump(scenario, open(sys.argv[2], "w"))
+PY
+parts_scenario "$work/drawn.json" "$work/toggle-shot.json" "$work/upgrade.json"
 place_save
-run 2 -frames 1400 -draw-last 10 -scenario "$work/toggle.json" -console "later 60 heroes open" -screenshot "$work/toggle.png"
+run 2 -frames 20000 -draw-last 10 -scenario "$work/drawn.json" -console "later 60 heroes open" -console "later 700 restart $work/placed.json" \
+  -console "later 60 heroes open" -screenshot "$work/upgrade.png"
+split_parts 2 2 3
 got=$(grep -o 'Skill list: the ability slots open\|Ability slots: .*' "$work/out2" | tr '\n' '|')
 want="Skill list: the ability slots open|$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable|"
 [ "$got" = "$want" ] || { echo "the toggle run: $got"; echo "expected:        $want"; fail=1; }
@@ -201,12 +218,6 @@ got="$(tr -d '\n' < "$work/cell-0.txt")|$(tr -d '\n' < "$work/cell-1.txt")|$(tr 
 [ "$got" = "WHIRL|Level 1|25" ] || { echo "the whirl's slot cell reads '$got', not 'WHIRL|Level 1|25'"; fail=1; }
 
 # Run 3: the upgrade button; the rebuilt window still has the cleave toggled (its bar), drawn.
-cat > "$work/upgrade.json" <<JSON
-{ "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"), $(tap "Ability slots: details CLEAVE" 30 "$ux" "$uy"),
-  { "after": "Ability slots: details CLEAVE, Level 2/10", "frame": 60, "do": "terminate" } ] }
-JSON
-place_save
-run 3 -frames 1400 -draw-last 10 -scenario "$work/upgrade.json" -console "later 60 heroes open" -screenshot "$work/upgrade.png"
 read_labels "$work/upgrade.png"
 expect_labels "CLEAVE|Level 2/10|30|75" "after the upgrade"
 "$python" - "$work" <<'PY' || fail=1
