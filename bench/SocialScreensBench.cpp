@@ -38,6 +38,7 @@
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Time.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 #include "UILibrary/Layout/Fitters.h"
 #include "UILibrary/Layout/LayoutGroup.h"

@@ -40,6 +40,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Touch.h"
 #include "ScriptApi/TypeOf.h"
 #include "UILibrary/Controls/Button.h"

@@ -21,6 +21,7 @@
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
 

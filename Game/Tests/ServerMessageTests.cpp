@@ -25,6 +25,7 @@
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Time.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
 namespace Game::test

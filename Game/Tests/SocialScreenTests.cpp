@@ -34,6 +34,7 @@
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Texture.h"
+#include "ScriptApi/Time.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
 namespace Game::test

@@ -1,7 +1,14 @@
 #include "UILibrary/Graphics/Tweens.h"
 
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/Time.h"
+
 namespace OrvanEngine::UI
 {
+float TweenFrameStep(bool ignoreTimeScale) { return ignoreTimeScale ? Time::get_unscaledDeltaTime() : Time::get_deltaTime(); }
+
+void WarnTweenRunnerWithoutHost() { Debug::LogWarning("Coroutine container not configured... did you forget to call Init?"); }
+
 void ColorTween::TweenValue(float floatPercentage) const
 {
     if (!ValidTarget())

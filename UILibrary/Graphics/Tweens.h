@@ -6,12 +6,10 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Coroutine.h"
-#include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/MonoBehaviour.h"
-#include "ScriptApi/Time.h"
 
 namespace OrvanEngine::UI
 {
@@ -80,6 +78,12 @@ struct FloatTween
     bool ValidTarget() const { return !m_Target.IsNullReference(); }
 };
 
+// A tween's step this frame: the unscaled or the scaled delta time; and the warning of a runner
+// started before Init. Out of line, so that the time manager's and the logger's headers stay out
+// of every graphic's includes.
+float TweenFrameStep(bool ignoreTimeScale);
+void WarnTweenRunnerWithoutHost();
+
 template <class T>
 class TweenRunner
 {
@@ -92,7 +96,7 @@ public:
         const Ref<MonoBehaviour> host = m_CoroutineContainer.Lock();
         if (!host)
         {
-            Debug::LogWarning("Coroutine container not configured... did you forget to call Init?");
+            WarnTweenRunnerWithoutHost();
             return;
         }
         StopTween();
@@ -121,7 +125,7 @@ public:
         float elapsedTime = 0.0f;
         while (elapsedTime < tweenInfo.GetDuration())
         {
-            elapsedTime += tweenInfo.GetIgnoreTimescale() ? Time::get_unscaledDeltaTime() : Time::get_deltaTime();
+            elapsedTime += TweenFrameStep(tweenInfo.GetIgnoreTimescale());
             const float percentage = Mathf::Clamp01(elapsedTime / tweenInfo.GetDuration());
             tweenInfo.TweenValue(percentage);
             co_yield nullptr;

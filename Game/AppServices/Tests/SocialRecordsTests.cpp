@@ -35,6 +35,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Time.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/RawImage.h"
 

@@ -46,6 +46,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::test
 {
