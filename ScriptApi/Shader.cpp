@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "ScriptApi/ComputeBuffer.h"
 
 namespace OrvanEngine
 {

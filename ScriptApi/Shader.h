@@ -9,13 +9,15 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Matrix4x4.h"
-#include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Vector4.h"
 
 namespace OrvanEngine
 {
+// Named by the material's buffer setter only: its header stays with the few files that make buffers.
+class ComputeBuffer;
+
 class Shader final : public Object
 {
 public:

@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/ComputeBuffer.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
