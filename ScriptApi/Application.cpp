@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Debug.h"
 
 namespace OrvanEngine
 {

@@ -17,11 +17,13 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/ScriptAction.h"
 
 namespace OrvanEngine
 {
+// Defined with the logger (Debug.h); the log callback only passes it on.
+enum class LogType : int32_t;
+
 enum class RuntimePlatform : int32_t
 {
     OSXEditor = 0,
