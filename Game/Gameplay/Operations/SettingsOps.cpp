@@ -72,10 +72,9 @@ void KeepOfflineGain(OfflineGain& gain, const ProgressResult& r)
 {
     if (r.floorsPassed <= 0 && r.uses <= 0)
         return;
-    const double largest = PlayerSaveSettings::kLargestOfflineCoins;
-    const auto add = [largest](double kept, double more) {
+    const auto add = [](double kept, double more) {
         const double sum = (std::isfinite(kept) && kept > 0 ? kept : 0) + (std::isfinite(more) && more > 0 ? more : 0);
-        return std::min(sum, largest);
+        return std::min(sum, PlayerSaveSettings::kLargestOfflineCoins);
     };
     gain.coins = add(gain.coins, r.reward);
     gain.extra = add(gain.extra, r.extraReward);
