@@ -15,7 +15,7 @@
 # (the frames in between run the whole loop but the cameras and the present), and the mouse waits for the
 # log's lines, not for a frame number. Those frames run as fast as the machine goes, so once floor 2 is in
 # play its time runs at a twentieth ("timescale custom 0.05"): its fight outlasts the mouse's steps on any
-# machine. Escape is held for 0.15 s, as a finger does: the back key counts on its release in a later frame.
+# machine. Escape is held for 0.3 s, as a finger does: the back key counts on its release in a later frame.
 #   player_floor_flows_window_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -120,7 +120,7 @@ if [ "$ok" -eq 0 ] && [ "$steps" = drag ]; then
   fi
   # Settled open and idle: its settings button; window 9 idle in front: the back key.
   [ "$ok" -eq 0 ] && wait_for 1 "^Menus: now top 33 content 0 busy false" && sleep 0.2 && xdotool mousemove --window "$window" $(at Settings) click 1 &&
-    wait_for 1 "^Menus: now top 9 content 47 busy false" && wait_for 1 "written to $work/settings.png" && xdotool windowfocus --sync "$window" keydown Escape sleep 0.15 keyup Escape || ok=1
+    wait_for 1 "^Menus: now top 9 content 47 busy false" && wait_for 1 "written to $work/settings.png" && xdotool windowfocus --sync "$window" keydown Escape sleep 0.3 keyup Escape || ok=1
 elif [ "$ok" -eq 0 ]; then
   # The entry offered and revealed (its window's opening is over by then): its map button.
   wait_for 1 "^Main screen: offering floor 2 in window 28 with content 12" && wait_for 1 "^Screen curtain: revealed at frame" && sleep 0.5 &&

@@ -5,8 +5,10 @@
 // One frame is 0.02 s of real time; the delayed calls follow the scaled clock, as in the player.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
