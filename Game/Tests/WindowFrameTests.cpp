@@ -1235,6 +1235,52 @@ TEST_F(WindowWorld, InputOverridesFollowTheLowestSourceWithAnOpinion)
     input->SetInputOverride(4, 0);
 }
 
+// The back key as the device reports it, frame by frame.
+bool g_WindowBackDown = false, g_WindowBackUp = false;
+bool WindowBackKeyDown(int32_t key) { return key == 27 && g_WindowBackDown; }
+bool WindowBackKeyUp(int32_t key) { return key == 27 && g_WindowBackUp; }
+
+TEST_F(WindowWorld, TheBackKeyIsOnePressWhetherItsReleaseComesInALaterFrameOrTheSameOne)
+{
+    OrvanEngine::scripttest::ScopedStandIn down("OrvanEngine.Input::GetKeyDownInt", &WindowBackKeyDown);
+    OrvanEngine::scripttest::ScopedStandIn up("OrvanEngine.Input::GetKeyUpInt", &WindowBackKeyUp);
+    int presses = 0;
+    input->PushBackHandler([&presses] { ++presses; });
+    struct Row
+    {
+        const char* name;
+        // Each frame: 'd' pressed, 'u' released, 'b' both, '.' neither.
+        const char* frames;
+        // Presses counted after each frame.
+        std::vector<int> counts;
+    };
+    const Row rows[] = {
+        {"a one-frame tap, then a slow press", "b.du", {1, 1, 1, 2}},
+        {"press, then release", "du", {0, 1}},
+        {"held for frames", "d..u", {0, 0, 0, 1}},
+        {"press and release in one frame", "b", {1}},
+        {"a release without its press", "u.", {0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        presses = 0;
+        std::vector<int> counts;
+        for (const char* f = row.frames; *f; ++f)
+        {
+            g_WindowBackDown = *f == 'd' || *f == 'b';
+            g_WindowBackUp = *f == 'u' || *f == 'b';
+            input->Update();
+            counts.push_back(presses);
+        }
+        g_WindowBackDown = g_WindowBackUp = false;
+        input->Update();
+        EXPECT_EQ(counts, row.counts);
+        EXPECT_EQ(presses, row.counts.back()) << "nothing left waiting";
+    }
+    input->PopBackHandler();
+}
+
 TEST_F(WindowWorld, TheBackKeyCallsOnlyTheTopHandlerOrRaisesTheHubsEvent)
 {
     std::vector<std::string> calls;

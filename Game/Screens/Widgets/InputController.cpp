@@ -274,11 +274,17 @@ void InputController::Update()
     const auto key = static_cast<OrvanEngine::KeyCode>(kBackKey);
     if (m_BackKeyState == 0)
     {
-        if (OrvanEngine::Input::GetKeyDown(key))
+        if (!OrvanEngine::Input::GetKeyDown(key))
+            return;
+        // A quick tap may bring its press and release in one frame: that is a press too, not one
+        // left waiting for the next press's release.
+        if (!OrvanEngine::Input::GetKeyUp(key))
+        {
             m_BackKeyState = 1;
-        return;
+            return;
+        }
     }
-    if (!OrvanEngine::Input::GetKeyUp(key))
+    else if (!OrvanEngine::Input::GetKeyUp(key))
         return;
     m_BackKeyState = 0;
     OnBackKeyReleased();
