@@ -692,9 +692,47 @@ std::set<std::string> SceneCameraPresetKeys(const std::string& resourcesRoot)
     return keys;
 }
 
+int32_t ReadPlayerLevelCap(const std::string& resourcesRoot, bool& stored);
+
+// A numbered floor's map piece: a name of letters, digits and '_' (the game loads MapPieces/<name>), and with the
+// resources at hand a prefab there that carries the piece's behaviour.
+bool CheckFloorMapPiece(const TableLine& row, const std::string& resourcesRoot, std::string& reason)
+{
+    const size_t at = static_cast<size_t>(Game::DungeonLevelRegistry::kMapPieceField);
+    const std::string name = at < row.cells.size() ? row.cells[at] : std::string();
+    const std::string place = CellPlace(row, at) + " (map piece of " + row.cells[0] + "): ";
+    if (name.empty())
+    {
+        reason = place + "a numbered floor needs the name of its map piece";
+        return false;
+    }
+    if (name.size() > 64 || !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+    {
+        reason = place + "'" + name + "' is not a map piece's name (letters, digits and '_')";
+        return false;
+    }
+    if (resourcesRoot.empty())
+        return true;
+    const std::string file = std::string("MapPieces/") + name + ".prefab.json";
+    std::ifstream in(resourcesRoot + "/" + file, std::ios::binary);
+    if (!in)
+    {
+        reason = place + "no map piece '" + name + "' (" + file + ")";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find("\"Game.DungeonLevelMapPiece\"") == std::string::npos)
+    {
+        reason = place + file + " has no Game.DungeonLevelMapPiece";
+        return false;
+    }
+    return true;
+}
+
 bool CheckFloorTable(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
-    constexpr size_t kPriceCell = 3;
+    constexpr size_t kPriceCell = static_cast<size_t>(Game::DungeonLevelRegistry::kPriceField);
     const std::vector<TableLine> rows = TableLines(bytes);
     for (const TableLine& row : rows)
     {
@@ -706,6 +744,28 @@ bool CheckFloorTable(const std::string& bytes, std::string& reason, const std::s
             reason = CellPlace(row, kPriceCell) + " (price): '" + cell + "' is not a whole number of coins from 0";
             return false;
         }
+    }
+    // The floor map's own columns, on the numbered floors it shows: the player's level a floor asks before it is
+    // sold (a level the player can reach) and the floor's map piece.
+    bool capStored = false;
+    const int32_t cap = ReadPlayerLevelCap(resourcesRoot, capStored);
+    constexpr size_t kKindCell = 11;
+    const size_t levelCell = static_cast<size_t>(Game::DungeonLevelRegistry::kRequiredLevelField);
+    for (const TableLine& row : rows)
+    {
+        const std::string kind = kKindCell < row.cells.size() ? row.cells[kKindCell] : std::string();
+        if (row.cells.empty() || (!kind.empty() && kind != "Numbered"))
+            continue;
+        const std::string level = levelCell < row.cells.size() ? row.cells[levelCell] : std::string();
+        const long long value = IsWholeNumber(level) ? std::strtoll(level.c_str(), nullptr, 10) : 0;
+        if (value < 1 || value > cap)
+        {
+            reason = CellPlace(row, levelCell) + " (required level of " + row.cells[0] + "): '" + level + "' is not a whole player level from 1 to " +
+                     std::to_string(cap) + (capStored ? " (the balance's PlayerLevelCap)" : " (PlayerLevelCap's default)");
+            return false;
+        }
+        if (!CheckFloorMapPiece(row, resourcesRoot, reason))
+            return false;
     }
     if (resourcesRoot.empty())
         return true;

@@ -95,7 +95,7 @@ std::shared_ptr<DungeonLevelRegistry> DungeonLevelRegistry::FromTable(const Text
         const std::string nameKey = TextCell(table, 1, line);
         floor->DisplayName = nameKey.empty() ? std::string() : LocalizedText::Get(nameKey, nullptr, false);
         floor->ValueA = FloorIntCell(table, 2, line);
-        floor->ValueB = FloorIntCell(table, 3, line);
+        floor->ValueB = FloorIntCell(table, kPriceField, line);
         floor->ValueC = FloorIntCell(table, 4, line);
         floor->ValueD = FloorIntCell(table, 5, line);
         floor->SettingValue = 1;
@@ -132,6 +132,8 @@ std::shared_ptr<DungeonLevelRegistry> DungeonLevelRegistry::FromTable(const Text
             }
         }
         floor->sceneNames = FloorListCell(table, kScenesField, line);
+        floor->RequiredLevel = std::max(FloorIntCell(table, kRequiredLevelField, line), 0);
+        floor->MapPiece = TextCell(table, kMapPieceField, line);
 
         if (floor->Kind != FloorKind::Numbered)
         {

@@ -60,7 +60,12 @@ public:
 
     std::string levelKey;   // the registry key (Id)
     std::string DisplayName;
+    // Value B is the floor map's price in coins.
     int32_t ValueA = 0, ValueB = 0, ValueC = 0, ValueD = 0;
+    // The player's level the floor map asks before it sells the floor (0: none).
+    int32_t RequiredLevel = 0;
+    // The floor's art on the map: a prefab of the map pieces' folder; empty: none.
+    std::string MapPiece;
     int32_t SettingValue = 0;
     std::vector<std::string> Tags;
     CharacterCategory CategoryA = CharacterCategory::None, CategoryB = CharacterCategory::None;
@@ -108,6 +113,9 @@ public:
     static constexpr const char* kTablePath = "Config/Floors";
     static constexpr int32_t kScenesField = 18;
     static constexpr int32_t kViewPresetField = 6;
+    static constexpr int32_t kPriceField = 3;
+    static constexpr int32_t kRequiredLevelField = 19;
+    static constexpr int32_t kMapPieceField = 20;
     static constexpr int32_t kNumberedFloorLimit = 90;
     static constexpr const char* kBuiltInId = "builtin_arena";
     static constexpr const char* kBuiltInEntry = "training_dummy";

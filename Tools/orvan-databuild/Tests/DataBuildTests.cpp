@@ -1825,7 +1825,9 @@ TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
     };
     for (const Case& c : cases)
     {
-        const std::string table = std::string("# id\tname\tvalue A\tvalue B\n") + "floor_1\tfloor.floor_1.name\t1\t" + c.price + "\t0\n";
+        // The row's further cells up to its required level and map piece are empty.
+        const std::string table = std::string("# id\tname\tvalue A\tvalue B\n") + "floor_1\tfloor.floor_1.name\t1\t" + c.price + "\t0" +
+                                  std::string(14, '\t') + "\t1\tCryptGate\n";
         std::string reason;
         EXPECT_EQ(CheckGameData("Config/Floors.tsv", table, reason), *c.reason == 0) << c.price;
         EXPECT_EQ(reason, c.reason) << c.price;
@@ -1937,6 +1939,70 @@ TEST(DataBuild, ADropTableNamingAKindOrEntryTheGameCannotDrawIsRefusedByItsField
     std::filesystem::remove_all(root);
 }
 
+// A numbered floor asks a player level the player can reach (1 to the balance's cap beside the table) and names
+// its map piece, a prefab of MapPieces/ with the piece's behaviour; the other kinds need neither.
+TEST(DataBuild, ANumberedFloorAsksAReachablePlayerLevelAndNamesAMapPieceThatExists)
+{
+    const std::string root = ::testing::TempDir() + "/floor-map-columns-" + std::to_string(getpid());
+    std::filesystem::create_directories(root + "/MapPieces");
+    std::filesystem::create_directories(root + "/Config");
+    std::ofstream(root + "/Config/GameConfig9.json") << R"({"Balance": {"PlayerLevelCap": 30}})";
+    std::ofstream(root + "/MapPieces/CryptGate.prefab.json") << R"({"components": [{"class": "MonoBehaviour", "script": "Game.DungeonLevelMapPiece"}]})";
+    std::ofstream(root + "/MapPieces/Bare.prefab.json") << R"({"components": [{"class": "RectTransform"}]})";
+    const std::string level = "line 2, cell 20 (required level of floor_1): '";
+    const std::string range = "' is not a whole player level from 1 to 30 (the balance's PlayerLevelCap)";
+    const std::string piece = "line 2, cell 21 (map piece of floor_1): ";
+    struct Case
+    {
+        const char* kind;
+        const char* level;
+        const char* piece;
+        std::string reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"Numbered", "1", "CryptGate", ""},
+        {"", "30", "CryptGate", ""},   // no kind: a numbered floor
+        {"Special", "", "", ""},
+        {"BuiltIn", "", "", ""},
+        {"", "31", "CryptGate", level + "31" + range},
+        {"", "0", "CryptGate", level + "0" + range},
+        {"", "-2", "CryptGate", level + "-2" + range},
+        {"", "1.5", "CryptGate", level + "1.5" + range},
+        {"", "lots", "CryptGate", level + "lots" + range},
+        {"", "", "CryptGate", level + range},
+        {"", "99999999999", "CryptGate", level + "99999999999" + range},
+        {"", "1", "", piece + "a numbered floor needs the name of its map piece"},
+        {"", "1", "Nope", piece + "no map piece 'Nope' (MapPieces/Nope.prefab.json)"},
+        {"", "1", "../Menus/Window19", piece + "'../Menus/Window19' is not a map piece's name (letters, digits and '_')"},
+        {"", "1", "Bare", piece + "MapPieces/Bare.prefab.json has no Game.DungeonLevelMapPiece"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> cells(21);
+        cells[0] = "floor_1";
+        cells[1] = "floor.floor_1.name";
+        cells[3] = "150";
+        cells[11] = c.kind;
+        cells[19] = c.level;
+        cells[20] = c.piece;
+        std::string table = "# id\tname key\n";
+        for (size_t k = 0; k < cells.size(); ++k)
+            table += (k ? "\t" : "") + cells[k];
+        table += "\n";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/Floors.tsv", table, reason, root), c.reason.empty()) << c.kind << " " << c.level << " " << c.piece;
+        EXPECT_EQ(reason, c.reason) << c.kind << " " << c.level << " " << c.piece;
+    }
+    // Without the resources beside it the cap is the member's default and no prefab is looked for.
+    std::string reason;
+    const std::string far = std::string("floor_1\tn") + std::string(17, '\t') + "\t51\tAnyName\n";
+    EXPECT_FALSE(CheckGameData("Config/Floors.tsv", far, reason));
+    EXPECT_EQ(reason, "line 1, cell 20 (required level of floor_1): '51' is not a whole player level from 1 to 50 (PlayerLevelCap's default)");
+    const std::string near = std::string("floor_1\tn") + std::string(17, '\t') + "\t50\tAnyName\n";
+    EXPECT_TRUE(CheckGameData("Config/Floors.tsv", near, reason)) << reason;
+    std::filesystem::remove_all(root);
+}
+
 // A floor's own view preset must be a key of the scene camera's preset table beside it.
 TEST(DataBuild, AFloorsViewPresetIsOneOfTheSceneCamerasPresets)
 {
@@ -1944,6 +2010,8 @@ TEST(DataBuild, AFloorsViewPresetIsOneOfTheSceneCamerasPresets)
     std::filesystem::create_directories(root + "/Prefabs");
     std::ofstream(root + "/Prefabs/SceneCamera.prefab.json")
         << R"({"m_Name": "SceneCamera", "components": [{"class": "MonoBehaviour", "script": "Game.ViewPresetTable", "presets": [{"key": "floor_view"}, {"key": "boss_view"}]}]})";
+    std::filesystem::create_directories(root + "/MapPieces");
+    std::ofstream(root + "/MapPieces/CryptGate.prefab.json") << R"({"components": [{"class": "MonoBehaviour", "script": "Game.DungeonLevelMapPiece"}]})";
     struct Case
     {
         const char* preset;
@@ -1956,7 +2024,8 @@ TEST(DataBuild, AFloorsViewPresetIsOneOfTheSceneCamerasPresets)
     };
     for (const Case& c : cases)
     {
-        const std::string table = std::string("# id\tname\tA\tB\tC\tD\tview preset\n") + "floor_1\tfloor.floor_1.name\t1\t0\t0\t0\t" + c.preset + "\tBeast\n";
+        const std::string table = std::string("# id\tname\tA\tB\tC\tD\tview preset\n") + "floor_1\tfloor.floor_1.name\t1\t0\t0\t0\t" + c.preset + "\tBeast" +
+                                  std::string(11, '\t') + "\t1\tCryptGate\n";
         std::string reason;
         EXPECT_EQ(CheckGameData("Config/Floors.tsv", table, reason, root), *c.reason == 0) << c.preset;
         EXPECT_EQ(reason, c.reason) << c.preset;
