@@ -29,13 +29,14 @@ stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
 
-# A save with floor 1 won and the given coins.
+# A save with floor 1 won, the given coins (and gems), at the given player level (2: the one floor 3 asks).
 place() {
   rm -f "$folder"/PlayerSave*.json
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" <<'PY' || exit 2
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" "${3:-2}" <<'PY' || exit 2
 import json, sys
 d = json.load(open(sys.argv[1]))
 d["floorIndex"] = 1
+d["level"] = int(sys.argv[5])
 # The level cells' gates passed and their reveal seen: no gate reward opens over the map.
 d["claimedKeys"] = ["gate_1", "gate_2"]
 d.setdefault("storedInts", {})["levelcells.selected"] = 0
@@ -234,8 +235,19 @@ sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/She
 sprite = sheet[image["m_Sprite"].split("/")[-1]]
 colour = [image["m_Color"][k] for k in "rgb"]
 rects = json.load(open(work + "/map-rects.json"))
+# The floors' map pieces, from the floor table's names: each prefab's backdrop sprite on the pieces' sheet, drawn
+# white, in the band the cell's Piece child takes below the cell; greyed to 137/255 of it while the floor is not open.
+rows_of = [l.rstrip("\n").split("\t") for l in open(assets + "/Resources/Config/Floors.tsv") if not l.startswith("#")]
+pieces = {r[0]: r[20] for r in rows_of if len(r) > 20 and r[20]}
+piece_sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MapPieces.sheet.json"))["sprites"]}
+piece_band = anchors(next(c for c in cell["children"] if c["m_Name"] == "Piece"))
+def piece_colour(key):
+    prefab = json.load(open(assets + "/Resources/MapPieces/" + pieces[key] + ".prefab.json"))
+    backdrop = next(c for c in prefab["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    tint = backdrop["m_Color"]
+    return [piece_sheet[backdrop["m_Sprite"].split("/")[-1]][k] * tint[c] for k, c in enumerate("rgb")]
 bad = 0
-for png, name, tint in ((work + "/map.png", "Level2", 1.0), (work + "/dragged.png", "Level3", 137 / 255)):
+for png, name, tint, key in ((work + "/map.png", "Level2", 1.0, "floor_2"), (work + "/dragged.png", "Level3", 137 / 255, "floor_3")):
     w, h, bpp, rows = pngframe.read_rows(png, (W, H))
     x0, x1, y0, y1 = rects[name]
     # Below the picture's bar and the labels' glyphs: the face alone.
@@ -244,6 +256,14 @@ for png, name, tint in ((work + "/map.png", "Level2", 1.0), (work + "/dragged.pn
     expect = [round(255 * sprite[k] * colour[k] * tint) for k in range(3)]
     if any(abs(g - e) > 3 for g, e in zip(got, expect)):
         print("%s's face: %s, worked out %s" % (name, got, expect)); bad = 1
+    # The piece: near its left end, clear of its path's steps and its emblem.
+    (a, b) = piece_band
+    px = int(x0 + (a[0] + (b[0] - a[0]) * 0.05) * (x1 - x0))
+    py = int(y1 - (a[1] + (b[1] - a[1]) * 0.5) * (y1 - y0))
+    got = list(rows[py][px * bpp:px * bpp + 3])
+    expect = [round(255 * c * tint) for c in piece_colour(key)]
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        print("%s's map piece %s at %d,%d: %s, worked out %s" % (name, pieces[key], px, py, got, expect)); bad = 1
 sys.exit(bad)
 PY
 read_row() { # crop labels... (spaces aside: OCR runs the dim locked row's words together)
@@ -254,15 +274,15 @@ read_row() { # crop labels... (spaces aside: OCR runs the dim locked row's words
       { echo "run 2: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
   done
 }
-read_row Level "LEVEL 1"
+read_row Level "LEVEL 2"
 read_row Coins "COINS 100"
 read_row Level1 "FLOOR 1" "CRYPT GATE" "CLEARED"
 read_row Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
-read_row Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250"
+read_row Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250" "REQUIRES LEVEL 2"
 
 # Run 2b: the level button shows the player's progress in window 20 (the template's
 # experience 0 against level 1's price, the balance's base times its growth, rounded down).
-place 100
+place 100 "" 1
 printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level)" > "$work/level.json"
 run 2b 430 "$work/level.json" -screenshot "$work/level.png"
 grep -qF "Floor map: the player's level" "$work/out2b" || { grep "Floor map:" "$work/out2b"; echo "run 2b: the level button was not tapped"; fail=1; }
@@ -387,4 +407,16 @@ saved "run 3b"
 holds "$work/save.json" 0 True || { echo "run 3b: the save does not hold floor 3 bought with the filled coins"; fail=1; }
 gems=$("$python" -c 'import json, sys; print(int(json.load(open(sys.argv[1]))["currencies"]["Gems"]))' "$work/save.json")
 [ "$gems" = "5" ] || { echo "run 3b: the save holds $gems gems, not the 5 left after paying 15"; fail=1; }
+# Run 4: at level 1, below the level 2 floor 3 asks, 300 coins buy nothing: floor 3 shows what it asks, a tap on it
+# buys and enters nothing, and the save keeps every coin with floor 3 locked.
+place 300 "" 1
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" > "$work/needs.json"
+run 4 540 "$work/needs.json" -screenshot "$work/needs.png"
+got=$(grep -oE "^Floor map: .*|^Main screen: entering.*|^Missing resources: .*" "$work/out4" | grep -v "the view is at" | tr '\n' '|')
+want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 needs level 2; coins 300|"
+[ "$got" = "$want" ] || { echo "run 4: $got"; echo "expected: $want"; fail=1; }
+crops "$work/needs.png" Level3
+read_row Level3 "FLOOR 3" "BONE HALL" "LOCKED" "REQUIRES LEVEL 2"
+saved "run 4"
+holds "$work/save.json" 300 False || { echo "run 4: the save does not keep every coin with floor 3 locked"; fail=1; }
 exit $fail

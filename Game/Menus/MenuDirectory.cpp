@@ -85,6 +85,14 @@ void MenuImageFader::FadeTo(int32_t curve, float duration, float alpha)
     m_FadeRoutine = StartCoroutine(FadeRoutine(curve, duration, alpha));
 }
 
+void MenuImageFader::Stop()
+{
+    if (m_FadeRoutine.IsNullReference())
+        return;
+    StopCoroutine(m_FadeRoutine);
+    m_FadeRoutine = nullptr;
+}
+
 void MenuImageFader::SetHidden(bool hidden, bool)
 {
     OrvanEngine::UI::Graphic& graphic = Deref(Graphic);

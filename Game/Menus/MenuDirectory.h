@@ -61,6 +61,8 @@ public:
     void FadeOut(int32_t curve, float duration) { FadeTo(curve, duration, 0.0f); }
     void FadeTo(int32_t curve, float duration, float alpha);
     bool get_IsFading() const { return !m_FadeRoutine.IsNullReference(); }
+    // A fade under way stops where it stands.
+    void Stop();
     // The share of its fade the alpha last written stands for (1 once a fade ended).
     float get_AppliedProgress() const { return m_AppliedProgress; }
     void SetHidden(bool hidden, bool unused = false);

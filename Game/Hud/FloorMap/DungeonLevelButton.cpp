@@ -10,6 +10,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/CoreServices/AssetLoader.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Utilities/CountdownTimer.h"
@@ -113,6 +114,9 @@ void DungeonLevelButton::Bind(const std::string& levelKey, bool available)
     }
     if (floor)
         DungeonLevelSetText(LabelText, ToUpperInvariant(LevelEntryContent::FloorTitle(DungeonLevelFloorNumber(*levels, levelKey))));
+    UsePiece(floor ? floor->MapPiece : std::string());
+    if (!m_Animating)
+        ShowPiece(available);
     const std::string name = floor && !floor->DisplayName.empty() ? floor->DisplayName : kNames[NameIndex(levelKey)];
     DungeonLevelSetText(NameText, ToUpperInvariant(name));
     DungeonLevelShow(LockedMark, !available);
@@ -126,12 +130,69 @@ void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& leve
     m_Menu = OrvanEngine::WeakRef<FloorMapMenu>(OrvanEngine::RefTo(menu));
     m_FloorNumber = level.floorNumber;
     Bind(level.levelKey, level.state == FloorMapLevelState::Open);
-    // A floor for sale is pressed to buy it.
+    // A floor for sale is pressed to buy it; one that waits for the player's level cannot be.
     if (Button)
-        Button->set_interactable(level.state != FloorMapLevelState::Locked);
+        Button->set_interactable(level.state == FloorMapLevelState::Open || level.state == FloorMapLevelState::ForSale);
     DungeonLevelSetText(StateText, FloorMapMenu::StateText(level));
+    // The level asked: shown on a floor next in line, in the colours of met or not.
+    const std::string required = FloorMapMenu::RequirementText(level);
+    const bool met = level.state != FloorMapLevelState::NeedsLevel;
+    if (RequiredText)
+    {
+        RequiredText->get_gameObject()->SetActive(!required.empty());
+        DungeonLevelSetText(RequiredText, required);
+        RequiredText->set_color(met ? kRequiredMetColour : kRequiredUnmetColour);
+    }
+    if (RequiredIcon)
+    {
+        RequiredIcon->get_gameObject()->SetActive(!required.empty());
+        RequiredIcon->set_sprite(met ? RequirementMet : RequirementUnmet);
+        RequiredIcon->set_color(met ? kRequirementMetTint : OrvanEngine::Color(1, 1, 1, 1));
+    }
     if (Art)
         Art->set_color(OwnArtColour(level.state == FloorMapLevelState::Open ? 1.0f : FloorMapMenu::kLockedTint));
+}
+
+void DungeonLevelButton::UsePiece(const std::string& name)
+{
+    if (name == m_PieceName && (m_Piece || name.empty()))
+        return;
+    if (m_Piece)
+        OrvanEngine::Object::Destroy(m_Piece->get_gameObject());
+    m_Piece = nullptr;
+    m_PieceName = name;
+    if (name.empty() || !PieceRoot)
+        return;
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    // The builder refuses other names; a hand-made bundle still loads nothing outside the pieces' folder.
+    if (!loader || !DungeonLevelMapPiece::IsPieceName(name))
+    {
+        Log(std::string(FloorMapMenu::kLogPrefix) + "floor " + m_LevelKey + " has no map piece '" + name + "'");
+        return;
+    }
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = loader->Instantiate(std::string(DungeonLevelMapPiece::kPrefabFolder) + name);
+    m_Piece = go ? go->GetComponent<DungeonLevelMapPiece>() : nullptr;
+    if (!m_Piece)
+    {
+        if (go)
+            OrvanEngine::Object::Destroy(go);
+        Log(std::string(FloorMapMenu::kLogPrefix) + "floor " + m_LevelKey + " has no map piece '" + name + "'");
+        return;
+    }
+    go->get_transform()->SetParent(PieceRoot, false);
+    m_Piece->Awake();
+    m_Piece->ResetElements();
+}
+
+void DungeonLevelButton::ShowPiece(bool open)
+{
+    if (!m_Piece)
+        return;
+    m_Piece->SetLockedTint(!open, 0.0f);
+    // A locked floor's path stands at rest; an open floor's is gone (its slides and fades stopped first).
+    m_Piece->ResetElements();
+    if (m_Piece->PathRoot)
+        m_Piece->PathRoot->get_gameObject()->SetActive(!open);
 }
 
 OrvanEngine::Color DungeonLevelButton::OwnArtColour(float tint) const
@@ -161,6 +222,16 @@ bool DungeonLevelButton::PlayUnlock(float duration)
     // Greyed at once, the lock over it, as the floor looked a moment ago.
     if (Art)
         Art->set_color(OwnArtColour(FloorMapMenu::kLockedTint));
+    const float d = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
+    if (m_Piece)
+    {
+        if (m_Piece->PathRoot)
+            m_Piece->PathRoot->get_gameObject()->SetActive(true);
+        m_Piece->ResetElements();
+        m_Piece->AnimateElementsOut(d);
+        m_Piece->SetLockedTint(true, 0.0f);
+        m_Piece->SetLockedTint(false, 2.0f * d);
+    }
     if (LockedMark)
     {
         LockedMark->get_gameObject()->SetActive(true);
@@ -171,7 +242,7 @@ bool DungeonLevelButton::PlayUnlock(float duration)
             mark->set_color(c);
         }
     }
-    m_Unlock = StartCoroutine(UnlockRoutine(std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f));
+    m_Unlock = StartCoroutine(UnlockRoutine(d));
     // An unlock of no time has ended already.
     if (!m_Animating)
         m_Unlock = nullptr;
@@ -212,6 +283,7 @@ void DungeonLevelButton::EndUnlock()
         mark->set_color(c);
     }
     DungeonLevelShow(LockedMark, !m_Available);
+    ShowPiece(m_Available);
 }
 
 DungeonLevelButtonFactory::DungeonLevelButtonFactory(std::string prefabPath, int32_t layer)

@@ -2,16 +2,20 @@
 // One floor's cell on the floor map, taken from a pool: its label ("FLOOR n"),
 // its name, its state line, and a locked look while it cannot be played (the
 // locked sprite on its picture, the greyed material, the lock mark; an open
-// floor shows its own picture, the open mark and a half-filled bar). A tap hands
-// the floor to the map, which opens its entry or sells it. A floor just bought
-// plays its unlock: the face greyed at once and back to its own colour over
-// twice the unlock time, the lock mark fading out over it.
+// floor shows its own picture, the open mark and a half-filled bar). A floor next
+// in line shows the player's level it asks, in its met or unmet colour and icon.
+// The floor's map piece (its prefab named by the floor table) stands under the
+// cell, greyed while the floor is not open. A tap hands the floor to the map,
+// which opens its entry or sells it. A floor just bought plays its unlock: the
+// face and the piece greyed at once and back to their own colours over twice the
+// unlock time, the lock mark fading out over it, the piece's path sliding away.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Game/Generic/ObjectPool.h"
 #include "Game/CoreServices/GameObjectFactory.h"
+#include "Game/Hud/FloorMap/DungeonLevelMapPiece.h"
 #include "Game/Hud/FloorMap/FloorMapRules.h"
 #include "Game/Screens/Widgets/ColourFade.h"
 #include "ScriptApi/Coroutine.h"
@@ -48,6 +52,17 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> LabelText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> StateText;
+    // The required-level line of a floor next in line, and its icon.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> RequiredText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> RequiredIcon;
+    OrvanEngine::Ref<OrvanEngine::Sprite> RequirementMet;
+    OrvanEngine::Ref<OrvanEngine::Sprite> RequirementUnmet;
+    // Where the floor's map piece is made.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> PieceRoot;
+
+    static constexpr OrvanEngine::Color kRequirementMetTint{157 / 255.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr OrvanEngine::Color kRequiredMetColour{236 / 255.0f, 236 / 255.0f, 228 / 255.0f, 1.0f};
+    static constexpr OrvanEngine::Color kRequiredUnmetColour{188 / 255.0f, 188 / 255.0f, 188 / 255.0f, 1.0f};
 
     void Awake();
     // A cell put back in the pool mid-unlock ends it in its open look.
@@ -64,8 +79,10 @@ public:
     void SetProgress(float share);
     // The unlock of a cell bound open; false (nothing started) for a cell not open or inactive.
     bool PlayUnlock(float duration);
-    // While the unlock runs the map leaves the cell as it is.
-    bool get_IsAnimating() const { return m_Animating; }
+    // While the unlock runs (the piece's path and tint too) the map leaves the cell as it is.
+    bool get_IsAnimating() const { return m_Animating || (m_Piece && m_Piece->IsAnimating()); }
+    // The floor's map piece; none for a floor without one (or one whose prefab is missing).
+    const OrvanEngine::Ref<DungeonLevelMapPiece>& get_Piece() const { return m_Piece; }
     // One frame of the face's colour: from where it is towards the target by the timer's share.
     static OrvanEngine::Color TintStep(const OrvanEngine::Color& now, const OrvanEngine::Color& target, float share);
 
@@ -76,6 +93,9 @@ public:
 
 private:
     void KeepOwnLook();
+    // The piece of the floor's table entry, made once per name (a cell bound to another floor makes its own).
+    void UsePiece(const std::string& name);
+    void ShowPiece(bool open);
     OrvanEngine::Enumerator UnlockRoutine(float duration);
     void EndUnlock();
     OrvanEngine::Color OwnArtColour(float tint) const;
@@ -90,6 +110,8 @@ private:
     int32_t m_FloorNumber = 0;
     bool m_Animating = false;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Unlock;
+    OrvanEngine::Ref<DungeonLevelMapPiece> m_Piece;
+    std::string m_PieceName;
     // The face, faded back to its own colour by the unlock.
     GraphicColourFader m_ArtFade;
     // Weakly: the window owns its cells.

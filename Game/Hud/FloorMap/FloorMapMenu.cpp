@@ -49,6 +49,7 @@ const char* FloorMapStateName(FloorMapLevelState state)
     {
     case FloorMapLevelState::Open: return "open";
     case FloorMapLevelState::ForSale: return "for sale";
+    case FloorMapLevelState::NeedsLevel: return "needs level";
     case FloorMapLevelState::Locked: return "locked";
     }
     return "locked";
@@ -80,9 +81,17 @@ std::string FloorMapMenu::StateText(const FloorMapLevel& level)
     case FloorMapLevelState::Open: return ToUpperInvariant(LocalizedText::Get(level.cleared ? kClearedKey : kPlayKey));
     case FloorMapLevelState::ForSale:
         return ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kUnlockKey), "$price$", std::to_string(level.price)));
+    case FloorMapLevelState::NeedsLevel:
     case FloorMapLevelState::Locked: return ToUpperInvariant(LocalizedText::Get(kLockedKey));
     }
     return std::string();
+}
+
+std::string FloorMapMenu::RequirementText(const FloorMapLevel& level)
+{
+    if (level.state != FloorMapLevelState::ForSale && level.state != FloorMapLevelState::NeedsLevel)
+        return std::string();
+    return ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kRequiresKey), "$level$", std::to_string(std::max(level.requiredLevel, 1))));
 }
 
 void FloorMapMenu::Refresh()
@@ -127,7 +136,8 @@ void FloorMapMenu::Refresh()
         if (!cell->get_IsAnimating())
             cell->BindLevel(this, level);
         shown += (shown.empty() ? "" : ", ") + std::string("floor ") + std::to_string(level.floorNumber) + " " + FloorMapStateName(level.state) +
-                 (level.cleared ? " (cleared)" : "") + (level.state == FloorMapLevelState::ForSale ? " at " + std::to_string(level.price) : "");
+                 (level.cleared ? " (cleared)" : "") + (level.state == FloorMapLevelState::ForSale ? " at " + std::to_string(level.price) : "") +
+                 (level.state == FloorMapLevelState::NeedsLevel ? " " + std::to_string(level.requiredLevel) : "");
     }
     // Released cells went back to the pool.
     if (m_Cells.size() > m_Levels.size())
@@ -348,6 +358,10 @@ void FloorMapMenu::OnFloorTapped(int32_t floorNumber)
         }
         return;
     }
+    case FloorMapLevelState::NeedsLevel:
+        FloorMapLog("floor " + std::to_string(floorNumber) + " needs level " + std::to_string(level.requiredLevel) + ", the player is level " +
+                    std::to_string(player ? player->level : 1) + ": nothing bought");
+        return;
     case FloorMapLevelState::Locked: FloorMapLog("floor " + std::to_string(floorNumber) + " is locked"); return;
     }
 }

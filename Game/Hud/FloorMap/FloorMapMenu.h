@@ -6,7 +6,8 @@
 // floor of the player's index (none such: the map's bottom). A tap on an open
 // floor closes the map for its entry (content 12 in window 28); a tap on a floor
 // for sale buys it when the coins suffice and saves, else shows the coin offers
-// (window 10, content 4) and pays nothing. A floor bought while the map is on
+// (window 10, content 4) and pays nothing; a floor that asks a higher player
+// level shows that level and a tap on it does nothing. A floor bought while the map is on
 // screen plays its unlock on its cell; one bought while it was away (through the
 // coin offers) is revealed at the next opening, its bar empty and the view on it.
 #include <cstdint>
@@ -43,6 +44,7 @@ public:
     static constexpr const char* kUnlockKey = "floormap.unlock";
     static constexpr const char* kLockedKey = "floormap.locked";
     static constexpr const char* kCoinsKey = "floormap.coins";
+    static constexpr const char* kRequiresKey = "floormap.requires";
     // A locked floor's art: its colour times this.
     static constexpr float kLockedTint = 137.0f / 255.0f;
 
@@ -86,6 +88,8 @@ public:
     const std::vector<FloorMapLevel>& get_Levels() const { return m_Levels; }
     // The state line of a floor.
     static std::string StateText(const FloorMapLevel& level);
+    // The required-level line of a floor next in line (for sale or waiting for the level); empty for the others.
+    static std::string RequirementText(const FloorMapLevel& level);
     // The view's ends from the map and its viewport: the map's bottom at the viewport's, then its top at the viewport's.
     void SetBounds();
     // The view centred on a floor's row (a floor without one: the lower end).

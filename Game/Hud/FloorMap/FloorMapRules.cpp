@@ -31,19 +31,28 @@ std::vector<FloorMapLevel> FloorMapRules::Levels(const Player* player, const Dun
         level.floorNumber = number;
         level.name = floor->DisplayName;
         level.price = std::max(floor->ValueB, 0);
+        level.requiredLevel = std::max(floor->RequiredLevel, 0);
+        level.mapPiece = floor->MapPiece;
         level.cleared = number <= won;
+        // A floor reached by play is open whatever the level: the level gates buying one ahead.
         const bool reached = number <= won + 1;
         const bool bought = player && player->GetSetting(floor->levelKey);
         if (reached || bought)
             level.state = FloorMapLevelState::Open;
         else if (previousOpen && level.price > 0)
-            level.state = FloorMapLevelState::ForSale;
+            level.state = MeetsLevel(player, level.requiredLevel) ? FloorMapLevelState::ForSale : FloorMapLevelState::NeedsLevel;
         else
             level.state = FloorMapLevelState::Locked;
         previousOpen = level.state == FloorMapLevelState::Open;
         out.push_back(std::move(level));
     }
     return out;
+}
+
+bool FloorMapRules::MeetsLevel(const Player* player, int32_t requiredLevel)
+{
+    // No player stands at level 1.
+    return requiredLevel <= (player ? player->level : 1);
 }
 
 double FloorMapRules::Coins(Player& player)
@@ -57,6 +66,8 @@ FloorMapPurchase FloorMapRules::Buy(Player& player, const DungeonLevelRegistry& 
 {
     const std::vector<FloorMapLevel> all = Levels(&player, levels);
     const auto it = std::find_if(all.begin(), all.end(), [&](const FloorMapLevel& l) { return l.levelKey == levelKey; });
+    if (it != all.end() && it->state == FloorMapLevelState::NeedsLevel)
+        return FloorMapPurchase::LevelTooLow;
     if (it == all.end() || it->state != FloorMapLevelState::ForSale)
         return FloorMapPurchase::NotForSale;
     const double coins = Coins(player);

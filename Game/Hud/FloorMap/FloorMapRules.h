@@ -2,9 +2,10 @@
 // What the floor map shows of each numbered floor and how a locked one is
 // bought. A floor is open once the player reached it (every floor up to the one
 // after the last won) or bought it; the first locked floor after an open one is
-// for sale at its price in coins when it has one; the rest stay locked. A
-// purchase the player cannot pay in full is refused and nothing is paid. A floor
-// bought waits in the player's pending reveals until the map has shown it.
+// for sale at its price in coins when it has one, unless it asks a player level
+// above the player's: then it waits for that level and no coins buy it; the rest
+// stay locked. A purchase the player cannot pay in full is refused and nothing is
+// paid. A floor bought waits in the player's pending reveals until the map has shown it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,8 @@ enum class FloorMapLevelState
 {
     Open,
     ForSale,
+    // Next in line, but the player's level is below the floor's required level.
+    NeedsLevel,
     Locked,
 };
 
@@ -28,6 +31,10 @@ struct FloorMapLevel
     int32_t floorNumber = 0;
     std::string name;
     int32_t price = 0;
+    // The player's level asked before the floor is sold (0: none).
+    int32_t requiredLevel = 0;
+    // The floor's map piece (a prefab name); empty: none.
+    std::string mapPiece;
     FloorMapLevelState state = FloorMapLevelState::Locked;
     // Won before: a floor below the one the player goes on to.
     bool cleared = false;
@@ -44,6 +51,7 @@ enum class FloorMapPurchase
 {
     Bought,
     TooFewCoins,
+    LevelTooLow,
     NotForSale,
 };
 
@@ -53,13 +61,16 @@ struct FloorMapRules
     static std::vector<FloorMapLevel> Levels(const Player* player, const DungeonLevelRegistry& levels);
     // Buys a floor for sale: its key's setting on, its price paid in coins, event
     // 48 raised. The coins are read before anything changes: too few (or a
-    // stored amount that is not a number) refuses the purchase.
+    // stored amount that is not a number) refuses the purchase; so does a player
+    // below the floor's required level, whatever the coins.
     static FloorMapPurchase Buy(Player& player, const DungeonLevelRegistry& levels, const std::string& levelKey);
     // The player's pending reveals that have a row among the shown floors' keys, last
     // unlocked first; the list is empty afterwards (keys without a row are dropped).
     static std::vector<FloorMapReveal> TakeReveals(Player& player, const std::vector<std::string>& shownKeys);
     // A reveal the map showed at once (it was open): false when the key was not pending.
     static bool DropReveal(Player& player, const std::string& levelKey);
+    // Whether the player's level reaches a required level (0 or below asks none).
+    static bool MeetsLevel(const Player* player, int32_t requiredLevel);
     // The player's coins; 0 for a player without the entry.
     static double Coins(Player& player);
 };

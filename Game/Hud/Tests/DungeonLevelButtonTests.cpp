@@ -13,10 +13,15 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Shader.h"
@@ -45,8 +50,54 @@ public:
     }
 };
 
+// A floor's map piece as its prefab builds it: a backdrop, one graphic under the tinted root, and two path steps.
+class PieceLoader : public OrvanEngine::MonoBehaviour, public Core::IAssetLoader
+{
+public:
+    static constexpr OrvanEngine::Color kBackdrop{0.5f, 0.6f, 0.7f, 1.0f};
+    static constexpr OrvanEngine::Color kArt{1.0f, 0.5f, 0.25f, 1.0f};
+    std::vector<std::string> asked;
+    bool get_IsReady() const override { return true; }
+    bool get_UseBundles() const override { return false; }
+    void set_UseBundles(bool) override {}
+    int32_t PrefabCount() const override { return 0; }
+    static Ref<OrvanEngine::RectTransform> Child(const char* name, const Ref<OrvanEngine::Transform>& parent)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        const Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+        rect->SetParent(parent, false);
+        return rect;
+    }
+    Ref<OrvanEngine::GameObject> Instantiate(std::string_view name) override
+    {
+        asked.emplace_back(name);
+        if (name != "MapPieces/CryptGate")
+            return nullptr;
+        Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("CryptGate");
+        root->SetActive(false);
+        root->AddComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(400, 60));
+        const Ref<DungeonLevelMapPiece> piece = root->AddComponent<DungeonLevelMapPiece>();
+        piece->Backdrop = root->AddComponent<OrvanEngine::UI::Image>();
+        piece->Backdrop->set_color(kBackdrop);
+        piece->TintedRoot = Child("Art", root->get_transform());
+        Child("Emblem", piece->TintedRoot)->get_gameObject()->AddComponent<OrvanEngine::UI::Image>()->set_color(kArt);
+        piece->PathRoot = Child("Path", root->get_transform());
+        for (const float x : {-100.0f, 60.0f})
+        {
+            const Ref<OrvanEngine::RectTransform> step = Child("Step", piece->PathRoot);
+            step->set_sizeDelta(OrvanEngine::Vector2(20, 20));
+            step->set_anchoredPosition(OrvanEngine::Vector2(x, 5));
+            step->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        }
+        root->SetActive(true);
+        return root;
+    }
+    Ref<OrvanEngine::GameObject> GetPrefab(std::string_view) override { return nullptr; }
+};
+
 struct DungeonLevelButtonWorld : GameWorld
 {
+    Ref<PieceLoader> loader;
     std::shared_ptr<SheetStandIn> sheet = std::make_shared<SheetStandIn>();
     Ref<OrvanEngine::Material> grey;
     Ref<OrvanEngine::Sprite> own;
@@ -68,6 +119,14 @@ struct DungeonLevelButtonWorld : GameWorld
         grey = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::UI::Graphic::defaultGraphicMaterial());
         Ui::ServiceRegistry::set_DisabledMaterial(grey);
         Ui::ServiceRegistry::set_SpriteCache(sheet);
+        static const bool registered = [] {
+            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameMapPieceTest.dll");
+            img.Class<PieceLoader>("Game.Test", "MapPieceLoader").Base<OrvanEngine::MonoBehaviour>();
+            return true;
+        }();
+        (void)registered;
+        loader = OrvanEngine::New<OrvanEngine::GameObject>("Loader")->AddComponent<PieceLoader>();
+        Core::ServiceRegistry::set_AssetLoader(loader);
         own = OrvanEngine::scripttest::MakeTestSprite({});
         sheet->locked = OrvanEngine::scripttest::MakeTestSprite({});
         auto levels = std::make_shared<DungeonLevelRegistry>();
@@ -77,6 +136,7 @@ struct DungeonLevelButtonWorld : GameWorld
             auto floor = std::make_shared<FloorDefinition>();
             floor->levelKey = "floor_" + std::to_string(i);
             floor->DisplayName = i == 1 ? "Crypt Gate" : "";
+            floor->MapPiece = i == 1 ? "CryptGate" : "";
             levels->Set(floor->levelKey, floor);
             floors.push_back(floor);
         }
@@ -98,11 +158,18 @@ struct DungeonLevelButtonWorld : GameWorld
         cell->LabelText = Part<OrvanEngine::UI::Text>("Number", root);
         cell->NameText = Part<OrvanEngine::UI::Text>("Name", root);
         cell->StateText = Part<OrvanEngine::UI::Text>("State", root);
+        cell->RequiredText = Part<OrvanEngine::UI::Text>("Required", root);
+        cell->RequiredIcon = Part<OrvanEngine::UI::Image>("RequiredIcon", root);
+        cell->RequirementMet = OrvanEngine::scripttest::MakeTestSprite({});
+        cell->RequirementUnmet = OrvanEngine::scripttest::MakeTestSprite({});
+        cell->PieceRoot = PieceLoader::Child("Piece", root->get_transform());
         root->SetActive(true);
     }
     void TearDown() override
     {
         cell = nullptr;
+        Core::ServiceRegistry::set_AssetLoader<PieceLoader>(nullptr);
+        loader = nullptr;
         Ui::ServiceRegistry::set_SpriteCache(nullptr);
         Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
         ServiceRegistry::ClearServices();
@@ -260,6 +327,143 @@ TEST_F(DungeonLevelButtonWorld, ACellPutAwayMidUnlockEndsInItsOpenLookAndAnEmpty
         cell->SetProgress(c.share);
         EXPECT_FLOAT_EQ(cell->ProgressFill->get_fillAmount(), c.fill) << c.share;
     }
+}
+
+TEST_F(DungeonLevelButtonWorld, AFloorNextInLineShowsTheLevelItAsksInTheColoursOfMetOrNotAndCannotBePressedBelowIt)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(FloorMapMenu::kRequiresKey, "Requires level $level$");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    const struct
+    {
+        FloorMapLevelState state;
+        int32_t required;
+        const char* text;   // empty: the line is hidden
+        bool met, pressable;
+    } cases[] = {
+        {FloorMapLevelState::ForSale, 2, "REQUIRES LEVEL 2", true, true},
+        {FloorMapLevelState::ForSale, 0, "REQUIRES LEVEL 1", true, true},   // none asked reads as the first level
+        {FloorMapLevelState::NeedsLevel, 5, "REQUIRES LEVEL 5", false, false},
+        {FloorMapLevelState::Open, 5, "", true, true},
+        {FloorMapLevelState::Locked, 5, "", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(static_cast<int>(c.state)));
+        FloorMapLevel level;
+        level.levelKey = "floor_2";
+        level.floorNumber = 2;
+        level.price = 150;
+        level.requiredLevel = c.required;
+        level.state = c.state;
+        cell->BindLevel(nullptr, level);
+        EXPECT_EQ(cell->Button->get_interactable(), c.pressable);
+        const bool shown = *c.text != 0;
+        EXPECT_EQ(cell->RequiredText->get_gameObject()->get_activeSelf(), shown);
+        EXPECT_EQ(cell->RequiredIcon->get_gameObject()->get_activeSelf(), shown);
+        if (!shown)
+            continue;
+        EXPECT_EQ(TextOf(cell->RequiredText), c.text);
+        const OrvanEngine::Color colour = cell->RequiredText->get_color();
+        EXPECT_FLOAT_EQ(colour.r, (c.met ? 236 : 188) / 255.0f);
+        EXPECT_FLOAT_EQ(colour.b, (c.met ? 228 : 188) / 255.0f);
+        EXPECT_TRUE(cell->RequiredIcon->get_sprite() == (c.met ? cell->RequirementMet : cell->RequirementUnmet));
+        const OrvanEngine::Color tint = cell->RequiredIcon->get_color();
+        EXPECT_FLOAT_EQ(tint.r, c.met ? 157 / 255.0f : 1.0f);
+        EXPECT_FLOAT_EQ(tint.b, c.met ? 0.0f : 1.0f);
+    }
+}
+
+TEST_F(DungeonLevelButtonWorld, TheFloorsMapPieceIsMadeOnceUnderTheCellGreyedWhileLockedAndItsPathStandsOnlyThen)
+{
+    FloorMapLevel level;
+    level.levelKey = "floor_1";
+    level.floorNumber = 1;
+    level.state = FloorMapLevelState::ForSale;
+    cell->BindLevel(nullptr, level);
+    const Ref<DungeonLevelMapPiece> piece = cell->get_Piece();
+    ASSERT_TRUE(piece);
+    EXPECT_TRUE(piece->get_transform()->get_parent() == cell->PieceRoot.As<OrvanEngine::Transform>());
+    EXPECT_EQ(loader->asked, std::vector<std::string>{"MapPieces/CryptGate"});
+    ASSERT_EQ(piece->get_ElementCount(), 2u);
+    ASSERT_EQ(piece->get_TintedCount(), 2u) << "the backdrop and the emblem";
+    const auto emblem = piece->TintedRoot->GetChild(0)->GetComponent<OrvanEngine::UI::Image>();
+    const auto expectColour = [&](bool locked) {
+        for (const auto& [graphic, own] : {std::pair{piece->Backdrop.As<OrvanEngine::UI::Graphic>(), PieceLoader::kBackdrop},
+                                           std::pair{emblem.As<OrvanEngine::UI::Graphic>(), PieceLoader::kArt}})
+        {
+            const OrvanEngine::Color want = locked ? UiConstants::lockedTint : own;
+            EXPECT_FLOAT_EQ(graphic->get_color().r, want.r) << (locked ? "locked" : "open");
+            EXPECT_FLOAT_EQ(graphic->get_color().b, want.b) << (locked ? "locked" : "open");
+        }
+    };
+    expectColour(true);
+    EXPECT_TRUE(piece->PathRoot->get_gameObject()->get_activeSelf());
+
+    level.state = FloorMapLevelState::Open;
+    cell->BindLevel(nullptr, level);
+    EXPECT_TRUE(cell->get_Piece() == piece) << "the same floor keeps its piece";
+    EXPECT_EQ(loader->asked.size(), 1u);
+    expectColour(false);
+    EXPECT_FALSE(piece->PathRoot->get_gameObject()->get_activeSelf());
+
+    // The unlock: greyed at once, the steps sliding off their sides, then the own colours and no path.
+    TestDevice::UnscaledDeltaTime() = 0.25f;
+    ASSERT_TRUE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds));
+    EXPECT_TRUE(piece->PathRoot->get_gameObject()->get_activeSelf());
+    expectColour(true);
+    EXPECT_TRUE(piece->IsAnimating());
+    for (int32_t frame = 0; frame < 3; ++frame)
+        GameWorld::Frame();
+    EXPECT_LT(piece->get_Element(0)->get_anchoredPosition().x, -100.0f) << "the left step leaves by the left";
+    EXPECT_GT(piece->get_Element(1)->get_anchoredPosition().x, 60.0f) << "the right step by the right";
+    for (int32_t frame = 0; frame < 8 && cell->get_IsAnimating(); ++frame)
+        GameWorld::Frame();
+    EXPECT_FALSE(cell->get_IsAnimating());
+    expectColour(false);
+    EXPECT_FALSE(piece->PathRoot->get_gameObject()->get_activeSelf());
+
+    // Locked again (a save rolled back): the steps stand at their rest places, shown.
+    level.state = FloorMapLevelState::Locked;
+    cell->BindLevel(nullptr, level);
+    EXPECT_TRUE(piece->PathRoot->get_gameObject()->get_activeSelf());
+    EXPECT_FLOAT_EQ(piece->get_Element(0)->get_anchoredPosition().x, -100.0f);
+    EXPECT_FLOAT_EQ(piece->get_Element(1)->get_anchoredPosition().y, 5.0f);
+    EXPECT_FLOAT_EQ(piece->get_Element(0)->GetComponent<OrvanEngine::UI::Image>()->get_color().a, 1.0f);
+
+    // A floor without a piece of its own leaves none behind, and a name outside the pieces' folder loads nothing.
+    level.levelKey = "floor_2";
+    cell->BindLevel(nullptr, level);
+    EXPECT_FALSE(cell->get_Piece());
+    ServiceRegistry::get_DungeonLevels()->Get("floor_2")->MapPiece = "../Menus/Window19";
+    cell->BindLevel(nullptr, level);
+    EXPECT_FALSE(cell->get_Piece());
+    EXPECT_EQ(loader->asked.size(), 1u);
+}
+
+TEST(DungeonLevelMapPieceRules, AStepLeavesByTheSideItStandsOnAndOnlyPlainNamesAreLoaded)
+{
+    const struct
+    {
+        float x, y, pieceWidth, stepWidth, endX;
+    } slides[] = {
+        {-50, 3, 400, 20, -210}, {0, 3, 400, 20, -210}, {50, -4, 400, 20, 210}, {0.001f, 0, 100, 10, 55},
+    };
+    for (const auto& c : slides)
+    {
+        const OrvanEngine::Vector2 end = DungeonLevelMapPiece::SlideEnd(c.x, c.y, c.pieceWidth, c.stepWidth);
+        EXPECT_FLOAT_EQ(end.x, c.endX) << c.x;
+        EXPECT_FLOAT_EQ(end.y, c.y) << c.x;
+    }
+    const struct
+    {
+        const char* name;
+        bool loaded;
+    } names[] = {{"CryptGate", true}, {"bone_hall_2", true}, {"", false}, {"../Menus/Window19", false}, {"Crypt Gate", false},
+                 {"a/b", false}, {"x.prefab", false}, {"0123456789012345678901234567890123456789012345678901234567890123456789", false}};
+    for (const auto& c : names)
+        EXPECT_EQ(DungeonLevelMapPiece::IsPieceName(c.name), c.loaded) << c.name;
 }
 
 TEST(DungeonLevelButtonNames, AKeyAlwaysGetsTheSameOfTheTenNamesAndNegativeHashesStayInRange)

@@ -62,7 +62,10 @@ struct FloorMapWorld : GameWorld
     {
         std::string out;
         for (const FloorMapLevel& l : FloorMapRules::Levels(&player(), *levels))
-            out += l.state == FloorMapLevelState::Open ? (l.cleared ? 'C' : 'O') : l.state == FloorMapLevelState::ForSale ? '$' : '-';
+            out += l.state == FloorMapLevelState::Open      ? (l.cleared ? 'C' : 'O')
+                   : l.state == FloorMapLevelState::ForSale  ? '$'
+                   : l.state == FloorMapLevelState::NeedsLevel ? 'L'
+                                                               : '-';
         return out;
     }
 };
@@ -97,6 +100,55 @@ TEST_F(FloorMapWorld, EachFloorIsOpenForSaleOrLockedAsThePlayerStands)
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[1].price, 150);
     EXPECT_EQ(shown[1].name, "Floor 2");
+}
+
+TEST_F(FloorMapWorld, AFloorAskingAHigherPlayerLevelWaitsForItAndNoCoinsBuyIt)
+{
+    levels->get_Floors()[2]->RequiredLevel = 3;
+    const std::vector<FloorMapLevel> shown = FloorMapRules::Levels(nullptr, *levels);
+    EXPECT_EQ(shown[2].requiredLevel, 3);
+    struct Case
+    {
+        int32_t level;
+        int32_t floorIndex;
+        std::vector<std::string> bought;
+        const char* states;   // C cleared, O open, $ for sale, L waits for the level, - locked
+    };
+    const Case cases[] = {
+        {2, 1, {}, "COL-"},             // floor 3 is next but asks level 3
+        {3, 1, {}, "CO$-"},             // the level reached: for sale
+        {9, 1, {}, "CO$-"},
+        {1, 2, {}, "CCO-"},             // reached by play: open whatever the level
+        {1, 1, {"floor_3"}, "COO-"},    // bought before: stays open
+        {2, 0, {}, "O$--"},             // not next in line: locked as before
+        {INT_MIN, 1, {}, "COL-"},       // a hostile saved level asks like any low one
+    };
+    for (const Case& c : cases)
+    {
+        player().settings.Clear();
+        for (const std::string& key : c.bought)
+            player().settings.Set(key, true);
+        player().level = c.level;
+        player().SetFloorIndex(c.floorIndex, true);
+        EXPECT_EQ(States(), c.states) << c.level << " at " << c.floorIndex;
+    }
+
+    // Whatever the coins, a purchase below the level pays nothing, raises nothing and reveals nothing.
+    player().settings.Clear();
+    player().pendingReveals.clear();
+    player().SetFloorIndex(1, true);
+    player().level = 2;
+    player().SetCurrency(CurrencyKind::Coins, 1e6);
+    unlocked.clear();
+    EXPECT_EQ(FloorMapRules::Buy(player(), *levels, "floor_3"), FloorMapPurchase::LevelTooLow);
+    EXPECT_EQ(FloorMapRules::Coins(player()), 1e6);
+    EXPECT_FALSE(player().GetSetting("floor_3"));
+    EXPECT_TRUE(unlocked.empty());
+    EXPECT_TRUE(player().pendingReveals.empty());
+    player().level = 3;
+    EXPECT_EQ(FloorMapRules::Buy(player(), *levels, "floor_3"), FloorMapPurchase::Bought);
+    EXPECT_EQ(FloorMapRules::Coins(player()), 1e6 - 250);
+    EXPECT_EQ(unlocked, std::vector<std::string>{"floor_3"});
 }
 
 TEST_F(FloorMapWorld, APurchasePaysExactlyThePriceOnceAndTooFewCoinsPayNothing)
