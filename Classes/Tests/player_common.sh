@@ -266,6 +266,20 @@ wait_for_line() {
   done
 }
 
+# Waits (at most $3 tenths of a second, 100 by default) until the JSON list in file $1 holds $2 entries
+# or more: a case's own server records a post once its thread has read it, which on a loaded machine
+# may come well after the player that sent it has ended. False where they never come.
+wait_for_entries() {
+  _i=0
+  while [ "$(python3 -c 'import json, sys
+try: print(len(json.load(open(sys.argv[1]))))
+except (OSError, ValueError): print(0)' "$1")" -lt "$2" ]; do
+    [ "$_i" -ge "${3:-100}" ] && return 1
+    sleep 0.1
+    _i=$((_i + 1))
+  done
+}
+
 # The plain record read from stdin, encrypted as the game stores it, as the only save in $folder
 # (no backup or temporary copy left beside it). Needs need_cipher.
 put_save() {

@@ -94,7 +94,7 @@ timeout 100 "$player" -bundle "$work/bundle-none" -frames 400 > "$work/out-none"
 [ "$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/posts.json")" = 0 ] ||
   { echo "a run without a cloud project posted reports"; fail=1; }
 timeout 100 "$player" -bundle "$work/bundle-project" -frames 400 > "$work/out" 2>&1 || { echo "the run failed"; tail -5 "$work/out"; fail=1; }
-sleep 1
+wait_for_entries "$work/posts.json" 3 || echo "the server recorded fewer than three reports"
 python3 - "$work/out" "$work/posts.json" <<'PY' || { echo "the exception reports"; fail=1; }
 import json, sys
 logged = [l.rstrip("\n") for l in open(sys.argv[1], encoding="utf-8", errors="replace") if l.startswith("CheckFailedException: ")]

@@ -75,9 +75,8 @@ timeout 250 "$player" -batchmode -bundle "$work/bundle" -paced -frames 900 -cons
 check_run_errors 1
 timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 300 > "$work/out2" 2>&1 || { echo "run 2 failed"; tail -5 "$work/out2"; fail=1; }
 check_run_errors 2
-sleep 1
 python3 - "$work/out1" "$work/posts.json" <<'PY' || { echo "the posted custom events"; fail=1; }
-import json, re, sys
+import json, re, sys, time
 logged, refused = [], []
 for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
     line = line.rstrip("\n")
@@ -88,17 +87,27 @@ for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
     m = re.match(r"^Analytics: (survival_\S+)((?: \S+=\S*)*)$", line)
     if m:
         logged.append((m.group(1), [tuple(p.split("=", 1)) for p in m.group(2).split()]))
-custom = []
-for post in json.load(open(sys.argv[2])):
-    if post["path"] != "/v1/events":
-        continue
-    for text in post["body"].split("\n"):
-        if not text.strip():
+def posted():
+    custom = []
+    for post in json.load(open(sys.argv[2])):
+        if post["path"] != "/v1/events":
             continue
-        entry = json.loads(text)
-        msg = entry.get("msg", entry)
-        if entry.get("type") == "analytics.custom.v1" and msg.get("type") == "custom":
-            custom.append(msg)
+        for text in post["body"].split("\n"):
+            if not text.strip():
+                continue
+            entry = json.loads(text)
+            msg = entry.get("msg", entry)
+            if entry.get("type") == "analytics.custom.v1" and msg.get("type") == "custom":
+                custom.append(msg)
+    return custom
+# The server records a batch once its thread has read it, which on a loaded machine may come well after
+# run 2 has ended: up to 10 s for every event logged and not refused to be there.
+expected = {n for n, _ in logged} - {r[0] for r in refused}
+for _ in range(100):
+    custom = posted()
+    if expected <= {m.get("name") for m in custom}:
+        break
+    time.sleep(0.1)
 sections = [e for e in logged if e[0] == "survival_section_completed"]
 assert sections, "no section event was logged"
 name, params = sections[0]
