@@ -6,12 +6,16 @@ configuration refresh, the record upload, the token refresh, the log upload,
 the feedback, the push feedback of the message service, the device registration, the friends' records
 and pictures (/avatars/<id>.png) and the analytics batches (failing or slow on request), and writes one JSON line per request to
 the log: method, path, the version header and the body (the push feedback also
-with its bytes and its length and type headers). It ends by itself after --seconds.
+with its bytes and its length and type headers). It ends when it is stopped or when
+the process that started it has ended (a case's shell, which a time limit may stop),
+never halfway through a case a loaded machine has slowed; --seconds is accepted and
+unused.
 
   game_server_fixture.py --port-file F --log L --config GameConfig9.json [--seconds N]
 """
 import argparse
 import json
+import os
 import struct
 import zlib
 import threading
@@ -352,6 +356,7 @@ def main():
     p.add_argument("--port-file", required=True)
     p.add_argument("--log", required=True)
     p.add_argument("--config", required=True)
+    # Accepted from the cases that still give it: the fixture's life is its starter's.
     p.add_argument("--seconds", type=float, default=120)
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--events-fail", type=int, default=0)
@@ -375,6 +380,7 @@ def main():
     # Serves no server message (for cases whose floors must go on without a popup).
     p.add_argument("--no-messages", action="store_true")
     a = p.parse_args()
+    starter = os.getppid()
     server = Server(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
     server.lock = threading.Lock()
@@ -400,9 +406,10 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     with open(a.port_file + ".tmp", "w") as f:
         f.write(str(server.server_address[1]))
-    import os
     os.replace(a.port_file + ".tmp", a.port_file)
-    time.sleep(a.seconds)
+    # Once the starter has gone the fixture is another process's child: nobody is left to ask it.
+    while os.getppid() == starter:
+        time.sleep(0.2)
     server.shutdown()
 
 

@@ -362,7 +362,8 @@ need_python3() {
 
 # Starts the stand-in game server (game_server_fixture.py) on the sample's stored configuration
 # (version 9), its record of the requests in $1, the rest as its options; $port is where it
-# listens, and it is stopped when the case ends.
+# listens, and it is stopped when the case ends (it lives as long as the case's shell, however
+# slow the machine: a case's --seconds no longer bounds it).
 fixture=
 start_game_server() {
   fixture_log=$1; shift
@@ -420,7 +421,7 @@ build_game_server_bundle() {
 
 # The start of a case against the stand-in game server: the data builder, python3 and each NEED
 # (tesseract, cipher, ...; else the case is skipped), a fresh home, the server (its record in
-# $work/fixture.log, up SECONDS, its other options after) and $work/bundle on it; fail=0.
+# $work/fixture.log, its other options after SECONDS, which no longer bounds it) and $work/bundle on it; fail=0.
 server_case() { # [NEED...] -- SECONDS OPTION...
   need_data_builder
   need_python3
