@@ -31,13 +31,15 @@ expect "^Fight: event 73, slow motion on$"
 grep -E "^Fight: event 71, " "$work/out" | head -4 | tr '\n' ' ' | grep -qxF "Fight: event 71, the time scale is 0.875 Fight: event 71, the time scale is 0.75 Fight: event 71, the time scale is 0.7 Fight: event 71, the time scale is 1 " ||
   { echo "the time scale did not ease to 0.7 and back:"; grep -E "^Fight: event 7[13], " "$work/out" | head -8; fail=1; }
 expect "^Fight: event 73, slow motion off$"
-# The wolf bites, fells three or more, and fells three or more with one bite.
+# The wolf bites and fells three or more with one bite. The run is seeded and replays exactly on the
+# virtual clock, however loaded the machine: with seed 2 the wolf bites 35 times and fells 25, three
+# times three or more at once.
 wolf=$(sed -n 's/^Floor spawner: the companion wolf (\(.*\)) joins the hero at .*/\1/p' "$work/out" | head -1)
 bites=$(grep -cF "Fight: event 16, $wolf hits Unit" "$work/out")
 felled=$(grep -cF "defeated by $wolf," "$work/out")
 multi=$(grep -cE "^Fight: event 57, ([3-9]|[1-9][0-9]+) kills at once$" "$work/out")
-[ "$bites" -ge 1 ] && [ "$felled" -ge 3 ] && [ "$multi" -ge 1 ] ||
-  { echo "the wolf ($wolf) bit $bites times and felled $felled, with $multi multi-kills of three or more"; fail=1; }
+[ "$bites" -eq 35 ] && [ "$felled" -eq 25 ] && [ "$multi" -eq 3 ] ||
+  { echo "the wolf ($wolf) bit $bites times and felled $felled, with $multi multi-kills of three or more (35, 25 and 3 expected)"; fail=1; }
 # Each multi-kill pays the balance's series amount for as many at once, in coins.
 paid=$(grep -cE "^Kill rewards: ([3-9]|[1-9][0-9]+) at once pay [1-9][0-9.]* coins$" "$work/out")
 [ "$paid" -eq "$multi" ] || { echo "$multi multi-kills and $paid payments"; fail=1; }

@@ -5,7 +5,8 @@
 # dying enemy goes off now and then (four in ten), hitting whoever stands
 # near it (event 16 of kind 27, without an attacker); every one of them
 # leaves the floor 5.5 to 6.5 s after its fall, counted by the game's clock.
-# With 18 deaths the chance that none goes off is 0.6^18, about 1 in 10,000.
+# The run is seeded and replays exactly on the virtual clock: with seed 2, 9 of them go off and 25
+# characters leave the floor (the rats and the floor's own).
 # The hero drinks a frenzy potion meanwhile: while it lasts, each of its
 # strikes at the floor's own groups drops coins where it lands.
 #   player_exploding_corpses_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -24,7 +25,7 @@ expect "Floor modifiers: floor 2 has 15"
 grep -q "^Spawn: 18 rat on floor 2" "$work/out" || { echo "the rats were not spawned"; fail=1; }
 blasts=$(grep -cE "^Character removal: Unit [0-9]+ goes off at " "$work/out")
 echo "corpses gone off: $blasts"
-[ "$blasts" -ge 1 ] || { echo "no corpse went off"; fail=1; }
+[ "$blasts" -eq 9 ] || { echo "$blasts corpses went off, 9 expected"; fail=1; }
 # Each one's hits have no attacker and the blast's kind.
 grep -qE "^Fight: event 16, nobody hits .*, ability 27$" "$work/out" || { echo "no blast hit logged"; fail=1; }
 # Every fallen character leaves once, its delay after its fall (a frame of slack
@@ -32,7 +33,7 @@ grep -qE "^Fight: event 16, nobody hits .*, ability 27$" "$work/out" || { echo "
 # one that fell too late in the run to be due before the last departure may still wait.
 left=$(grep -cE "^Character removal: .* leaves the floor at " "$work/out")
 echo "left $left"
-[ "$left" -ge 18 ] || { echo "the rats did not leave"; fail=1; }
+[ "$left" -eq 25 ] || { echo "$left characters left the floor, 25 expected"; fail=1; }
 odd=$(awk '
   /^Character removal: .* fell at / { sub(/^Character removal: /, ""); split($0, w, " fell at "); split(w[2], t, " s, leaves in "); fell[w[1]] = t[1] + 0; delay[w[1]] = t[2] + 0 }
   /^Character removal: .* leaves the floor at / { sub(/^Character removal: /, ""); split($0, w, " leaves the floor at "); name = w[1]; gone[name] = w[2] + 0; last = w[2] + 0
