@@ -58,9 +58,10 @@ PY
 import json, sys
 log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
 # The message service is asked at the log-in and once for the levels the experience bought in one frame
-# (a trigger still being asked is not asked again).
+# (a trigger still being asked is not asked again). The two asks may be out at once, and the server's threads
+# record them in the order they finish reading: the pair is checked, not the order.
 triggers = [e["body"]["trigger"] for e in log if e["path"] == "/msg/live/orvan/query"]
-assert triggers == ["logged_in", "level_up"], triggers
+assert sorted(triggers) == ["level_up", "logged_in"], triggers
 asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
 # Asked under the player's shown name: the upload's answer renamed the player to "Ada/Lo" before the social log-in.
 assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/Ada%2FLo", [e["path"] for e in asks]
