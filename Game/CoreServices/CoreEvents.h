@@ -59,8 +59,8 @@ class ICoreEvents
 public:
     virtual ~ICoreEvents() = default;
 #define GAME_CORE_EVENT_OPERATIONS(k, Handler, Name, Args)                             \
-    void add_##Name(const Handler& h) { CoreChains().Name.Add(h); }                    \
-    void remove_##Name(const Handler& h) { CoreChains().Name.Remove(h); }              \
+    void add_##Name(const Handler& h);                                                 \
+    void remove_##Name(const Handler& h);                                              \
     template <class... P>                                                               \
     void Raise##Name(P&&... p) { CoreChains().Name.Raise(std::forward<P>(p)...); }
     GAME_CORE_EVENTS(GAME_CORE_EVENT_OPERATIONS)

@@ -38,10 +38,12 @@ struct GameEventChains
     bool IsBlocked = false;
 };
 
-// The add, remove and raise operations of one event.
+// The add, remove and raise operations of one event. Add and remove are defined
+// once, in GameEvents.cpp: inline, every file that includes this header compiled
+// the chain's insert and remove code for all 133 events.
 #define GAME_EVENT_OPERATIONS(k, nnn, Name, Args)                                              \
-    void add_##Name(const GameEvent##nnn##Handler& h) { EventChains().Name.Add(h); }           \
-    void remove_##Name(const GameEvent##nnn##Handler& h) { EventChains().Name.Remove(h); }     \
+    void add_##Name(const GameEvent##nnn##Handler& h);                                          \
+    void remove_##Name(const GameEvent##nnn##Handler& h);                                       \
     template <class... P>                                                                       \
     void Raise##Name(P&&... p) { EventChains().Name.Raise(std::forward<P>(p)...); }
 

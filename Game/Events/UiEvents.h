@@ -90,8 +90,8 @@ class IUiEvents
 public:
     virtual ~IUiEvents() = default;
 #define GAME_UI_EVENT_OPERATIONS(j, Handler, Name, Args)                               \
-    void add_##Name(const Handler& h) { UiChains().Name.Add(h); }                      \
-    void remove_##Name(const Handler& h) { UiChains().Name.Remove(h); }                \
+    void add_##Name(const Handler& h);                                                 \
+    void remove_##Name(const Handler& h);                                              \
     template <class... P>                                                               \
     void Raise##Name(P&&... p) { UiChains().Name.Raise(std::forward<P>(p)...); }
     GAME_UI_EVENTS(GAME_UI_EVENT_OPERATIONS)
