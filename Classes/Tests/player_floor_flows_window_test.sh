@@ -9,8 +9,8 @@
 #     which closes window 9 and leaves window 33 in front. "menu watch" logs every change of the front
 #     window, so the whole order of the fronts is checked, not a sample of it;
 #   run 2: the save run 1 left, no console line: the main screen offers floor 2 (window 28 with content 12),
-#     a click on its map button opens the floor map (window 19) with floor 2 open and floor 3 for sale at
-#     its price, the coins the save holds; tesseract reads floor 2's row.
+#     a click on its map button opens the floor map (window 19) with floor 2 open and floor 3 locked (it
+#     asks player level 2, the save's player is level 1), the coins the save holds; tesseract reads floor 2's row.
 # On the fixed step with -draw-last only the refreshes before each screenshot and the run's end are drawn
 # (the frames in between run the whole loop but the cameras and the present), and the mouse waits for the
 # log's lines, not for a frame number. Those frames run as fast as the machine goes, so once floor 2 is in
@@ -222,7 +222,7 @@ cat > "$work/map.json" <<JSON
 JSON
 window_run 2 map -frames 100000 -scenario "$work/map.json"
 got=$(grep -oE "^(Main screen: offering floor [0-9]+ in window [0-9]+ with content [0-9]+|Floor map: floor 1 open.*)" "$work/out2" | tr '\n' '|')
-want="Main screen: offering floor 2 in window 28 with content 12|Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins $coins|"
+want="Main screen: offering floor 2 in window 28 with content 12|Floor map: floor 1 open (cleared), floor 2 open, floor 3 needs level 2; coins $coins|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
 read_rect "$work/map.png" Level2 6
 for label in "FLOOR 2" "DEEP CRYPT" "PLAY"; do

@@ -25,13 +25,13 @@ namespace Game
 {
 namespace
 {
-FloorState* FloorInPlay()
+FloorState* MenuTaskFloor()
 {
     IGameModel* model = ServiceRegistry::get_Game();
     return model ? model->get_CurrentFloor() : nullptr;
 }
 
-Hud::HudController* TaskHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
+Hud::HudController* MenuTaskHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
 
 void SlideHeader(Hud::HudController& hud, bool show, float seconds)
 {
@@ -45,7 +45,7 @@ void SlideHeader(Hud::HudController& hud, bool show, float seconds)
 
 OrvanEngine::Enumerator BeginCombatTask::Execute()
 {
-    FloorState* floor = FloorInPlay();
+    FloorState* floor = MenuTaskFloor();
     if (!floor)
     {
         LogWarning("Tutorial: no floor in play; no fight to begin");
@@ -66,7 +66,7 @@ std::shared_ptr<MessagePayload> BeginCombatTask::ToPayload() const { return Mess
 OrvanEngine::Enumerator HudHeaderTask::Execute()
 {
     const bool show = Show;
-    if (Hud::HudController* hud = TaskHud())
+    if (Hud::HudController* hud = MenuTaskHud())
     {
         SlideHeader(*hud, show, kSlideSeconds);
         Log(std::string("Tutorial: the HUD's header slides ") + (show ? "in" : "out"));
@@ -85,7 +85,7 @@ OrvanEngine::Enumerator HudFullLayoutTask::Execute()
         OrvanEngine::Debug::LogWarningFormat(kWarning, {static_cast<int32_t>(Layout)});
         co_return;
     }
-    Hud::HudController* hud = TaskHud();
+    Hud::HudController* hud = MenuTaskHud();
     if (!hud)
     {
         LogWarning("Tutorial: no HUD; its full layout is not shown");
