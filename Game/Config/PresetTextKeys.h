@@ -1,6 +1,6 @@
 #pragma once
-// Every text key the ceremony presets, the popup presets and window 10's
-// contents name in code. The data builder refuses a language table without
+// Every text key the ceremony presets (the main screen's offline ones too), the
+// popup presets and window 10's contents name in code. The data builder refuses a language table without
 // one of them; a test ties this list to the presets themselves.
 #include <string>
 #include <vector>
@@ -33,6 +33,12 @@ inline std::vector<std::string> PresetTextKeys()
         }
         if (n <= 8)
             keys.push_back(prefix + "body");
+    }
+    keys.emplace_back("mainscreen.offline.text");
+    for (int n = 1; n <= 4; ++n)
+    {
+        keys.push_back("mainscreen.offline." + std::to_string(n) + ".title");
+        keys.push_back("mainscreen.offline." + std::to_string(n) + ".description");
     }
     keys.emplace_back("popup.button.go");
     keys.emplace_back("popup.static");

@@ -38,6 +38,7 @@
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTable.h"
+#include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Presentation/Effects/EffectKind.h"
@@ -285,7 +286,9 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
         Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
         Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
-        Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey,
+        Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey, Game::MainScreenController::kLevelUpTitleKey,
+        Game::MainScreenController::kLevelUpTextKey, Game::FloorMapMenu::kPlayKey, Game::FloorMapMenu::kClearedKey, Game::FloorMapMenu::kUnlockKey,
+        Game::FloorMapMenu::kLockedKey, Game::FloorMapMenu::kCoinsKey, Game::FloorMapMenu::kRequiresKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))

@@ -21,6 +21,7 @@
 #include "Game/Events/Goals.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -232,6 +233,14 @@ TEST(PresetTexts, EveryKeyThePresetsAndThePopupNameIsOnTheCheckedList)
     for (int32_t n = 1; n <= CeremonyPresets::kCount; ++n)
     {
         const CeremonyPreset& p = CeremonyPresets::Get(n);
+        name(p.TitleKey);
+        name(p.TextKey);
+        name(p.ExtraKey.value_or(""));
+        name(p.ButtonKey.value_or(""));
+    }
+    for (int32_t n = 1; n <= 4; ++n)
+    {
+        const CeremonyPreset& p = MainScreenController::OfflinePreset(n);
         name(p.TitleKey);
         name(p.TextKey);
         name(p.ExtraKey.value_or(""));

@@ -19,6 +19,7 @@
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 #include "Game/Hud/MainScreen/ValueInfoContent.h"
+#include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/HudTextKeys.h"
@@ -2045,7 +2046,9 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         Game::ModeTierPanel::kNewTierTitleKey, Game::ModeTierPanel::kNewTierTextKey, Game::ValueInfoContent::kTitleKey,
         Game::MainScreenController::kEntryTitleKey, Game::MainScreenController::kEntryTextKey,
         Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
-        Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey,
+        Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey, Game::MainScreenController::kLevelUpTitleKey,
+        Game::MainScreenController::kLevelUpTextKey, Game::FloorMapMenu::kPlayKey, Game::FloorMapMenu::kClearedKey, Game::FloorMapMenu::kUnlockKey,
+        Game::FloorMapMenu::kLockedKey, Game::FloorMapMenu::kCoinsKey, Game::FloorMapMenu::kRequiresKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
@@ -2081,6 +2084,11 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
                           Case{"mode.tier.new.text", "the text of \"mode.tier.new.text\", which the game names, is missing"},
                           // The finished run's standings: their claim button.
                           Case{"competition.claim", "the text of \"competition.claim\", which the game names, is missing"},
+                          // The main screen's offline coins (a preset built in code) and the floor map's lines.
+                          Case{"mainscreen.offline.3.title", "the text of \"mainscreen.offline.3.title\", which a ceremony or popup preset names, is missing"},
+                          Case{"mainscreen.offline.text", "the text of \"mainscreen.offline.text\", which a ceremony or popup preset names, is missing"},
+                          Case{"floormap.requires", "the text of \"floormap.requires\", which the game names, is missing"},
+                          Case{"mainscreen.levelup.text", "the text of \"mainscreen.levelup.text\", which the game names, is missing"},
                           Case{"spawnslots.capacity", "the text of \"spawnslots.capacity\", which the spawn slot panel names, is missing"},
                           Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"},
                           // The first and the last of the loading window's tips.
