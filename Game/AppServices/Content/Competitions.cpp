@@ -460,10 +460,16 @@ int32_t ModeContentEntry::CountClaimedTiers()
 
 std::vector<CompetitionTier> ModeContentEntry::GetClaimableTiers()
 {
+    if (!IsActive())
+        return {};
+    return ClaimableTiersAt(GetScore());
+}
+
+std::vector<CompetitionTier> ModeContentEntry::ClaimableTiersAt(int32_t score) const
+{
     std::vector<CompetitionTier> tiers;
     if (!IsActive())
         return tiers;
-    const int32_t score = GetScore();
     for (const CompetitionTier& t : Definition.Tiers)
         if (t.Threshold <= score && t.Threshold > ClaimedScore)
             tiers.push_back(t);

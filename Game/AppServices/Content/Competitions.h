@@ -201,7 +201,10 @@ public:
     int64_t GetSecondsLeft(int64_t now) const;
     int32_t CountClaimableTiers();
     int32_t CountClaimedTiers();
+    // The player's participant brought up to date first.
     std::vector<CompetitionTier> GetClaimableTiers();
+    // The tiers a claim at this score pays: reached and not claimed before (none while the entry is not active).
+    std::vector<CompetitionTier> ClaimableTiersAt(int32_t score) const;
     // Drops the delivered ones (by id) from the outbox.
     void RemoveDelivered(const std::vector<ContentFeedItem>& delivered);
 

@@ -641,6 +641,8 @@ TEST_F(CompetitionWorld, AFinishedRunsStandingsShowWhatTheClaimPaysAndTheirButto
         {"Threshold":200,"Reward":{"ItemKey":"wolf","ItemCount":3}},{"Threshold":250,"Reward":{"ItemKey":"sword","ItemCount":2}},
         {"Threshold":300,"Reward":{"Gems":5}},{"Threshold":900,"Reward":{"Currency":1000}}]})");
     entry.Participants = {{"Ada", "", 320}, {"Ann", "", 10}};
+    // As the main screen binds it: the claim reads the run through the entry's owner.
+    entry.Owner = &player;
     int claims = 0;
     const auto stats = [](const HeaderMenu::InputParameters& p) {
         return p.Stats->Rows[0].Value + " " + p.Stats->Rows[1].Value + " " + p.Stats->Rows[2].Value;

@@ -516,13 +516,12 @@ OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildFeatured(const Pl
         parameters->Progress = FeaturedProgress(player.modeState, run && *run ? (*run)->points : 0, tiers, ModeTierRow::Table());
         // What the claim pays: the tiers reached and not claimed before (an item only when it is one the grant knows).
         sums[0] = sums[1] = sums[2] = 0;
-        for (const CompetitionTier& tier : definition.Tiers)
-            if (tier.Threshold <= score && tier.Threshold > entry.ClaimedScore)
-            {
-                sums[0] += std::clamp(tier.Reward.Currency, 0, CompetitionLimits::kTierReward);
-                sums[1] += std::clamp(tier.Reward.Gems, 0, CompetitionLimits::kTierReward);
-                sums[2] += CompetitionItems::IsKnown(tier.Reward.ItemKey) ? std::clamp(tier.Reward.ItemCount, 0, CompetitionLimits::kTierReward) : 0;
-            }
+        for (const CompetitionTier& tier : entry.ClaimableTiersAt(score))
+        {
+            sums[0] += std::clamp(tier.Reward.Currency, 0, CompetitionLimits::kTierReward);
+            sums[1] += std::clamp(tier.Reward.Gems, 0, CompetitionLimits::kTierReward);
+            sums[2] += CompetitionItems::IsKnown(tier.Reward.ItemKey) ? std::clamp(tier.Reward.ItemCount, 0, CompetitionLimits::kTierReward) : 0;
+        }
         pays = sums[0] > 0 || sums[1] > 0 || sums[2] > 0;
     }
     StatsSection stats;
