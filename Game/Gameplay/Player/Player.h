@@ -83,8 +83,9 @@ struct OfflineGain
     int32_t floorsAdvanced = 0;
     int32_t uses = 0;
     double extra = 0;
-    // A gain is shown when floors were passed or uses made; a walk of neither pays nothing.
-    bool IsDue() const { return coins > 0 && (floorsPassed > 0 || uses > 0); }
+    // Shown (and cleared) when floors were passed or uses made, whatever it pays: a gain kept unshown
+    // would lend its counters to a later walk's ceremony.
+    bool IsDue() const { return floorsPassed > 0 || uses > 0; }
     static void Describe(JsonFields<OfflineGain>& f);
 };
 

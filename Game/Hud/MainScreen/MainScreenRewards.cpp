@@ -162,7 +162,7 @@ bool MainScreenController::PayOfflineGainIfDue(Player& player)
     const OfflineGain gain = player.offlineGain;
     if (!gain.IsDue())
         return false;
-    const double coins = std::floor(std::min(gain.coins, PlayerSaveSettings::kLargestOfflineCoins));
+    const double coins = std::isfinite(gain.coins) && gain.coins > 0 ? std::floor(std::min(gain.coins, PlayerSaveSettings::kLargestOfflineCoins)) : 0.0;
     // Paid and cleared in one write: a second check, or a start after it, finds nothing to pay.
     player.offlineGain = OfflineGain{};
     CurrencyOps::Add(&player, CurrencyKind::Coins, 0, kOfflineSource, CurrencyContext{}, coins);

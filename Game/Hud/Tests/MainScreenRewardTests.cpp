@@ -698,7 +698,8 @@ TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoThe
 // The coins the start-up's offline collection kept are paid before every other reward: added, cleared
 // and saved in one write, then shown in window 26 with the preset of the walk's first positive counter
 // (bonus floors, floors passed, floors advanced, uses), each positive counter highlighted in its text.
-// A gain of no coins, or of neither floors passed nor uses, pays nothing; a second check pays nothing.
+// A gain of neither floors passed nor uses is not shown; one of no coins is shown and cleared all the same, so
+// its counters never join a later walk's. A second check pays nothing.
 TEST_F(MainScreenRewardWorld, TheOfflineGainIsPaidOnceFirstWithThePresetOfItsFirstPositiveCounter)
 {
     SavedTextTable savedTexts;
@@ -716,17 +717,18 @@ TEST_F(MainScreenRewardWorld, TheOfflineGainIsPaidOnceFirstWithThePresetOfItsFir
     {
         const char* name;
         OfflineGain gain;  // coins, bonus floors, passed, advanced, uses, extra
-        double paid;       // 0: nothing paid, the gain kept
+        double paid;
+        bool shown;        // false: nothing paid, the gain kept
         int32_t variant;
         std::string description;
     };
     const Case cases[] = {
-        {"bonus floors first", {40, 1, 2, 3, 12, 25.9}, 40, 1, "b=" + hi(1) + " p=" + hi(2) + " e=" + hi(25) + " a=" + hi(3) + " u=" + hi(12)},
-        {"floors passed", {40, 0, 2, 3, 12, 0}, 40, 2, "b=0 p=" + hi(2) + " e=0 a=" + hi(3) + " u=" + hi(12)},
-        {"floors advanced, whole coins only", {17.8, 0, 0, 3, 12, 0}, 17, 3, "b=0 p=0 e=0 a=" + hi(3) + " u=" + hi(12)},
-        {"uses alone", {5, 0, 0, 0, 4, 0}, 5, 4, "b=0 p=0 e=0 a=0 u=" + hi(4)},
-        {"floors advanced without a use or a pass", {40, 0, 0, 3, 0, 0}, 0, 0, ""},
-        {"no coins", {0, 0, 2, 2, 8, 0}, 0, 0, ""},
+        {"bonus floors first", {40, 1, 2, 3, 12, 25.9}, 40, true, 1, "b=" + hi(1) + " p=" + hi(2) + " e=" + hi(25) + " a=" + hi(3) + " u=" + hi(12)},
+        {"floors passed", {40, 0, 2, 3, 12, 0}, 40, true, 2, "b=0 p=" + hi(2) + " e=0 a=" + hi(3) + " u=" + hi(12)},
+        {"floors advanced, whole coins only", {17.8, 0, 0, 3, 12, 0}, 17, true, 3, "b=0 p=0 e=0 a=" + hi(3) + " u=" + hi(12)},
+        {"uses alone", {5, 0, 0, 0, 4, 0}, 5, true, 4, "b=0 p=0 e=0 a=0 u=" + hi(4)},
+        {"floors advanced without a use or a pass", {40, 0, 0, 3, 0, 0}, 0, false, 0, ""},
+        {"no coins", {0, 0, 2, 2, 8, 0}, 0, true, 2, "b=0 p=" + hi(2) + " e=0 a=" + hi(2) + " u=" + hi(8)},
     };
     for (const Case& c : cases)
     {
@@ -736,19 +738,20 @@ TEST_F(MainScreenRewardWorld, TheOfflineGainIsPaidOnceFirstWithThePresetOfItsFir
         const int32_t writes = saves->writes;
         {
             ScriptLogCapture log;
-            EXPECT_EQ(screen->TryShowPendingRewards(player), c.paid > 0);
+            EXPECT_EQ(screen->TryShowPendingRewards(player), c.shown);
             EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 100 + c.paid);
-            EXPECT_EQ(saves->writes, writes + (c.paid > 0 ? 1 : 0)) << "paid and cleared in one write";
-            EXPECT_EQ(player.offlineGain.coins, c.paid > 0 ? 0 : c.gain.coins);
+            EXPECT_EQ(saves->writes, writes + (c.shown ? 1 : 0)) << "paid and cleared in one write";
+            EXPECT_EQ(player.offlineGain.coins, c.shown ? 0 : c.gain.coins);
+            EXPECT_EQ(player.offlineGain.floorsAdvanced, c.shown ? 0 : c.gain.floorsAdvanced);
             const std::string line = "the offline progress pays " + std::to_string(static_cast<int64_t>(c.paid)) + " coins (variant " +
                                      std::to_string(c.variant) + ":";
-            EXPECT_EQ(MessagesWith(log, line).size(), c.paid > 0 ? 1u : 0u);
-            EXPECT_EQ(MessagesWith(log, "window 26 did not open").size(), c.paid > 0 ? 1u : 0u);
+            EXPECT_EQ(MessagesWith(log, line).size(), c.shown ? 1u : 0u);
+            EXPECT_EQ(MessagesWith(log, "window 26 did not open").size(), c.shown ? 1u : 0u);
         }
         // Nothing is paid at the next check.
         EXPECT_FALSE(screen->TryShowPendingRewards(player));
         EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 100 + c.paid);
-        if (c.paid == 0)
+        if (!c.shown)
             continue;
         const OrvanEngine::Ref<CeremonyInput> box = MainScreenController::BuildOfflineCeremony(c.gain, c.paid);
         EXPECT_EQ(box->value.CeremonyEntry, &MainScreenController::OfflinePreset(c.variant));
@@ -775,7 +778,8 @@ TEST_F(MainScreenRewardWorld, TheOfflineGainIsPaidOnceFirstWithThePresetOfItsFir
 
 // The gain is the save's: a reload of the save a collection wrote pays it once, a reload of the save the
 // payment wrote pays nothing. A hostile saved gain is bounded on load, one warning naming the field:
-// below 0 or NaN reads 0 and pays nothing, infinity or an amount beyond the largest whole one pays that.
+// below 0 or NaN reads 0 and pays nothing (shown and cleared all the same), infinity or an amount beyond
+// the largest whole one pays that.
 TEST_F(MainScreenRewardWorld, AKeptOfflineGainIsPaidOnceAcrossReloadsAndAHostileSavedAmountIsBounded)
 {
     auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
@@ -835,8 +839,9 @@ TEST_F(MainScreenRewardWorld, AKeptOfflineGainIsPaidOnceAcrossReloadsAndAHostile
         EXPECT_EQ(MessagesWith(log, lead + c.warning).size(), 1u) << ::testing::PrintToString(log.Messages());
         EXPECT_EQ(MessagesWith(log, lead).size(), 1u) << "one warning, naming the field";
         EXPECT_EQ(loaded->offlineGain.coins, c.coins);
-        EXPECT_EQ(screen->TryShowPendingRewards(*loaded), c.coins > 0);
+        EXPECT_TRUE(screen->TryShowPendingRewards(*loaded));
         EXPECT_EQ(loaded->GetCurrency(CurrencyKind::Coins), c.coins);
+        EXPECT_FALSE(loaded->offlineGain.IsDue());
         EXPECT_TRUE(std::isfinite(loaded->GetCurrency(CurrencyKind::Coins)));
     }
 }
