@@ -38,6 +38,7 @@
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTable.h"
+#include "Game/Hud/FloorMap/DungeonLevelMapPiece.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/Presentation/Audio/SoundIds.h"
@@ -709,14 +710,15 @@ bool CheckFloorMapPiece(const TableLine& row, const std::string& resourcesRoot, 
         reason = place + "a numbered floor needs the name of its map piece";
         return false;
     }
-    if (name.size() > 64 || !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+    // The game's own rule, which it checks again before it loads one.
+    if (!Game::DungeonLevelMapPiece::IsPieceName(name))
     {
         reason = place + "'" + name + "' is not a map piece's name (letters, digits and '_')";
         return false;
     }
     if (resourcesRoot.empty())
         return true;
-    const std::string file = std::string("MapPieces/") + name + ".prefab.json";
+    const std::string file = std::string(Game::DungeonLevelMapPiece::kPrefabFolder) + name + ".prefab.json";
     std::ifstream in(resourcesRoot + "/" + file, std::ios::binary);
     if (!in)
     {
