@@ -689,7 +689,6 @@ void RepairGoal(Goal& goal, size_t index)
     }
 }
 
-// A budget of away time counts seconds spent away: none is fewer than 0.
 // The kept offline gain is paid at the main screen as it stands: coins that are no finite amount of at
 // least 0 read 0, beyond the largest whole amount they are cut to it; the counters are not below 0.
 // One warning for each field repaired, naming it.
@@ -715,6 +714,7 @@ void RepairOfflineGain(OfflineGain& gain)
     RepairIndex(gain.uses, 0, INT32_MAX, "the offline gain's uses");
 }
 
+// A budget of away time counts seconds spent away: none is fewer than 0.
 void RepairBudget(int64_t& seconds, const std::string& what)
 {
     if (seconds >= 0)
