@@ -4,7 +4,7 @@
 # start's collection walks the absence, keeps its coins and counters in the save and pays nothing.
 # Run 2, drawn: once the fight runs, the main screen pays the kept coins (the save's coins rise by
 # exactly them, the kept gain is gone) and shows them in window 26, on top, its title read by
-# tesseract as the walk's preset says. Run 3 pays nothing more.
+# tesseract as the walk's preset says. Run 3 pays nothing more. Run 4: a kept gain of no coins is shown once and cleared.
 #   player_offline_progress_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -104,4 +104,24 @@ expect 3 "HUD: buff row shown for phase Fight"
 [ -z "$(grep -E "$paid" "$work/out3")" ] || { echo "run 3 paid again: $(grep -E "$paid" "$work/out3")"; fail=1; }
 set -- $(holds)
 [ "$1 $4" = "$((coins + gain)) 0" ] || { echo "run 3: the save holds $*"; fail=1; }
+
+# Run 4: a kept gain of no coins (3 uses) is shown all the same, pays nothing and leaves the save: a gain
+# kept unshown would lend its counters to the next walk's window.
+"$python" - "$work/placed.json" <<'PY' | put_save
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["offlineGain"] = {"coins": 0, "uses": 3}
+print(json.dumps(d))
+PY
+cat > "$work/closed.json" <<JSON
+{ "events": [ { "after": "Ceremony: closed by itself", "frame": 5, "do": "terminate" } ] }
+JSON
+run_on_placed_save 4 -batchmode $screen_args -bundle "$work/bundle" -frames 1200 -scenario "$work/closed.json" -console "fight" -console "enter 1" \
+  -console "later 80 phase Fight"
+got=$(grep -E "$paid" "$work/out4" | tr '\n' '|')
+[ "$got" = "Main screen: the offline progress pays 0 coins (variant 4: 0 bonus floors, 0 passed, 0 advanced, 3 uses) in window 26|" ] ||
+  { echo "run 4: $got"; fail=1; }
+expect 4 "Ceremony: closed by itself"
+set -- $(holds)
+[ "$1 $4 $8" = "$coins 0 0" ] || { echo "run 4: the save holds $* ($coins coins and nothing kept expected)"; fail=1; }
 exit $fail
