@@ -61,7 +61,7 @@ std::string BinaryFolder()
 
 std::string ReadSource(const std::string& name)
 {
-    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Runtime/Shaders/Builtin/" + name);
+    std::ifstream in(ORVAN_SOURCE_DIR "/Runtime/Shaders/Builtin/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

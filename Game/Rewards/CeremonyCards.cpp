@@ -595,7 +595,7 @@ void CeremonyPresenter::OnBonusPopupClosed(const std::vector<std::shared_ptr<Rew
             if (reward && reward->modifierChoice)
                 for (RewardModifierEntry& card : reward->modifierChoice->entries)
                     card.chosen = true;
-    Log(std::string(kCardLog) + "the bonus popup closed, " + (accepted && !rewards.empty() ? "every card taken" : "nothing more taken"));
+    Log(kCardLog + std::string("the bonus popup closed, ") + (accepted && !rewards.empty() ? "every card taken" : "nothing more taken"));
     if (const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager())
         menus->CloseMenu(true);
     m_PickPending = false;
@@ -714,7 +714,7 @@ void CeremonyPresenter::OnDeclinePicks()
     ShowCardControls(false);
     m_PickPending = false;
     m_PicksDeclined = true;
-    Log(std::string(kCardLog) + "the player continues");
+    Log(kCardLog + std::string("the player continues"));
 }
 
 void CeremonyPresenter::StopCards()

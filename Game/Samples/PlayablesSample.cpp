@@ -37,11 +37,11 @@ void SampleExpectError(const char* what, F&& call)
     try
     {
         call();
-        SampleLog(std::string(what) + " raised nothing");
+        SampleLog(what + std::string(" raised nothing"));
     }
     catch (const OrvanEngine::ScriptException& e)
     {
-        SampleLog(std::string(what) + ": " + e.Object()->GetMessage());
+        SampleLog(what + std::string(": ") + e.Object()->GetMessage());
     }
 }
 

@@ -270,7 +270,7 @@ void SplatMaterials::UpdateSplatMaterial(int i, Material* changedTemplate, bool 
         }
     }
     if (normalMap)
-        keywords.push_back(kTerrainNormalMapKeyword);
+        keywords.emplace_back(kTerrainNormalMapKeyword);   // in place: gcc 12 misreads a moved temporary's bounds
     if (keywords != before)
         material->SetShaderKeywords(keywords);
     if (noTemplate)

@@ -16,7 +16,7 @@
 
 inline bool ReadSourceGUISkin(std::string& text)
 {
-    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/GUI/GameSkin.guiskin.json", std::ios::binary);
+    std::ifstream in(ORVAN_SOURCE_DIR "/Assets/GUI/GameSkin.guiskin.json", std::ios::binary);
     if (!in)
         return false;
     std::stringstream bytes;

@@ -139,7 +139,7 @@ FinishFloorCommand::FinishFloorCommand(const std::vector<std::string>& words) : 
 OrvanEngine::Enumerator FinishFloorCommand::Run()
 {
     return [](int32_t outcome) -> OrvanEngine::Enumerator {
-        auto line = [](const std::string& text) { Log(std::string(FinishFloorCommand::kLogPrefix) + text); };
+        auto line = [](const std::string& text) { Log(FinishFloorCommand::kLogPrefix + text); };
         const GameEvent008Handler phased = GameEvent008Handler::Lambda(
             [line](FloorPhase from, FloorPhase to) { line("event 8, phase " + EnumText(from) + " to " + EnumText(to)); });
         const GameEvent125Handler ended = GameEvent125Handler::Lambda([line] { line("event 125"); });

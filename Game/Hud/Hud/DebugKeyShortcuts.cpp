@@ -34,7 +34,7 @@ void SetGameSpeed(float speed)
     if (const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input())
         input->SetSpeed(speed);
     else
-        LogWarning(std::string(DebugKeyShortcuts::kLogPrefix) + "no gameplay input takes the speed " + ToText(speed));
+        LogWarning(DebugKeyShortcuts::kLogPrefix + std::string("no gameplay input takes the speed ") + ToText(speed));
 }
 } // namespace
 
@@ -49,7 +49,7 @@ float DebugKeyShortcuts::NextSpeed(float current)
 void DebugKeyShortcuts::CycleTimeScale()
 {
     const float next = NextSpeed(OrvanEngine::Time::get_timeScale());
-    Log(std::string(kLogPrefix) + "speed " + ToText(next));
+    Log(kLogPrefix + std::string("speed ") + ToText(next));
     SetGameSpeed(next);
 }
 
@@ -78,7 +78,7 @@ void DebugKeyShortcuts::Step(IDebugKeys& keys, float unscaledDeltaTime)
         if (keys.Pressed('0' + value % 10))
         {
             m_LastCount = value;
-            Log(std::string(kLogPrefix) + "count " + std::to_string(value));
+            Log(kLogPrefix + std::string("count ") + std::to_string(value));
             // The banner shows what the count would pay here; nothing is paid.
             if (const OrvanEngine::Ref<HudController> hud = DebugKeysHud())
                 hud->ShowCountBanner(value, hud->CountReward(value), false);

@@ -107,7 +107,7 @@ void ReadPoolTable(OrderedDict<int32_t, int32_t>& shared, OrderedDict<int32_t, i
         EffectKind kind{};
         if (!TryParseEnumName(row.kind, kind) || kind == EffectKind::None || row.size < 1 || row.size > kMaxBatch)
         {
-            LogError(std::string(EffectsManager::kLogPrefix) + "pool row " + row.kind + " (" + std::to_string(row.size) + ") skipped");
+            LogError(EffectsManager::kLogPrefix + std::string("pool row ") + row.kind + " (" + std::to_string(row.size) + ") skipped");
             continue;
         }
         const int32_t value = static_cast<int32_t>(kind);

@@ -272,7 +272,7 @@ void SceneViewManager::LateUpdate()
 void SceneViewManager::OnApplicationQuit()
 {
     // The pose of the last frame drawn: nothing moves after it.
-    Log(std::string(kLogPrefix) + "the last frame");
+    Log(kLogPrefix + std::string("the last frame"));
     LogViews();
 }
 
@@ -384,7 +384,7 @@ void SceneViewManager::RemoveView(Character* character)
     const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character);
     if (!view)
     {
-        LogWarning(std::string(kLogPrefix) + "no view to remove for " + (character ? character->Name : std::string("no character")));
+        LogWarning(kLogPrefix + std::string("no view to remove for ") + (character ? character->Name : std::string("no character")));
         return;
     }
     UnregisterView(view);
@@ -396,7 +396,7 @@ void SceneViewManager::ShowView(Character* character)
     if (const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character))
         view->SetVisible(true);
     else
-        LogWarning(std::string(kLogPrefix) + "no view to show for " + (character ? character->Name : std::string("no character")));
+        LogWarning(kLogPrefix + std::string("no view to show for ") + (character ? character->Name : std::string("no character")));
 }
 
 void SceneViewManager::ShowAllViews(FloorState* floor)
@@ -633,7 +633,7 @@ bool SceneViewManager::OrderHeroMove(float x, float y, float z)
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     if (!floor || floor->phase != 4)
     {
-        Log(std::string(kLogPrefix) + "no walk to " + scene_view_detail::VectorText(point) + ": the floor is not fought");
+        Log(kLogPrefix + std::string("no walk to ") + scene_view_detail::VectorText(point) + ": the floor is not fought");
         return false;
     }
     // A point off the finite world would poison the path search and every later step.

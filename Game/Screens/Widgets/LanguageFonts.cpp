@@ -36,7 +36,7 @@ LanguageFontTable LanguageFontTable::FromText(const std::string& text)
         if (problem.empty())
             result.rows.push_back(row);
         else
-            LogError(std::string(LanguageFontSettings::kLogPrefix) + "rows[" + std::to_string(i) + "] " + problem + "; left out");
+            LogError(LanguageFontSettings::kLogPrefix + std::string("rows[") + std::to_string(i) + "] " + problem + "; left out");
     }
     return result;
 }
@@ -89,7 +89,7 @@ std::map<int32_t, std::string> LanguageFontSettings::BuildTable(const std::vecto
     std::map<int32_t, std::string> table;
     for (const LanguageFontRow& row : rows)
         if (!table.emplace(row.language, row.font).second)
-            LogError(std::string(kLogPrefix) + "a second row for " + TextLocalizer::LanguageName(static_cast<OrvanEngine::SystemLanguage>(row.language)) +
+            LogError(kLogPrefix + std::string("a second row for ") + TextLocalizer::LanguageName(static_cast<OrvanEngine::SystemLanguage>(row.language)) +
                      " is left out");
     return table;
 }
@@ -139,7 +139,7 @@ std::string LanguageFontSettings::GetFontPath()
     if (found != m_Fonts.end())
         return found->second;
     if (m_Current != OrvanEngine::SystemLanguage::Unknown && m_WarnedLanguages.insert(static_cast<int32_t>(m_Current)).second)
-        LogWarning(std::string(kLogPrefix) + "no font row for " + TextLocalizer::LanguageName(m_Current) + "; its texts get the UI font " +
+        LogWarning(kLogPrefix + std::string("no font row for ") + TextLocalizer::LanguageName(m_Current) + "; its texts get the UI font " +
                    Table().fallback);
     return Table().fallback;
 }
@@ -156,7 +156,7 @@ OrvanEngine::Ref<OrvanEngine::Font> LanguageFontSettings::GetFont()
     if (!font)
     {
         if (m_WarnedFonts.insert(path).second)
-            LogWarning(std::string(kLogPrefix) + "the font " + path + " is not in the build; the texts keep theirs");
+            LogWarning(kLogPrefix + std::string("the font ") + path + " is not in the build; the texts keep theirs");
         return nullptr;
     }
     m_Loaded.emplace(path, font);

@@ -37,7 +37,7 @@ void PlainPageMenu::Close() { CloseUnlessBusy(); }
 void TitledPageMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
 {
     Refresh();
-    Log(std::string("Page 14: shown, titled ") + kTitle);
+    Log("Page 14: shown, titled " + std::string(kTitle));
 }
 
 void TitledPageMenu::SetHeader()

@@ -103,7 +103,8 @@ TEST(ArabicShaper, MatchesTheFribidiCommandLine)
         for (const std::string& l : lines)
             f << l << '\n';
     }
-    const std::string command = std::string(ORVAN_FRIBIDI) + " --nopad --nobreak --clean " + path;
+    std::string command = ORVAN_FRIBIDI " --nopad --nobreak --clean ";
+    command += path;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string output;

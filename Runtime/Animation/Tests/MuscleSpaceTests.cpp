@@ -32,7 +32,7 @@ uint32_t Bits(float f)
 // and against the exact functions within their error bound.
 TEST(RozezazMuscleSpace, PolynomialsMatchTheirTranscriptionAndStayNearTheExactFunctions)
 {
-    const std::string command = std::string("python3 '") + ORVAN_SOURCE_DIR + "/Runtime/Animation/Tests/muscle_polynomials.py'";
+    const std::string command = "python3 '" ORVAN_SOURCE_DIR "/Runtime/Animation/Tests/muscle_polynomials.py'";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char kind[16];

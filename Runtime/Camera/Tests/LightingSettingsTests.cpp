@@ -177,7 +177,8 @@ TEST_F(RenderSettingsTest, OlderStoredVersionsAreConverted)
 template <class F>
 F RenderSettingsCall(const char* name)
 {
-    const OrvanEngine::InternalCallEntry* entry = OrvanEngine::ResolveInternalCall(std::string("OrvanEngine.RenderSettings::") + name);
+    std::string full = "OrvanEngine.RenderSettings::";
+    const OrvanEngine::InternalCallEntry* entry = OrvanEngine::ResolveInternalCall(full.append(name));
     EXPECT_NE(entry, nullptr) << name;
     return entry ? reinterpret_cast<F>(entry->function) : nullptr;
 }

@@ -500,7 +500,11 @@ void RegisterNotificationBindings()
 {
     using OrvanEngine::RegisterInternalCall;
     const char* const L = "OrvanEngine.iOS.LocalNotification::";
-    auto local = [L](const char* name, auto fn) { RegisterInternalCall((std::string(L) + name).c_str(), fn); };
+    // Appended to a named string: gcc 12 misreads the bounds of a temporary's move in operator+.
+    auto local = [L](const char* name, auto fn) {
+        std::string full(L);
+        RegisterInternalCall(full.append(name).c_str(), fn);
+    };
     local("InitWrapper", &Local_InitWrapper);
     local("Destroy", &Local_Destroy);
     local("GetFireDate", &Local_GetFireDate);
@@ -535,7 +539,10 @@ void RegisterNotificationBindings()
     RegisterInternalCall("OrvanEngine.iOS.RemoteNotification::Destroy", &Remote_Destroy);
 
     const char* const S = "OrvanEngine.iOS.NotificationServices::";
-    auto services = [S](const char* name, auto fn) { RegisterInternalCall((std::string(S) + name).c_str(), fn); };
+    auto services = [S](const char* name, auto fn) {
+        std::string full(S);
+        RegisterInternalCall(full.append(name).c_str(), fn);
+    };
     services("get_localNotificationCount", &Services_LocalCount);
     services("GetLocalNotification", &Services_GetLocal);
     services("ScheduleLocalNotification", &Services_Schedule);

@@ -90,6 +90,6 @@ inline bool HavePythonArchiveTool()
 
 inline int RunArchiveTool(const std::string& args)
 {
-    std::string cmd = std::string("/usr/bin/python3 ") + ORVAN_SOURCE_DIR + "/Runtime/Core/Files/Tests/archive_tool.py " + args;
+    const std::string cmd = "/usr/bin/python3 " ORVAN_SOURCE_DIR "/Runtime/Core/Files/Tests/archive_tool.py " + args;
     return std::system(cmd.c_str());
 }

@@ -33,7 +33,9 @@ TEST(LocalServicesAddress, TakesOnlyALoopbackHostWithAPort)
         const std::optional<std::string> address = ParseLocalServicesAddress(c.text);
         EXPECT_EQ(address.has_value(), c.taken) << c.text;
         if (address)
+        {
             EXPECT_EQ(*address, c.text);
+        }
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(GLESDeviceTest, ACapturedFrameMatchesTheGoldenImage)
     EXPECT_NEAR(red[1], 13, 8);
     EXPECT_NEAR(red[3], 191, 1);
 
-    const std::string path = std::string(ORVAN_GLES_TEST_DATA) + "/golden_quad.png";
+    const std::string path = ORVAN_GLES_TEST_DATA "/golden_quad.png";
     // A new golden image only from a frame that passed the independent checks.
     if (const char* update = std::getenv("ORVAN_UPDATE_GOLDEN"); update && std::string(update) == "1" && !HasFailure())
         std::ofstream(path, std::ios::binary) << png;
