@@ -2,8 +2,10 @@
 // byte (a fifth of a sanitized data build went there).
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace toolfiles
@@ -26,5 +28,20 @@ bool ReadWholeFile(const std::string& path, Bytes& out)
         return false;
     }
     return true;
+}
+
+// `to` as the same bytes as `from`: a hard link where the file system allows one, else a copy.
+// Whatever stood at `to` goes first (a link would not replace it).
+inline bool LinkOrCopyFile(const std::string& from, const std::string& to)
+{
+    std::remove(to.c_str());
+    if (link(from.c_str(), to.c_str()) == 0)
+        return true;
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    // An empty file has nothing to stream (the stream would call that a failure).
+    if (in && in.peek() != std::ifstream::traits_type::eof())
+        out << in.rdbuf();
+    return !in.bad() && in.is_open() && out.good();
 }
 } // namespace toolfiles

@@ -34,7 +34,8 @@ managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Sample.scene"]
 json.dump(managers, open(path, "w"), indent=1)
 PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+shared_scene_bundle "$assets" Assets/Scenes/Sample.scene "$work/bundle" ||
+  "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"

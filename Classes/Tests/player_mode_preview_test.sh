@@ -25,7 +25,8 @@ managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/ModePreviewSample.scene"]
 json.dump(managers, open(path, "w"), indent=1)
 PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+shared_scene_bundle "$assets" Assets/Scenes/ModePreviewSample.scene "$work/bundle" ||
+  "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 cat > "$work/keys.json" <<'JSON'
 { "events": [
   { "frame": 30, "do": "key", "code": 275, "pressed": true }, { "frame": 32, "do": "key", "code": 275, "pressed": false },

@@ -44,7 +44,8 @@ need_data_builder
 fresh_home
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-build_scene_bundle Assets/Scenes/PresentationSample.scene
+# Its sample writes a screenshot into its own bundle.
+build_scene_bundle Assets/Scenes/PresentationSample.scene copy
 fail=0
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 480 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" \
   -screenshot "$work/banner.png" > "$work/out1" 2>&1

@@ -33,9 +33,10 @@ managers["BuildSettings"]["scenes"] = ["Assets/Scenes/RenderersSample.scene"]
 json.dump(managers, open(path, "w"), indent=1)
 PY
 
-run_case() { # NAME ASSETS
+run_case() { # NAME ASSETS [SCENE: the only scene of ASSETS, the sample's otherwise]
   name=$1
-  sample_bundle_or_build "$databuild" "$2" "$work/$name/bundle" "$work/$name.build.log"
+  shared_scene_bundle "$assets" "${3:-}" "$work/$name/bundle" ||
+    sample_bundle_or_build "$databuild" "$2" "$work/$name/bundle" "$work/$name.build.log"
   for how in direct threaded; do
     out="$work/$name/$how.out" png="$work/$name/$how.png"
     mkdir -p "$work/$name/home-$how"
@@ -66,8 +67,8 @@ run_case() { # NAME ASSETS
 }
 
 run_case text-canvas "$assets"
-run_case forward-path "$work/assets-sample"
-run_case renderers "$work/assets-renderers"
+run_case forward-path "$work/assets-sample" Assets/Scenes/Sample.scene
+run_case renderers "$work/assets-renderers" Assets/Scenes/RenderersSample.scene
 # Two scenes, two frames: neither run drew only a clear.
 cmp -s "$work/text-canvas/direct.png" "$work/forward-path/direct.png" && { echo "the two scenes gave one frame"; fail=1; }
 exit $fail

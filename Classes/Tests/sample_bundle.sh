@@ -10,11 +10,17 @@
 shared_sample_bundle() {
   [ -n "${ORVAN_SAMPLE_BUNDLE:-}" ] && [ -n "$1" ] && [ "$1" = "${ORVAN_SAMPLE_BUNDLE_ASSETS:-}" ] || return 1
   _shared=$(readlink -f "$ORVAN_SAMPLE_BUNDLE") && [ -f "$_shared/Data/globalgamemanagers" ] || return 1
+  place_shared_bundle "$_shared" "$2" "${3:-}"
+}
+
+# DEST a link to the built bundle FOLDER, or with copy a copy of it.
+#   place_shared_bundle FOLDER DEST [copy]
+place_shared_bundle() {
   rm -rf "$2" && mkdir -p "$(dirname "$2")" || exit 2
   if [ "${3:-}" = copy ]; then
-    cp -R "$_shared" "$2" || exit 2
+    cp -R "$1" "$2" || exit 2
   else
-    ln -s "$_shared" "$2" || exit 2
+    ln -s "$1" "$2" || exit 2
   fi
 }
 
@@ -28,4 +34,18 @@ sample_bundle_or_build() {
     return 0
   fi
   "$1" --assets "$2" --out "$3" > "$4" 2>&1 || { cat "$4"; echo "the data builder failed"; exit 1; }
+}
+
+# The same for a bundle of ASSETS whose only scene is SCENE ("Assets/Scenes/NAME.scene"): the same
+# build writes one such bundle for every scene of the assets (ORVAN_SCENE_BUNDLES, a folder of them by
+# NAME), the bytes a build of that one scene writes.
+#   shared_scene_bundle ASSETS SCENE DEST [copy]
+shared_scene_bundle() {
+  [ -n "${ORVAN_SCENE_BUNDLES:-}" ] && [ -n "$1" ] && [ "$1" = "${ORVAN_SAMPLE_BUNDLE_ASSETS:-}" ] || return 1
+  _scene=${2#Assets/Scenes/}
+  _scene=${_scene%.scene}
+  case "$2" in Assets/Scenes/*.scene) ;; *) return 1 ;; esac
+  case "$_scene" in "" | */*) return 1 ;; esac
+  _shared=$(readlink -f "$ORVAN_SCENE_BUNDLES") && [ -f "$_shared/$_scene/Data/globalgamemanagers" ] || return 1
+  place_shared_bundle "$_shared/$_scene" "$3" "${4:-}"
 }

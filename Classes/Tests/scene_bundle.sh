@@ -1,10 +1,13 @@
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/sample_bundle.sh"
 
 # Sourced by the player scene tests; a test that has sourced screen_size.sh first draws its runs
-# at that screen. build_scene_bundle builds "$work/bundle" from a copy of "$assets"
-# whose only scene is the one given, so the game's own first scene stays as it is.
+# at that screen. build_scene_bundle makes "$work/bundle" of a copy of "$assets" (left in
+# "$work/assets") whose only scene is the one given, so the game's own first scene stays as it is:
+# the run's shared bundle of that scene where the assets are the sample's (with copy, a copy of it,
+# for a case whose player writes into its bundle), else built.
 # Uses $work, $assets and $databuild; leaves the builder's output in "$work/build.log".
-#   build_scene_bundle Assets/Scenes/NAME.scene
+#   build_scene_bundle Assets/Scenes/NAME.scene [copy]
 build_scene_bundle() {
   cp -r "$assets" "$work/assets" || exit 2
   "$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" "$1" <<'PY' || exit 2
@@ -14,6 +17,10 @@ managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = [scene]
 json.dump(managers, open(path, "w"), indent=1)
 PY
+  if shared_scene_bundle "$assets" "$1" "$work/bundle" "${2:-}"; then
+    echo "the scene bundle built for this run: $ORVAN_SCENE_BUNDLES ($1)" > "$work/build.log"
+    return 0
+  fi
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 }
 

@@ -4,9 +4,11 @@
 # starts with this, and several runs may share one build folder (a landing beside cases run by
 # hand): a run finds a bundle of the same inputs built and leaves it alone, and a new build never
 # deletes the folder a running case reads (the cases link the folder, not OUT), only those before it.
-#   shared_bundle_build.sh OUT DATABUILD ASSETS
+# With SCENES, the same builder run also writes one bundle a scene of ASSETS/Scenes, whose only
+# scene that is, into SCENES.<stamp>/NAME (SCENES the link), kept and replaced the same way.
+#   shared_bundle_build.sh OUT DATABUILD ASSETS [SCENES]
 set -u
-out=$1 databuild=$2 assets=$3
+out=$1 databuild=$2 assets=$3 scenes=${4:-}
 [ -x "$databuild" ] || { echo "no data builder at $databuild"; exit 1; }
 [ -d "$assets" ] || { echo "no assets folder at $assets"; exit 1; }
 mkdir -p "$(dirname "$out")" || exit 1
@@ -18,26 +20,46 @@ stamp=$( { sha256sum < "$databuild"; cd "$assets" && find . -type f -print0 | LC
   sha256sum | cut -c1-16)
 [ ${#stamp} -eq 16 ] || { echo "cannot read the inputs' stamp"; exit 1; }
 gen="$out.$stamp" name=$(basename "$out").$stamp
-if [ -L "$out" ] && [ "$(readlink "$out")" = "$name" ] && [ -f "$gen/Data/globalgamemanagers" ]; then
+sgen= sname=
+[ -z "$scenes" ] || sgen="$scenes.$stamp" sname=$(basename "$scenes").$stamp
+# LINK leads to NAME: up to date.
+linked() { [ -L "$1" ] && [ "$(readlink "$1")" = "$2" ]; }
+if linked "$out" "$name" && [ -f "$gen/Data/globalgamemanagers" ] && { [ -z "$scenes" ] || { linked "$scenes" "$sname" && [ -d "$sgen" ]; }; }; then
   echo "the sample bundle is up to date: $gen"
   exit 0
 fi
-previous=$(readlink "$out" 2>/dev/null || true)
 # A folder gets its stamp's name only once built whole: one of these inputs is used again as it is
-# (a case may be reading it).
-if [ ! -d "$gen" ]; then
-  tmp="$out.building"
-  rm -rf "$tmp"
-  "$databuild" --assets "$assets" --out "$tmp" || { rm -rf "$tmp"; echo "the data builder failed"; exit 1; }
-  mv -T "$tmp" "$gen" || exit 1
+# (a case may be reading it). A bundle still wanted is built into a folder of its own, then dropped.
+if [ ! -d "$gen" ] || { [ -n "$scenes" ] && [ ! -d "$sgen" ]; }; then
+  tmp="$out.building" stmp=${scenes:+$scenes.building}
+  rm -rf "$tmp" ${stmp:+"$stmp"}
+  set --
+  if [ -n "$scenes" ] && [ ! -d "$sgen" ]; then
+    mkdir -p "$stmp" || exit 1
+    for description in "$assets"/Scenes/*.scene.json; do
+      [ -f "$description" ] || continue
+      scene=$(basename "$description" .scene.json)
+      set -- "$@" --scene-bundle "$stmp/$scene" "Assets/Scenes/$scene.scene"
+    done
+  fi
+  "$databuild" --assets "$assets" --out "$tmp" "$@" || { rm -rf "$tmp" ${stmp:+"$stmp"}; echo "the data builder failed"; exit 1; }
+  if [ -d "$gen" ]; then rm -rf "$tmp"; else mv -T "$tmp" "$gen" || exit 1; fi
+  if [ -n "$scenes" ] && [ ! -d "$sgen" ]; then mv -T "$stmp" "$sgen" || exit 1; fi
 fi
-# An older layout left a folder where the link goes.
-[ -L "$out" ] || rm -rf "$out"
-# Named relative to its own folder, so the build folder can move.
-ln -sfn "$name" "$out.link" && mv -T "$out.link" "$out" || exit 1
-# The folder before this one may still be read by a case that started on it; older ones go.
-for old in "$out".*; do
-  [ -d "$old" ] || continue
-  case "$(basename "$old")" in "$name" | "$previous") ;; *) rm -rf "$old" ;; esac
-done
+# Points LINK at NAME; the folder it led to before may still be read by a case that started on it,
+# older ones go.
+publish() {
+  link=$1 target=$2
+  previous=$(readlink "$link" 2>/dev/null || true)
+  # An older layout left a folder where the link goes.
+  [ -L "$link" ] || rm -rf "$link"
+  # Named relative to its own folder, so the build folder can move.
+  ln -sfn "$target" "$link.link" && mv -T "$link.link" "$link" || exit 1
+  for old in "$link".*; do
+    [ -d "$old" ] || continue
+    case "$(basename "$old")" in "$target" | "$previous") ;; *) rm -rf "$old" ;; esac
+  done
+}
+publish "$out" "$name"
+[ -z "$scenes" ] || publish "$scenes" "$sname"
 echo "the sample bundle built: $gen"

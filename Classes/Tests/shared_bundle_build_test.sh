@@ -6,7 +6,9 @@
 #     before stays whole; the one before that goes at the build after; inputs whose folder is
 #     still there are linked again, not built over;
 #   - two builds at once call the builder once, and both end with the bundle built;
-#   - a failed build fails, leaves no half-built folder and keeps the link on the last good bundle.
+#   - a failed build fails, leaves no half-built folder and keeps the link on the last good bundle;
+#   - with a scenes folder, the same call writes a bundle a scene beside it; inputs whose sample bundle
+#     was built before without them build only the scenes, leaving that bundle as it is.
 #   shared_bundle_build_test.sh WORKDIR
 set -u
 work=$1
@@ -15,10 +17,17 @@ rm -rf "$work" && mkdir -p "$work/assets" || exit 2
 fake="$work/fake-databuild"
 cat > "$fake" <<'EOF'
 #!/bin/sh
-# --assets A --out O; FAKE_FAIL set: fails after writing half a bundle; FAKE_SLOW: seconds to take.
+# --assets A --out O [--scene-bundle DIR SCENE]...; FAKE_FAIL set: fails after writing half a bundle;
+# FAKE_SLOW: seconds to take. A scene bundle reads its scene and the assets' text.
 echo call >> "$FAKE_CALLS"
-mkdir -p "$4/Data" && cat "$2/level.txt" > "$4/Data/globalgamemanagers" || exit 1
+assets=$2
+mkdir -p "$4/Data" && cat "$assets/level.txt" > "$4/Data/globalgamemanagers" || exit 1
 [ -z "${FAKE_FAIL:-}" ] || exit 3
+shift 4
+while [ "${1:-}" = --scene-bundle ]; do
+  mkdir -p "$2/Data" && echo "$3 $(cat "$assets/level.txt")" > "$2/Data/globalgamemanagers" || exit 1
+  shift 3
+done
 sleep "${FAKE_SLOW:-0}"
 EOF
 chmod +x "$fake"
@@ -76,6 +85,32 @@ echo five > "$work/assets/level.txt"
 FAKE_FAIL=1 sh "$build" "$out" "$fake" "$work/assets" > "$work/log7" && { echo "a failed data build was reported as built"; fail=1; }
 [ "$(readlink -f "$out")" = "$good" ] && [ "$(reads)" = four ] && [ "$(folders)" = "$kept" ] ||
   { ls -l "$work"; echo "a failed build moved the link or left a folder behind: $(folders), before $kept"; fail=1; }
+
+# The scene bundles: the sample bundle of these inputs is there (built above without them), so the
+# call builds only the scenes, one bundle a scene description, and leaves that bundle alone.
+scenes="$work/Scenes"
+mkdir -p "$work/assets/Scenes" && touch "$work/assets/Scenes/A.scene.json" "$work/assets/Scenes/B.scene.json" || exit 2
+sh "$build" "$out" "$fake" "$work/assets" > "$work/log8" || { cat "$work/log8"; echo "the build with its scenes failed"; exit 1; }
+sample=$(readlink -f "$out")
+touch "$sample/in-use"
+sh "$build" "$out" "$fake" "$work/assets" "$scenes" > "$work/log9" || { cat "$work/log9"; echo "the build of the scenes failed"; exit 1; }
+before=$(calls)
+[ "$(readlink -f "$out")" = "$sample" ] && [ -f "$sample/in-use" ] &&
+  [ "$(cat "$scenes/A/Data/globalgamemanagers")" = "Assets/Scenes/A.scene five" ] &&
+  [ "$(cat "$scenes/B/Data/globalgamemanagers")" = "Assets/Scenes/B.scene five" ] ||
+  { ls -lR "$work" | head -40; echo "the scenes: not one bundle a scene, or the sample bundle in use was built again"; fail=1; }
+sh "$build" "$out" "$fake" "$work/assets" "$scenes" > "$work/log10" || { cat "$work/log10"; echo "the second build of the scenes failed"; exit 1; }
+[ "$(calls)" -eq "$before" ] || { cat "$work/log10"; echo "up-to-date scenes were built again"; fail=1; }
+# New inputs: one call writes both.
+echo six > "$work/assets/level.txt"
+sh "$build" "$out" "$fake" "$work/assets" "$scenes" > "$work/log11" || { cat "$work/log11"; echo "the build of new inputs with scenes failed"; exit 1; }
+[ $(($(calls) - before)) -eq 1 ] && [ "$(reads)" = six ] && [ "$(cat "$scenes/B/Data/globalgamemanagers")" = "Assets/Scenes/B.scene six" ] ||
+  { echo "new inputs with scenes: $(($(calls) - before)) calls (1 expected), bundle '$(reads)'"; fail=1; }
+# A failed build leaves no scenes folder half built and keeps the link.
+echo seven > "$work/assets/level.txt"
+FAKE_FAIL=1 sh "$build" "$out" "$fake" "$work/assets" "$scenes" > "$work/log12" && { echo "a failed build with scenes was reported as built"; fail=1; }
+[ "$(cat "$scenes/B/Data/globalgamemanagers")" = "Assets/Scenes/B.scene six" ] && [ ! -e "$scenes.building" ] ||
+  { ls -l "$work"; echo "a failed build moved the scenes' link or left a folder behind"; fail=1; }
 
 [ $fail -eq 0 ] && rm -rf "$work"
 exit $fail

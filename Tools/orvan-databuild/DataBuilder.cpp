@@ -453,39 +453,46 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
         network->SetAssetToPrefab(prefabs);
     }
+    // Each scene of BuildSettings.scenes as level<i>, with its preloads and its loose GI data;
+    // `where` names the list in a message.
+    const auto writeScenes = [&](const std::string& where, const std::string& data, std::vector<std::string>& written,
+                                 std::vector<std::vector<InstanceID>>& preloads) {
+        for (size_t i = 0; i < build->scenes.size(); ++i)
+        {
+            const std::string scene = build->scenes[i].c_str();
+            const std::string prefix = "Assets/";
+            if (scene.compare(0, prefix.size(), prefix) != 0)
+            {
+                error = where + "[" + std::to_string(i) + "]: a scene path starts with \"Assets/\"";
+                return false;
+            }
+            const std::string description = options.assetsFolder + "/" + scene.substr(prefix.size()) + ".json";
+            rapidjson::Document doc;
+            if (!ReadJson(description, doc, error) || !CheckSceneFieldKinds(description, options.assetsFolder, doc, error))
+                return false;
+            const std::string level = "level" + std::to_string(i);
+            SceneWriter writer(description, level, SceneWriterContext{tags, &scriptComponents, &resourceFiles});
+            if (!writer.Build(doc, error))
+                return false;
+            writer.CollectPreloads(preloads.emplace_back());
+            if (!writer.Write(data + "/" + level, error))
+                return false;
+            written.push_back(level);
+            // Its real-time GI data stays loose, where the player looks for the scene's GI folder.
+            std::string giBase = scene.substr(prefix.size());
+            if (giBase.size() > 6 && giBase.compare(giBase.size() - 6, 6, ".scene") == 0)
+                giBase.resize(giBase.size() - 6);
+            const std::string giDescription = options.assetsFolder + "/" + giBase + ".gi.json";
+            if (!WriteSceneGIData(giDescription, data + "/" + GetSceneGIFolder(scene), error))
+                return false;
+        }
+        return true;
+    };
     std::vector<std::string> files;
     std::vector<std::vector<InstanceID>> scenePreloads;
-    for (size_t i = 0; i < build->scenes.size(); ++i)
-    {
-        const std::string scene = build->scenes[i].c_str();
-        const std::string prefix = "Assets/";
-        if (scene.compare(0, prefix.size(), prefix) != 0)
-        {
-            error = managersFile + ": field BuildSettings.scenes[" + std::to_string(i) + "]: a scene path starts with \"Assets/\"";
-            return false;
-        }
-        const std::string description = options.assetsFolder + "/" + scene.substr(prefix.size()) + ".json";
-        rapidjson::Document doc;
-        if (!ReadJson(description, doc, error) || !CheckSceneFieldKinds(description, options.assetsFolder, doc, error))
-            return false;
-        const std::string level = "level" + std::to_string(i);
-        SceneWriter writer(description, level, SceneWriterContext{tags, &scriptComponents, &resourceFiles});
-        if (!writer.Build(doc, error))
-            return false;
-        writer.CollectPreloads(scenePreloads.emplace_back());
-        if (!writer.Write(dataFolder + "/" + level, error))
-            return false;
-        files.push_back(level);
-        // Its real-time GI data stays loose, where the player looks for the scene's GI folder.
-        std::string giBase = scene.substr(prefix.size());
-        if (giBase.size() > 6 && giBase.compare(giBase.size() - 6, 6, ".scene") == 0)
-            giBase.resize(giBase.size() - 6);
-        const std::string giDescription = options.assetsFolder + "/" + giBase + ".gi.json";
-        if (!WriteSceneGIData(giDescription, dataFolder + "/" + GetSceneGIFolder(scene), error))
-            return false;
-    }
-
-    if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, scenePreloads, files, error))
+    std::vector<std::string> sceneless;
+    if (!writeScenes(managersFile + ": field BuildSettings.scenes", dataFolder, files, scenePreloads) ||
+        !resourceFiles.Write(options.assetsFolder, dataFolder, globals, scenePreloads, files, error, &sceneless))
         return false;
     std::string message;
     if (!globals.WriteToFile(dataFolder + "/globalgamemanagers", true, &message))
@@ -493,8 +500,6 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         error = dataFolder + "/globalgamemanagers: " + message;
         return false;
     }
-    resourceFiles.Finish();
-    scripting.End();
     files.insert(files.begin(), "globalgamemanagers");
     databuild::InfoEntries cloudInfo;
     if (!databuild::ReadCloudServiceSettings(options.assetsFolder, cloudInfo, error))
@@ -504,17 +509,63 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         return false;
     if (!WriteInfo(options.bundleFolder, *settings, defaultScreen, cloudInfo, isLive, error))
         return false;
+    // The other scene lists: their own levels, preloads and managers, the files no scene changes
+    // linked from the first bundle (a build of their own would write the same bytes).
+    std::vector<std::vector<std::string>> bundleFiles{files};
+    for (const DataBuildOptions::SceneBundle& other : options.sceneBundles)
+    {
+        const std::string where = "--scene-bundle " + other.bundleFolder;
+        const std::string otherData = other.bundleFolder + "/Data";
+        if (other.scenes.empty())
+        {
+            error = where + ": the build needs at least one scene";
+            return false;
+        }
+        if (!MakeFolders(otherData))
+        {
+            error = otherData + ": cannot be created";
+            return false;
+        }
+        build->scenes.assign(other.scenes.begin(), other.scenes.end());
+        std::vector<std::string>& otherFiles = bundleFiles.emplace_back();
+        std::vector<std::vector<InstanceID>> otherPreloads;
+        if (!writeScenes(where, otherData, otherFiles, otherPreloads) ||
+            !resourceFiles.WritePreloads(options.assetsFolder, otherData, globals, otherPreloads, otherFiles, error))
+            return false;
+        for (const std::string& name : sceneless)
+        {
+            if (!toolfiles::LinkOrCopyFile(dataFolder + "/" + name, otherData + "/" + name))
+            {
+                error = otherData + "/" + name + ": cannot be written";
+                return false;
+            }
+            if (std::find(files.begin(), files.end(), name) != files.end())
+                otherFiles.push_back(name);
+        }
+        if (!globals.WriteToFile(otherData + "/globalgamemanagers", true, &message))
+        {
+            error = otherData + "/globalgamemanagers: " + message;
+            return false;
+        }
+        otherFiles.insert(otherFiles.begin(), "globalgamemanagers");
+        if (!WriteInfo(other.bundleFolder, *settings, defaultScreen, cloudInfo, isLive, error))
+            return false;
+    }
+    resourceFiles.Finish();
+    scripting.End();
     globals.DestroyObjects();
     if (options.archive)
-    {
-        // The built-in resources stay loose: start-up finds them by their own path.
-        files.erase(std::remove(files.begin(), files.end(), kBuiltinResourcesFile), files.end());
-        if (!PackArchive(dataFolder, files, error))
-            return false;
-        files = {"data.orvan3d", kBuiltinResourcesFile};
-    }
+        for (size_t b = 0; b < bundleFiles.size(); ++b)
+        {
+            std::vector<std::string>& packed = bundleFiles[b];
+            // The built-in resources stay loose: start-up finds them by their own path.
+            packed.erase(std::remove(packed.begin(), packed.end(), kBuiltinResourcesFile), packed.end());
+            if (!PackArchive((b == 0 ? options.bundleFolder : options.sceneBundles[b - 1].bundleFolder) + "/Data", packed, error))
+                return false;
+            packed = {"data.orvan3d", kBuiltinResourcesFile};
+        }
     if (written)
-        *written = files;
+        *written = bundleFiles.front();
     return true;
 }
 

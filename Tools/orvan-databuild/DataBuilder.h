@@ -16,6 +16,14 @@ struct DataBuildOptions
     std::string assetsFolder;
     std::string bundleFolder;
     bool archive = false;
+    // More bundles of the same assets, each with its own scene list in place of
+    // BuildSettings.scenes: the resources are made once for all of them.
+    struct SceneBundle
+    {
+        std::string bundleFolder;
+        std::vector<std::string> scenes;
+    };
+    std::vector<SceneBundle> sceneBundles;
 };
 
 // False on any bad description; the message names the file and the field.

@@ -650,7 +650,15 @@ bool ResourceFilesWriter::FindBuiltinShader(const std::string& declaredName, Ins
 }
 
 bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals,
-                                const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error)
+                                const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error,
+                                std::vector<std::string>* sceneless)
+{
+    return WritePreloads(assetsFolder, dataFolder, globals, scenePreloads, files, error) &&
+           WriteSceneless(assetsFolder, dataFolder, files, error, sceneless);
+}
+
+bool ResourceFilesWriter::WritePreloads(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals,
+                                        const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error)
 {
     if (!m_Built && !Build(assetsFolder, globals, error))
         return false;
@@ -663,8 +671,18 @@ bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::stri
     for (size_t i = 0; i < scenePreloads.size(); ++i)
         if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error, scenePreloads[i]))
             return false;
+    return true;
+}
+
+bool ResourceFilesWriter::WriteSceneless(const std::string& assetsFolder, const std::string& dataFolder, std::vector<std::string>& files, std::string& error,
+                                         std::vector<std::string>* sceneless)
+{
     if (!m_Bank.Write(dataFolder, error))
         return false;
+    // The bank stays loose beside an archive, so it is no entry of `files`.
+    if (sceneless && !m_Bank.sounds.empty())
+        sceneless->push_back(kSoundBankFile);
+    const size_t first = files.size();
     if (!m_Assets.empty())
     {
         std::string message;
@@ -675,7 +693,11 @@ bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::stri
         }
         files.push_back("resources.assets");
     }
-    return WriteBuiltinResources(assetsFolder, dataFolder, files, error);
+    if (!WriteBuiltinResources(assetsFolder, dataFolder, files, error))
+        return false;
+    if (sceneless)
+        sceneless->insert(sceneless->end(), files.begin() + std::ptrdiff_t(first), files.end());
+    return true;
 }
 
 void ResourceFilesWriter::Finish()

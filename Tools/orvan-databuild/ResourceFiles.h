@@ -44,12 +44,19 @@ public:
     // An engine shader by the name its text declares ("Hidden/ImageEffects/Grayscale").
     bool FindBuiltinShader(const std::string& declaredName, InstanceID& id) const;
     // Writes the preload files (one per scene, listing what it reads first), the resource
-    // file and the built-in resources.
+    // file and the built-in resources. `sceneless` gets the names of the files no scene
+    // list changes (the sound bank among them): another bundle of the same build shares them.
     bool Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals,
-               const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error);
+               const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error,
+               std::vector<std::string>* sceneless = nullptr);
+    // The preload files alone, for another scene list of the same build.
+    bool WritePreloads(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals,
+                       const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error);
     void Finish();
 
 private:
+    bool WriteSceneless(const std::string& assetsFolder, const std::string& dataFolder, std::vector<std::string>& files, std::string& error,
+                        std::vector<std::string>* sceneless);
     // A sheet drawn here or a font found on the system (SheetAssets.h).
     Object* BuildDrawnAsset(const std::string& relativePath, const std::string& bytes, int64_t& local, SerializedFileBuilder& globals,
                             std::string& reason);

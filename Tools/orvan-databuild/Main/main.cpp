@@ -1,10 +1,13 @@
-// orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]
-// Builds <bundle>/Data/... and <bundle>/Info.json from the text descriptions.
+// orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive] [--scene-bundle <dir> <scene,...>]...
+// Builds <bundle>/Data/... and <bundle>/Info.json from the text descriptions; each
+// --scene-bundle another bundle of the same build whose scene list is the one given.
 // orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]
 // Packs a folder of assets as one asset bundle.
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -13,13 +16,35 @@
 namespace
 {
 const char* const kUsage =
-    "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive]\n"
+    "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive] [--scene-bundle <bundle dir> <scene,...>]...\n"
     "       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n";
 
 int Usage()
 {
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+// "Assets/Scenes/A.scene,Assets/Scenes/B.scene": none empty.
+bool SplitSceneList(const std::string& list, std::vector<std::string>& scenes)
+{
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = list.find(',', start);
+        scenes.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (scenes.back().empty())
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+int Refuse(const std::string& why)
+{
+    std::fprintf(stderr, "orvan-databuild: %s\n", why.c_str());
+    return Usage();
 }
 }
 
@@ -53,11 +78,22 @@ int main(int argc, char** argv)
             options.bundleFolder = argv[++i];
         else if (std::strcmp(argv[i], "--archive") == 0)
             options.archive = true;
+        else if (std::strcmp(argv[i], "--scene-bundle") == 0 && i + 2 < argc)
+        {
+            DataBuildOptions::SceneBundle& other = options.sceneBundles.emplace_back();
+            other.bundleFolder = argv[++i];
+            const std::string list = argv[++i];
+            if (other.bundleFolder.empty() || !SplitSceneList(list, other.scenes))
+                return Refuse("--scene-bundle takes a folder and a list of scenes, none empty: \"" + other.bundleFolder + "\" \"" + list + "\"");
+        }
         else
         {
             return Usage();
         }
     }
+    // A packed bundle has no scenes to list.
+    if (bundleMode && !options.sceneBundles.empty())
+        return Usage();
     if (bundleMode && !options.bundleFolder.empty())
     {
         Thread::SetCurrentThreadAsMainThread();
@@ -76,13 +112,22 @@ int main(int argc, char** argv)
     {
         return Usage();
     }
+    // Two bundles in one folder would write over each other.
+    std::set<std::string> folders{options.bundleFolder};
+    for (const DataBuildOptions::SceneBundle& other : options.sceneBundles)
+        if (!folders.insert(other.bundleFolder).second)
+            return Refuse("--scene-bundle " + other.bundleFolder + ": a folder another bundle of this build goes to");
     Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();
     std::string error;
     std::vector<std::string> files;
     const bool ok = BuildPlayerData(options, error, &files);
     if (ok)
+    {
         std::printf("orvan-databuild: wrote %zu files to %s/Data\n", files.size(), options.bundleFolder.c_str());
+        if (!options.sceneBundles.empty())
+            std::printf("orvan-databuild: and %zu bundles of other scene lists\n", options.sceneBundles.size());
+    }
     else
         std::fprintf(stderr, "orvan-databuild: %s\n", error.c_str());
     ExecuteStaticCleanup();
