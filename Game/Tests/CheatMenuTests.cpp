@@ -32,6 +32,7 @@
 #include "Game/Screens/Cheats/CheatRecipes.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -48,23 +49,6 @@ using OrvanEngine::Ref;
 
 const char* const kCheatTemplate =
     R"({"version":9,"level":1,"characters":[{"prototype":"hero_knight","items":{"stacks":[{"itemId":"bow_ash","count":1}]}}],"flags":[]})";
-
-struct CheatSaves final : ISaveFiles
-{
-    std::vector<std::string> written;
-    bool Write(const std::string& text, const std::string&, bool) override
-    {
-        written.push_back(text);
-        return true;
-    }
-    bool Exists(const std::string&) override { return false; }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
 
 TEST(CheatRecipes, TheCycleJumpTargetsTheOffsetsFloorOfTheNextCycleNotReachedYet)
 {
@@ -109,7 +93,7 @@ TEST(CheatRecipes, MoreIsTwentyTimesTheAmountAndAtLeastTheFloorEvenForAStoredNaN
 struct CheatWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    std::shared_ptr<CheatSaves> saves = std::make_shared<CheatSaves>();
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>(CountedSaveFiles::Existing::None);
     std::shared_ptr<ISaveFiles> keptSaves;
     OrvanEngine::scripttest::TestResourceFile resources{"cheat-template.assets"};
     std::shared_ptr<IOwnerFacts> savedOwners;

@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Tests/KeyedFloors.h"
 #include "UILibrary/Controls/Button.h"
 #include "Game/Hud/MainScreen/FloorCompletionSequence.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
@@ -247,14 +248,7 @@ TEST_F(MainScreenWorld, TheEntryOffersTheFloorAfterThePlayersLastOneWithinTheTab
 TEST_F(MainScreenWorld, AFlowGoesOnToTheModesOwnFloorWhileTheModeIsOnAndToTheMainFloorsOtherwise)
 {
     auto levels = std::make_shared<DungeonLevelRegistry>();
-    std::vector<FloorDefinitionRef> floors;
-    for (int32_t i = 1; i <= 3; ++i)
-    {
-        floors.push_back(std::make_shared<FloorDefinition>());
-        floors.back()->levelKey = "floor_" + std::to_string(i);
-        levels->Set(floors.back()->levelKey, floors.back());
-    }
-    levels->set_Floors(floors);
+    AddKeyedFloors(*levels, 3);
     auto own = std::make_shared<FloorDefinition>();
     own->levelKey = "floor_survival";
     ServiceRegistry::set_DungeonLevels(levels);

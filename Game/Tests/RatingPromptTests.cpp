@@ -12,6 +12,7 @@
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Online/AnalyticsTracker.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "ScriptApi/GameObject.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/RatingPrompt.h"
@@ -198,23 +199,6 @@ std::vector<std::string>& RatingOpenedAddresses()
 bool RatingReviewUnavailable() { return false; }
 void RatingTestOpenURL(const OrvanEngine::String* url) { RatingOpenedAddresses().push_back(url ? url->ToUTF8() : std::string()); }
 
-struct RatingSaves final : ISaveFiles
-{
-    std::vector<std::string> written;
-    bool Write(const std::string& text, const std::string&, bool) override
-    {
-        written.push_back(text);
-        return true;
-    }
-    bool Exists(const std::string&) override { return false; }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
-
 // The content's answers reach the prompt (the fallback pair where the system has no review
 // request), each saved with the record; "rate" opens the store page first.
 TEST_F(RatingWorld, TheRatingContentsAnswersAreRecordedAndSavedAndRateOpensTheStorePageFirst)
@@ -225,7 +209,7 @@ TEST_F(RatingWorld, TheRatingContentsAnswersAreRecordedAndSavedAndRateOpensTheSt
     // A device without the system's review request, whatever an earlier case registered.
     OrvanEngine::scripttest::StandInForInternalCall(StoreReview::kAvailableCall, &RatingReviewUnavailable);
     RatingOpenedAddresses().clear();
-    auto saves = std::make_shared<RatingSaves>();
+    auto saves = std::make_shared<CountedSaveFiles>(CountedSaveFiles::Existing::None);
     const std::shared_ptr<ISaveFiles> kept = ISaveFiles::Current();
     ISaveFiles::Current() = saves;
     policy.Shutdown();

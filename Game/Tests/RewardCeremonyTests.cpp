@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -24,26 +25,6 @@ namespace Game::test
 {
 namespace
 {
-// Saves kept in memory, in the order they were written.
-struct RewardCeremonySaves final : ISaveFiles
-{
-    std::vector<std::string> written;
-    std::vector<std::string> names;
-    bool Write(const std::string& text, const std::string& name, bool) override
-    {
-        written.push_back(text);
-        names.push_back(name);
-        return true;
-    }
-    bool Exists(const std::string& name) override { return std::find(names.begin(), names.end(), name) != names.end(); }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
-
 struct RewardCeremonyHud final : IHudAbilityView
 {
     std::vector<std::string> calls;
@@ -63,7 +44,7 @@ struct RewardCeremonyHud final : IHudAbilityView
 struct RewardCeremonyWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    std::shared_ptr<RewardCeremonySaves> saves = std::make_shared<RewardCeremonySaves>();
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>(CountedSaveFiles::Existing::Written);
     std::shared_ptr<ISaveFiles> keptSaves;
 
     void SetUp() override

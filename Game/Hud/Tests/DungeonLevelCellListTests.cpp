@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/FloorMap/DungeonLevelCellList.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/KeyedFloors.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Sprite.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -105,15 +106,7 @@ struct DungeonLevelCellListWorld : GameWorld
         loader = OrvanEngine::New<OrvanEngine::GameObject>("Loader")->AddComponent<VisualLoader>();
         Core::ServiceRegistry::set_AssetLoader(loader);
         auto levels = std::make_shared<DungeonLevelRegistry>();
-        std::vector<FloorDefinitionRef> floors;
-        for (int32_t i = 1; i <= 3; ++i)
-        {
-            auto floor = std::make_shared<FloorDefinition>();
-            floor->levelKey = "floor_" + std::to_string(i);
-            levels->Set(floor->levelKey, floor);
-            floors.push_back(floor);
-        }
-        levels->set_Floors(floors);
+        AddKeyedFloors(*levels, 3);
         ServiceRegistry::set_DungeonLevels(levels);
     }
     void TearDown() override

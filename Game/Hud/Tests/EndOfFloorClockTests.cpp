@@ -31,6 +31,7 @@
 #include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/KeyedFloors.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -104,14 +105,7 @@ struct FloorEndClockWorld : GameWorld
         model->currentFloor->floorNumber = 2;
         ServiceRegistry::set_Game(model);
         auto levels = std::make_shared<DungeonLevelRegistry>();
-        std::vector<FloorDefinitionRef> floors;
-        for (int32_t i = 1; i <= 3; ++i)
-        {
-            floors.push_back(std::make_shared<FloorDefinition>());
-            floors.back()->levelKey = "floor_" + std::to_string(i);
-            levels->Set(floors.back()->levelKey, floors.back());
-        }
-        levels->set_Floors(floors);
+        AddKeyedFloors(*levels, 3);
         ServiceRegistry::set_DungeonLevels(levels);
         ServiceRegistry::set_Coroutines(std::make_shared<NotingCoroutines>([this](const std::string& s) { Note(s); }));
         auto hub = std::make_shared<GameSignalHub>();

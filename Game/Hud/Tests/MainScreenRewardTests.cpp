@@ -58,25 +58,6 @@ namespace Game::test
 {
 namespace
 {
-// Every write succeeds; the last text written is kept, to be loaded again.
-class KeptSaveFiles final : public ISaveFiles
-{
-public:
-    std::string text;
-    bool Write(const std::string& written, const std::string&, bool) override
-    {
-        text = written;
-        return true;
-    }
-    bool Exists(const std::string&) override { return true; }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
-
 struct MainScreenRewardWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
@@ -787,7 +768,7 @@ TEST_F(MainScreenRewardWorld, AKeptOfflineGainIsPaidOnceAcrossReloadsAndAHostile
     ServiceRegistry::set_CharacterPrototypes(prototypes);
     ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
     ServiceRegistry::SetObject(GameService::Products, std::make_shared<Products>(TextTable::FromText("p1\n10\n\n0\n", "products")));
-    const auto kept = std::make_shared<KeptSaveFiles>();
+    const auto kept = std::make_shared<CountedSaveFiles>();
     ISaveFiles::Current() = kept;
     const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
     const auto reload = [](const std::string& text) {
@@ -803,13 +784,13 @@ TEST_F(MainScreenRewardWorld, AKeptOfflineGainIsPaidOnceAcrossReloadsAndAHostile
     player.version = Player::kCurrentVersion;
     player.offlineGain = {30, 0, 1, 1, 6, 0};
     SaveOps::Save(&player);
-    const PlayerRef collected = reload(kept->text);
+    const PlayerRef collected = reload(kept->Last());
     ASSERT_TRUE(collected);
     EXPECT_EQ(collected->offlineGain.coins, 30);
     EXPECT_EQ(collected->offlineGain.uses, 6);
     EXPECT_TRUE(screen->TryShowPendingRewards(*collected));
     EXPECT_EQ(collected->GetCurrency(CurrencyKind::Coins), 30);
-    const PlayerRef paid = reload(kept->text);
+    const PlayerRef paid = reload(kept->Last());
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->GetCurrency(CurrencyKind::Coins), 30);
     EXPECT_FALSE(screen->TryShowPendingRewards(*paid)) << "the payment's save holds no gain";

@@ -23,6 +23,7 @@
 #include "Game/Rewards/PlayerInfoMenu.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardCellPool.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -38,23 +39,6 @@ namespace
 {
 using OrvanEngine::Ref;
 using OrvanEngine::Vector2;
-
-struct RewardViewSaves final : ISaveFiles
-{
-    int32_t writes = 0;
-    bool Write(const std::string&, const std::string&, bool) override
-    {
-        ++writes;
-        return true;
-    }
-    bool Exists(const std::string&) override { return writes > 0; }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
 
 struct RewardViewCellFactory final : IKeyedObjectFactory<Ref<RewardCell>, int32_t>
 {
@@ -153,7 +137,7 @@ std::shared_ptr<Reward> RewardViewReward(int32_t kind, double amount)
 struct RewardViewWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    std::shared_ptr<RewardViewSaves> saves = std::make_shared<RewardViewSaves>();
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>(CountedSaveFiles::Existing::Written);
     std::shared_ptr<ISaveFiles> keptSaves;
     std::shared_ptr<RewardViewCellFactory> factory = std::make_shared<RewardViewCellFactory>();
     std::shared_ptr<KeyedObjectPool<Ref<RewardCell>, int32_t>> pool;

@@ -58,6 +58,7 @@
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Rewards/HudBadge.h"
@@ -110,24 +111,6 @@ std::shared_ptr<Reward> RewardScreenCoins(double coins)
     r->kind1Shares = {coins};
     return r;
 }
-
-// Saves kept in memory.
-struct RewardScreenSaves final : ISaveFiles
-{
-    std::vector<std::string> written;
-    bool Write(const std::string& text, const std::string&, bool) override
-    {
-        written.push_back(text);
-        return true;
-    }
-    bool Exists(const std::string&) override { return !written.empty(); }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
 
 Ref<OrvanEngine::RectTransform> RewardScreenChild(const Ref<OrvanEngine::Transform>& parent, const std::string& name)
 {
@@ -250,7 +233,7 @@ struct CeremonyWorld : GameWorld
     std::shared_ptr<PopupRewardCellFactory> factory = std::make_shared<PopupRewardCellFactory>();
     std::shared_ptr<CellPool> pool;
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    std::shared_ptr<RewardScreenSaves> saves = std::make_shared<RewardScreenSaves>();
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>(CountedSaveFiles::Existing::Written);
     std::shared_ptr<ISaveFiles> keptSaves;
     std::shared_ptr<UiEventHub> hub = std::make_shared<UiEventHub>();
     Ref<MenuManager> manager;

@@ -24,6 +24,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/KeyedFloors.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/TutorialTasks.h"
@@ -279,16 +280,9 @@ TEST_F(TutorialRunnerWorld, TheTransitionTargetsFloorOneAfterAStandardFloorAndNo
 {
     auto levels = std::make_shared<DungeonLevelRegistry>();
     const BlockSet sets[] = {BlockSet::Crypt, BlockSet::Crypt, BlockSet::Caverns};
-    std::vector<FloorDefinitionRef> floors;
+    const std::vector<FloorDefinitionRef>& floors = AddKeyedFloors(*levels, 3);
     for (int32_t i = 0; i < 3; ++i)
-    {
-        auto d = std::make_shared<FloorDefinition>();
-        d->levelKey = "floor_" + std::to_string(i + 1);
-        d->BlockSetId = sets[i];
-        levels->Set(d->levelKey, d);
-        floors.push_back(d);
-    }
-    levels->set_Floors(floors);
+        floors[i]->BlockSetId = sets[i];
     ServiceRegistry::set_DungeonLevels(levels);
     struct Case
     {
