@@ -19,18 +19,6 @@ DelayedCallClock TestFrameClock() { return g_TestFrameClock; }
 bool g_RunningClock = false;
 double g_RealTime = 0.0;
 double TestRealTime() { return g_RealTime; }
-DelayedCallClock TimeManagerFrameClock()
-{
-    DelayedCallClock clock;
-    if (const TimeManager* time = GetTimeManagerIfExists())
-    {
-        clock.fixedTime = time->GetFixedTime();
-        clock.frameTime = time->GetDynamicTime().currentTime;
-        clock.currentTime = time->GetCurTime();
-        clock.frameCount = time->GetFrameCount();
-    }
-    return clock;
-}
 } // namespace
 
 void EnsureGameFacingBindings()
@@ -94,7 +82,7 @@ void InstallTestFrameClock()
 
 void RemoveTestFrameClock() { SetDelayedCallClockSource(nullptr); }
 
-void UseTimeManagerClockForDelayedCalls() { SetDelayedCallClockSource(&TimeManagerFrameClock); }
+void UseTimeManagerClockForDelayedCalls() { SetDelayedCallClockSource(&TimeManager::DelayedCallClockNow); }
 
 void RunTestFrame()
 {

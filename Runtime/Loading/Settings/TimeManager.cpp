@@ -31,19 +31,22 @@ TimeManager* GetTimeManagerIfExists()
     return static_cast<TimeManager*>(GetManagerIfExists(kTimeManager));
 }
 
+DelayedCallClock TimeManager::DelayedCallClockNow()
+{
+    DelayedCallClock clock;
+    if (const TimeManager* time = GetTimeManagerIfExists())
+    {
+        clock.fixedTime = time->GetFixedTime();
+        clock.frameTime = time->GetDynamicTime().currentTime;
+        clock.currentTime = time->GetCurTime();
+        clock.frameCount = time->GetFrameCount();
+    }
+    return clock;
+}
+
 void TimeManager::InitializeClass()
 {
-    SetDelayedCallClockSource([] {
-        DelayedCallClock clock;
-        if (const TimeManager* time = GetTimeManagerIfExists())
-        {
-            clock.fixedTime = time->GetFixedTime();
-            clock.frameTime = time->GetDynamicTime().currentTime;
-            clock.currentTime = time->GetCurTime();
-            clock.frameCount = time->GetFrameCount();
-        }
-        return clock;
-    });
+    SetDelayedCallClockSource(&TimeManager::DelayedCallClockNow);
 }
 
 void TimeManager::SetRealTimeFunction(RealTimeFunction function)

@@ -7,6 +7,8 @@
 
 #include "Runtime/Objects/GameManager.h"
 
+struct DelayedCallClock;
+
 class TimeManager : public GlobalGameManager
 {
     ORVAN_DECLARE_OBJECT(TimeManager, GlobalGameManager)
@@ -24,6 +26,8 @@ public:
 
     // Makes the delayed calls measure against this manager's clocks.
     static void InitializeClass();
+    // Those clocks as the delayed calls read them: all zero while there is no manager.
+    static DelayedCallClock DelayedCallClockNow();
 
     void Reset() override;
     void CheckConsistency() override;
