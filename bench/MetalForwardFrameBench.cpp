@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+#include "bench/ChildMeasure.h"
 
 namespace
 {
@@ -232,24 +233,10 @@ struct FrameScene
     }
 };
 
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // In a child: main-thread CPU seconds per frame, or a negative number when the scene cannot be made.
 double MeasureInChild(int device, int objects)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(pipeEnds[0]);
+    return benchchild::InChild([device, objects] {
         Thread::SetCurrentThreadAsMainThread();
         GetMemoryManager().ThreadInitialize(1024 * 1024);
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
@@ -260,25 +247,11 @@ double MeasureInChild(int device, int objects)
         auto* scene = new FrameScene;   // stays with the process, as the player's device does
         if (scene->Init(device, objects))
         {
-            for (int i = 0; i < s_WarmFrames; ++i)
-                scene->Frame();
-            const double start = ThreadSeconds();
-            for (int i = 0; i < s_Frames; ++i)
-                scene->Frame();
-            perFrame = (ThreadSeconds() - start) / s_Frames;
+            perFrame = benchchild::ThreadSecondsPerFrame(s_WarmFrames, s_Frames, [scene] { scene->Frame(); });
             scene->device->FinishCommands();
         }
-        const ssize_t written = write(pipeEnds[1], &perFrame, sizeof(perFrame));
-        _exit(written == sizeof(perFrame) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    double perFrame = -1;
-    if (child < 0 || read(pipeEnds[0], &perFrame, sizeof(perFrame)) != sizeof(perFrame))
-        perFrame = -1;
-    close(pipeEnds[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return perFrame;
+        return perFrame;
+    });
 }
 
 void RunAgainstGLES(benchmark::State& state, int device)

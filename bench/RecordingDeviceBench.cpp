@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 #include "bench/BenchPair.h"
+#include "bench/ChildMeasure.h"
 #include "bench/BenchSmoke.h"
 
 namespace
@@ -294,54 +295,24 @@ struct ForwardScene
     }
 };
 
-double ThreadSecondsNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // A brief run (CI's) times fewer frames in a single round.
 const int s_WarmFrames = benchsmoke::SmokeOr(20, 3), s_Frames = benchsmoke::SmokeOr(200, 20);
 
 // The main thread's CPU seconds a frame on one device, measured in a child process of its
 // own (the device and the shader classes are process-wide); negative when the scene cannot
-// be made. The parent holds no device and no thread of its own when it forks.
+// be made.
 double ForwardFrameInChild(bool threaded)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(pipeEnds[0]);
+    return benchchild::InChild([threaded] {
         double perFrame = -1;
         auto* scene = new ForwardScene;   // stays with the process, as the player's device does
         if (scene->Init(threaded))
         {
-            for (int i = 0; i < s_WarmFrames; ++i)
-                scene->Frame();
-            const double start = ThreadSecondsNow();
-            for (int i = 0; i < s_Frames; ++i)
-                scene->Frame();
-            perFrame = (ThreadSecondsNow() - start) / s_Frames;
+            perFrame = benchchild::ThreadSecondsPerFrame(s_WarmFrames, s_Frames, [scene] { scene->Frame(); });
             scene->device->FinishCommands();
         }
-        const ssize_t written = write(pipeEnds[1], &perFrame, sizeof(perFrame));
-        // The device's threads and the driver stay as they are: no exit handlers, no flush.
-        _exit(written == sizeof(perFrame) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    double perFrame = -1;
-    if (child < 0 || read(pipeEnds[0], &perFrame, sizeof(perFrame)) != sizeof(perFrame))
-        perFrame = -1;
-    close(pipeEnds[0]);
-    int status = 0;
-    if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
-        perFrame = -1;
-    return perFrame;
+        return perFrame;
+    });
 }
 
 // The forward frame through the threaded device against the same frame on the direct

@@ -163,18 +163,11 @@ void BM_Pair_BinaryReadVsMemcpy(benchmark::State& state)
         state.SkipWithError("the read objects do not hold the written values");
 }
 
-// Lookups through the engine entry point against std::unordered_map over the same
-// identifiers, in the same shuffled order.
-void BM_Pair_InstanceIDLookupVsUnorderedMap(benchmark::State& state)
+// Lookups through the engine entry point against MAP's over the same identifiers, in the same
+// shuffled order.
+template <class Map>
+void RunLookupPair(benchmark::State& state, const Fixture& f, const Map& map)
 {
-    Fixture& f = GetFixture();
-    static std::unordered_map<int32_t, Object*> map;
-    if (map.empty())
-    {
-        map.reserve(f.objects.size());
-        for (BenchObject* o : f.objects)
-            map.emplace(o->GetInstanceID(), o);
-    }
     size_t i = 0, k = 0;
     benchpair::RunPair(
         state, 10000,
@@ -190,8 +183,21 @@ void BM_Pair_InstanceIDLookupVsUnorderedMap(benchmark::State& state)
         });
 }
 
-// The engine entry point against the same table's map read without the lock, over the same
-// identifiers in the same order: what the lock and the call cost.
+// Against std::unordered_map.
+void BM_Pair_InstanceIDLookupVsUnorderedMap(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    static std::unordered_map<int32_t, Object*> map;
+    if (map.empty())
+    {
+        map.reserve(f.objects.size());
+        for (BenchObject* o : f.objects)
+            map.emplace(o->GetInstanceID(), o);
+    }
+    RunLookupPair(state, f, map);
+}
+
+// Against the same table's map read without the lock: what the lock and the call cost.
 void BM_Pair_InstanceIDLookupVsItsMapUnlocked(benchmark::State& state)
 {
     Fixture& f = GetFixture();
@@ -199,19 +205,7 @@ void BM_Pair_InstanceIDLookupVsItsMapUnlocked(benchmark::State& state)
     if (map.empty())
         for (BenchObject* o : f.objects)
             map.insert({o->GetInstanceID(), o});
-    size_t i = 0, k = 0;
-    benchpair::RunPair(
-        state, 10000,
-        [&] {
-            benchmark::DoNotOptimize(FindObjectByInstanceID(f.lookupOrder[i]));
-            if (++i == f.lookupOrder.size())
-                i = 0;
-        },
-        [&] {
-            benchmark::DoNotOptimize(map.find(f.lookupOrder[k])->second);
-            if (++k == f.lookupOrder.size())
-                k = 0;
-        });
+    RunLookupPair(state, f, map);
 }
 
 BENCHMARK(BM_Pair_BinaryWriteVsMemcpy)->Unit(benchmark::kMillisecond);
