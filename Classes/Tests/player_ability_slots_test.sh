@@ -391,31 +391,15 @@ if command -v xvfb-run > /dev/null 2>&1 && command -v xdotool > /dev/null 2>&1; 
   cat > "$work/click.sh" <<'SH'
 # Inside xvfb-run: $1 player, $2 bundle, $3 output, $4 the screen options, $5.. the three window pixels.
 player=$1 bundle=$2 out=$3 screen=$4 skills=$5 slots=$6 cell=$7
+. "$WINDOW_DRIVER"
 # shellcheck disable=SC2086
-"$player" -bundle "$bundle" $screen -window -frames 0 -console "later 60 heroes open" -console "later 200 menu state" > "$out" 2>&1 &
-pid=$!
-wait_for() {
-  i=0
-  while ! grep -qF -- "$1" "$out"; do
-    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$1\""; return 1; }
-    i=$((i + 1))
-    [ "$i" -le 1000 ] || { echo "no \"$1\""; return 1; }
-    sleep 0.1
-  done
-}
+start_player "$out" "$player" -bundle "$bundle" $screen -window -frames 0 -console "later 60 heroes open" -console "later 200 menu state"
 # A click once the menus are idle: each opening's transition done.
 click() { sleep 1.5; xdotool mousemove --window "$window" $1 click 1; }
-ok=0
-window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
-[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
 # shellcheck disable=SC2086
-[ "$ok" -eq 0 ] && { wait_for "Menus: top 9 content 23 busy false" && click "$skills" && wait_for "Skill list: " && click "$slots" &&
-  wait_for "Ability slots: WHIRL, -, -;" && click "$cell" && wait_for "Ability slots: details CLEAVE" || ok=1; }
-kill -TERM "$pid" 2> /dev/null
-wait "$pid"
-status=$?
-[ "$ok" -eq 0 ] || exit 1
-exit "$status"
+[ "$ok" -eq 0 ] && { wait_for 1 "Menus: top 9 content 23 busy false" && click "$skills" && wait_for 1 "Skill list: " && click "$slots" &&
+  wait_for 1 "Ability slots: WHIRL, -, -;" && click "$cell" && wait_for 1 "Ability slots: details CLEAVE" || ok=1; }
+end_player
 SH
   px() { printf '%.0f %.0f' "$1" "$2"; }
   timeout 200 xvfb-run -a sh "$work/click.sh" "$player" "$work/bundle" "$work/out-window" "$screen_args" "$(px "$kx" "$ky")" "$(px "$lx" "$ly")" "$(px "$c1x" "$c1y")" \

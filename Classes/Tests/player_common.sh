@@ -110,6 +110,14 @@ need_data_builder() {
   [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 }
 
+# The start of a case that reads its frames and its saves: $python (checker_python.sh), the screen's
+# pixels in W and H, then sample_case with the cipher and tesseract.
+frames_case() {
+  . "$(dirname "$0")/checker_python.sh"
+  W=$SCREEN_W H=$SCREEN_H
+  sample_case cipher tesseract
+}
+
 # The sample's cipher key and vector in $key and $iv, to read encrypted saves with openssl.
 need_cipher() {
   [ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
@@ -497,3 +505,43 @@ ability_buttons_in() {
   sed -n 's/^HUD: the ability buttons slide in over 0\.21 s after 0\.12, 0\.04, 0\.04 and 0\.12 s, from frame \([0-9]*\)$/\1/p' "$1" | head -n 1 |
     awk '{ print $1 + 20 }'
 }
+
+# What tesseract reads on window 26's title in frame $1 (the rectangle its prefab gives, drawn three
+# times the size: the title's small caps read steadily so), in $work/title.txt. False where it fails.
+read_window26_title() { # PNG
+  "${python:-python3}" - "$assets" "$work" "$(dirname "$0")" "$1" <<'PY' || return 1
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors, child
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+(lo, hi) = anchors(child(child(window, "Content"), "Title"))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[4], (W, H))
+x0, x1 = int(lo[0] * W), int(hi[0] * W)
+y0, y1 = int((1 - hi[1]) * H), int((1 - lo[1]) * H)
+with open(work + "/title.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+    for y in range(y0, y1):
+        line = bytes(b for x in range(x0, x1) for _ in range(3) for b in rows[y][x * bpp:x * bpp + 3])
+        out.write(line * 3)
+PY
+  tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; return 1; }
+}
+
+# The loading window's tip for a save whose next tip index is 4 and whose record holds floor 1: the
+# fifth tip with the record's figures (the highest-floor label and 1), each highlighted.
+fifth_tip_with_record() {
+  "${python:-python3}" - "$assets" <<'PY'
+import json, sys
+texts = json.load(open(sys.argv[1] + "/Resources/Localization/en.json", encoding="utf-8"))
+hl = lambda t: "<color=#FDEDBA>" + t + "</color>"
+print(texts["tip.5"].replace("{2}", hl(texts["record.label.2"])).replace("{3}", hl("1")))
+PY
+}
+
+# The drivers of the cases in a window (xvfb-run sh STEPS ...) source this file's sibling
+# window_driver.sh by this name.
+WINDOW_DRIVER="$(cd "$(dirname "$0")" && pwd)/window_driver.sh"
+export WINDOW_DRIVER

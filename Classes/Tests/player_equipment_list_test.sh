@@ -23,12 +23,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-# The headless screen in pixels (screen_size.sh); every point and rectangle below is derived from it.
-W=$SCREEN_W H=$SCREEN_H
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
-# The screen in pixels (screen_size.sh); every point and rectangle below is derived from it.
-W=$SCREEN_W H=$SCREEN_H
+frames_case
 # Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 point() { "$python" "$(dirname "$0")/equipment_list_point.py" "$assets" "$W" "$H" "$@"; }

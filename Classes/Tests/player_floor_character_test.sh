@@ -10,9 +10,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
-W=$SCREEN_W H=$SCREEN_H
+frames_case
 make_save_folder
 put_save < "$assets/Resources/Config/PlayerTemplate.json"
 

@@ -110,15 +110,9 @@ got=$(grep -oE '^(Completion: (the white fade starts|the storm ends|the loading 
 want='Completion: the white fade starts|Screen curtain: a cover begins at frame N over 1 s|Screen curtain: a reveal is asked|Completion: the storm ends|Screen curtain: the reveal begins at frame N over 0 s|Screen curtain: revealed|Completion: the loading window is open|'
 [ "$got" = "$want" ] || { echo "run 2 curtain: $got"; echo "expected: $want"; fail=1; }
 tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out2" | head -1)
-# The fifth tip (the saved index is 4) with the record's figures in it, each highlighted: the
-# highest-floor label and 1, the floor this run wins (the template records none).
-want_tip=$("$python" - "$assets" <<'PY'
-import json, sys
-texts = json.load(open(sys.argv[1] + "/Resources/Localization/en.json", encoding="utf-8"))
-hl = lambda t: "<color=#FDEDBA>" + t + "</color>"
-print(texts["tip.5"].replace("{2}", hl(texts["record.label.2"])).replace("{3}", hl("1")))
-PY
-)
+# The fifth tip (the saved index is 4) with the record's figures in it: 1 is the floor this run wins
+# (the template records none).
+want_tip=$(fifth_tip_with_record)
 [ -n "$tip" ] && [ "$tip" = "$want_tip" ] || { echo "run 2: the tip '$tip' is not the fifth tip with its figures, '$want_tip'"; fail=1; }
 got=$(grep -oE '^Banner: "FLOOR [0-9]+"' "$work/out2" | tr '\n' '|')
 [ "$got" = 'Banner: "FLOOR 1"|Banner: "FLOOR 2"|' ] || { echo "run 2 banners: $got"; fail=1; }
@@ -137,7 +131,7 @@ play 4 -frames $((at + 2000)) -scenario "$work/loading.json" -screenshot "$work/
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
-from prefabanchors import anchors, child
+from prefabanchors import nested_anchors
 import pngframe
 # The screen the player runs at (player_common's SCREEN_W and SCREEN_H).
 W, H = int(sys.argv[4]), int(sys.argv[5])
@@ -156,21 +150,9 @@ w, h, bpp, rows = pngframe.read_rows(work + "/white.png", (W, H))
 for (x, y) in [(W // 2, H // 2), (40, 40), (W - 40, H - 40), (W // 4, 3 * H // 4)]:
     px = tuple(rows[y][x * bpp:x * bpp + 3])
     assert all(c >= low for c in px), ("the white screen at", x, y, px, "at least", low, "cover frames", begin, white)
-window = json.load(open(assets + "/Resources/Menus/Window31.prefab.json"))
-def find(node, name):
-    if node.get("m_Name") == name:
-        return [node]
-    for c in node.get("children", []):
-        got = find(c, name)
-        if got:
-            return [node] + got
-    return None
-path = find(window, "Tip")
-assert path, "window 31 has no Tip"
-lo, hi = (0.0, 0.0), (1.0, 1.0)
-for node in path[1:]:
-    (a0, a1) = anchors(node)
-    lo, hi = (lo[0] + a0[0] * (hi[0] - lo[0]), lo[1] + a0[1] * (hi[1] - lo[1])), (lo[0] + a1[0] * (hi[0] - lo[0]), lo[1] + a1[1] * (hi[1] - lo[1]))
+tip = nested_anchors(json.load(open(assets + "/Resources/Menus/Window31.prefab.json")), "Tip")
+assert tip, "window 31 has no Tip"
+lo, hi = tip
 w, h, bpp, rows = pngframe.read_rows(work + "/loading.png", (W, H))
 x0, x1, y0, y1 = int(lo[0] * W), int(hi[0] * W), int((1 - hi[1]) * H), int((1 - lo[1]) * H)
 with open(work + "/tip.ppm", "wb") as out:

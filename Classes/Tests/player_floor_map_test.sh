@@ -34,23 +34,14 @@ place() {
   rm -f "$folder"/PlayerSave*.json
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" "${3:-2}" <<'PY' || exit 2
 import json, sys
+from savecoins import set_coins
 d = json.load(open(sys.argv[1]))
 d["floorIndex"] = 1
 d["level"] = int(sys.argv[5])
 # The level cells' gates passed and their reveal seen: no gate reward opens over the map.
 d["claimedKeys"] = ["gate_1", "gate_2"]
 d.setdefault("storedInts", {})["levelcells.selected"] = 0
-def coins(node):
-    if isinstance(node, dict):
-        for k, v in node.items():
-            if k == "Coins" and isinstance(v, (int, float)):
-                node[k] = int(sys.argv[3])
-            else:
-                coins(v)
-    elif isinstance(node, list):
-        for v in node:
-            coins(v)
-coins(d)
+set_coins(d, int(sys.argv[3]))
 if sys.argv[4]:
     d["currencies"]["Gems"] = int(sys.argv[4])
 json.dump(d, open(sys.argv[2], "w"))
@@ -127,18 +118,9 @@ PY
 holds() { # save coins bought: the save's coins and whether floor 3 is bought
   "$python" - "$@" <<'PY'
 import json, sys
+from savecoins import coins
 d = json.load(open(sys.argv[1]))
-def find(node, key):
-    if isinstance(node, dict):
-        for k, v in node.items():
-            if k == key:
-                yield v
-            else:
-                yield from find(v, key)
-    elif isinstance(node, list):
-        for v in node:
-            yield from find(v, key)
-coins = list(find(d, "Coins"))
+coins = list(coins(d))
 bought = d.get("settings", {}).get("floor_3") is True
 ok = coins == [int(sys.argv[2])] and str(bought) == sys.argv[3]
 if not ok:

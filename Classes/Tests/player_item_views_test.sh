@@ -366,29 +366,13 @@ if command -v xvfb-run > /dev/null 2>&1 && command -v xdotool > /dev/null 2>&1; 
   cat > "$work/click.sh" <<'SH'
 # Inside xvfb-run: $1 player, $2 bundle, $3 output, $4 the screen options, $5 the card's window pixel.
 player=$1 bundle=$2 out=$3 screen=$4 at=$5
+. "$WINDOW_DRIVER"
 # shellcheck disable=SC2086
-"$player" -bundle "$bundle" $screen -window -frames 0 -console "later 60 heroes open" -console "later 200 menu state" > "$out" 2>&1 &
-pid=$!
-wait_for() {
-  i=0
-  while ! grep -qF -- "$1" "$out"; do
-    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$1\""; return 1; }
-    i=$((i + 1))
-    [ "$i" -le 1000 ] || { echo "no \"$1\""; return 1; }
-    sleep 0.1
-  done
-}
-ok=0
-window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
-[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
+start_player "$out" "$player" -bundle "$bundle" $screen -window -frames 0 -console "later 60 heroes open" -console "later 200 menu state"
 # The card's click once the hero screen is on top and idle (its window's opening done).
-[ "$ok" -eq 0 ] && { wait_for "Menus: top 9 content 23 busy false" && xdotool mousemove --window "$window" $at click 1 &&
-  wait_for "Item screen: sword_iron" || ok=1; }
-kill -TERM "$pid" 2> /dev/null
-wait "$pid"
-status=$?
-[ "$ok" -eq 0 ] || exit 1
-exit "$status"
+[ "$ok" -eq 0 ] && { wait_for 1 "Menus: top 9 content 23 busy false" && xdotool mousemove --window "$window" $at click 1 &&
+  wait_for 1 "Item screen: sword_iron" || ok=1; }
+end_player
 SH
   timeout 200 xvfb-run -a sh "$work/click.sh" "$player" "$work/bundle" "$work/out-window" "$screen_args" "$(card 0 - point)" > "$work/driver" 2>&1 ||
     { cat "$work/driver"; tail -20 "$work/out-window"; echo "the windowed run failed"; fail=1; }

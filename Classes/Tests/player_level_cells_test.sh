@@ -14,8 +14,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 make_save_folder
 
 # A save with floor 1 won; $1: the stored selection of the cells (none: not stored); $2: the gates passed.
@@ -35,11 +34,9 @@ PY
 import os, json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+from prefabanchors import anchors, centre, child, half_point, inside
 def point(f):
-    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+    return "%.2f %.2f" % half_point(f)
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 lines = {}

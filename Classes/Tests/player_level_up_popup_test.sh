@@ -14,9 +14,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-W=$SCREEN_W H=$SCREEN_H
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 make_save_folder
 place() { # SPECIAL(0|1)
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$1" <<'PY' | put_save

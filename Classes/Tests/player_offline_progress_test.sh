@@ -9,11 +9,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-W=$SCREEN_W H=$SCREEN_H
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 make_save_folder
-fail=0
 coins=250
 
 # The template's record on floor 1 (floor index 0) with 250 coins and no budget of its own.
@@ -69,26 +66,7 @@ want="Main screen: the offline progress pays $gain coins (variant $variant: $5 b
 expect 2 "Menus: top 26 content 0 busy false"
 set -- $(holds)
 [ "$1 $4" = "$((coins + gain)) 0" ] || { echo "run 2: the save holds $* (coins $coins + $gain expected, nothing kept)"; fail=1; }
-"$python" - "$assets" "$work" "$(dirname "$0")" "$W" "$H" <<'PY' || fail=1
-import json, sys
-assets, work = sys.argv[1], sys.argv[2]
-sys.path.insert(0, sys.argv[3])
-import pngframe
-from prefabanchors import anchors, child
-W, H = int(sys.argv[4]), int(sys.argv[5])
-window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
-(lo, hi) = anchors(child(child(window, "Content"), "Title"))
-w, h, bpp, rows = pngframe.read_rows(work + "/paid.png", (W, H))
-x0, x1 = int(lo[0] * W), int(hi[0] * W)
-y0, y1 = int((1 - hi[1]) * H), int((1 - lo[1]) * H)
-# Three times the size, each pixel a 3 x 3 block: the title's small caps read steadily so.
-with open(work + "/title.ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
-    for y in range(y0, y1):
-        line = bytes(b for x in range(x0, x1) for _ in range(3) for b in rows[y][x * bpp:x * bpp + 3])
-        out.write(line * 3)
-PY
-tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+read_window26_title "$work/paid.png" || fail=1
 title=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["mainscreen.offline.%s.title" % sys.argv[2]].upper())' \
   "$assets/Resources/Localization/en.json" "$variant")
 grep -qF "$title" "$work/title.txt" || { echo "run 2: OCR did not read '$title' on the title:"; cat "$work/title.txt"; fail=1; }

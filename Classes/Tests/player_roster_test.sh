@@ -19,9 +19,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
-
+frames_case
 make_save_folder
 place_save() {
 printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50},

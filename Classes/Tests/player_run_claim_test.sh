@@ -18,11 +18,8 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
-W=$SCREEN_W H=$SCREEN_H
-. "$here/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 make_save_folder
-fail=0
 read base_coins base_gems base_wolf title text tier claim <<EOT
 $("$python" - "$assets" <<'PY'
 import json, sys

@@ -10,11 +10,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-W=$SCREEN_W H=$SCREEN_H
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 make_save_folder
-fail=0
 read title text <<EOT
 $("$python" - "$assets" <<'PY'
 import json, sys

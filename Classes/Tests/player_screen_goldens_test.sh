@@ -22,8 +22,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5 group=$6
 here=$(dirname "$0")
 . "$here/player_common.sh"
-. "$here/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 make_save_folder
 # Items in the bag and the slots, coins for a few upgrades, two abilities, a runestone on and one off, a chest.
 save='{"version":9,"chosenIdentifier":"local","level":5,"floorIndex":2,"name":"Ada","activeCharacterIndex":0,

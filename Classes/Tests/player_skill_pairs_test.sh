@@ -11,9 +11,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-W=$SCREEN_W H=$SCREEN_H
-. "$(dirname "$0")/checker_python.sh"
-sample_case cipher tesseract
+frames_case
 
 # Rectangles (pixels: x0 y0 x1 y1) of window 32's header, and of row N's parts, from the prefabs' anchors:
 # the rows stand from the list's top, 160 reference units each, the canvas matching 2208 units to the height.

@@ -33,34 +33,17 @@ cat > "$work/clicks.sh" <<'SH'
 # Runs inside xvfb-run: $1 player, $2 bundle, $3 output, $4 the player's screen options, $5 and $6
 # the button's and the away point's window pixels.
 player=$1 bundle=$2 out=$3 screen=$4 button=$5 away=$6
+. "$WINDOW_DRIVER"
 # shellcheck disable=SC2086
-"$player" -bundle "$bundle" $screen -window -frames 0 > "$out" 2>&1 &
-pid=$!
-# wait_for LINE: until the player has written LINE (at most about 100 s), or it has ended.
-wait_for() {
-  i=0
-  while ! grep -qF -- "$1" "$out"; do
-    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$1\""; return 1; }
-    i=$((i + 1))
-    [ "$i" -le 1000 ] || { echo "no \"$1\""; return 1; }
-    sleep 0.1
-  done
-}
-ok=0
-window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
-[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
+start_player "$out" "$player" -bundle "$bundle" $screen -window -frames 0
 if [ "$ok" -eq 0 ]; then
-  wait_for "UIControlsSample: built" &&
-    xdotool mousemove --window "$window" $button click 1 && wait_for "UIControlsSample: click 1" &&
-    xdotool mousemove --window "$window" $button click 1 && wait_for "UIControlsSample: click 2" || ok=1
+  wait_for 1 "^UIControlsSample: built" &&
+    xdotool mousemove --window "$window" $button click 1 && wait_for 1 "^UIControlsSample: click 1" &&
+    xdotool mousemove --window "$window" $button click 1 && wait_for 1 "^UIControlsSample: click 2" || ok=1
   # A click away from every control does nothing.
   [ "$ok" -eq 0 ] && xdotool mousemove --window "$window" $away click 1
 fi
-kill -TERM "$pid" 2> /dev/null
-wait "$pid"
-status=$?
-[ "$ok" -eq 0 ] || exit 1
-exit "$status"
+end_player
 SH
 timeout 200 xvfb-run -a sh "$work/clicks.sh" "$player" "$work/bundle" "$work/out" "$screen_args" "$button" "$away" > "$work/driver" 2>&1
 status=$?

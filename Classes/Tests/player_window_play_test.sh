@@ -42,32 +42,15 @@ play=$(cat "$work/play-point")
 cat > "$work/click.sh" <<'SH'
 # Inside xvfb-run: $1 player, $2 bundle, $3 output, $4 the screen options, $5 the play button's window pixel.
 player=$1 bundle=$2 out=$3 screen=$4 at=$5
+. "$WINDOW_DRIVER"
 # No console line: a run given one is driven by it and offered no floor.
 # shellcheck disable=SC2086
-"$player" -bundle "$bundle" $screen -window -fixed-step -frames 0 > "$out" 2>&1 &
-pid=$!
-# wait_for N PATTERN: until the player has written N lines matching PATTERN (at most about 150 s), or it has ended.
-wait_for() {
-  i=0
-  while [ "$(grep -cE -- "$2" "$out")" -lt "$1" ]; do
-    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$2\" (line $1)"; return 1; }
-    i=$((i + 1))
-    [ "$i" -le 1500 ] || { echo "no \"$2\" (line $1)"; return 1; }
-    sleep 0.1
-  done
-}
-ok=0
-window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
-[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
+start_player "$out" "$player" -bundle "$bundle" $screen -window -fixed-step -frames 0
 # The click once the screen's curtain has revealed the offered entry (its window's opening is over by then).
 [ "$ok" -eq 0 ] && { wait_for 1 "^Main screen: offering floor 1 in window 28 with content 12" &&
   wait_for 1 "^Screen curtain: revealed at frame" && xdotool mousemove --window "$window" $at click 1 &&
   wait_for 1 "^Main screen: the menus are closed" || ok=1; }
-kill -TERM "$pid" 2> /dev/null
-wait "$pid"
-status=$?
-[ "$ok" -eq 0 ] || exit 1
-exit "$status"
+end_player
 SH
 timeout 280 xvfb-run -a -s "-screen 0 $((SCREEN_W + 160))x$((SCREEN_H + 64))x24" \
   sh "$work/click.sh" "$player" "$work/bundle" "$work/out1" "$screen_args" "$play" > "$work/driver" 2>&1

@@ -37,3 +37,43 @@ def hud_prefab(assets):
     import os
     hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
     return int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"]), hud, child(hud, "Content")
+
+
+def centre(rect):
+    """The middle of a rectangle."""
+    return [(rect[0][k] + rect[1][k]) / 2 for k in (0, 1)]
+
+
+def half_point(f):
+    """A point of the screen (0..1 each way, y up) in half pixels of the case's screen (SCREEN_W x
+    SCREEN_H), y from the top: a scenario's touch point, and the window pixel where the window shows
+    the screen at half size."""
+    import os
+    return f[0] * int(os.environ["SCREEN_W"]) / 2, (1 - f[1]) * int(os.environ["SCREEN_H"]) / 2
+
+
+def frame_pixels(rect):
+    """A rectangle of the screen in the frame's pixels: [x0, x1, y0, y1], y from the top."""
+    import os
+    W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+    return [int(rect[0][0] * W), int(rect[1][0] * W), int((1 - rect[1][1]) * H), int((1 - rect[0][1]) * H)]
+
+
+def nested_anchors(prefab, name):
+    """The rectangle of the prefab's first node named name (depth first), its anchors taken down the tree
+    from the prefab's root (the whole screen); None where the prefab has no such node."""
+    def path(node):
+        if node.get("m_Name") == name:
+            return [node]
+        for c in node.get("children", []):
+            got = path(c)
+            if got:
+                return [node] + got
+        return None
+    found = path(prefab)
+    if not found:
+        return None
+    rect = ([0.0, 0.0], [1.0, 1.0])
+    for node in found[1:]:
+        rect = inside(rect, anchors(node))
+    return rect
