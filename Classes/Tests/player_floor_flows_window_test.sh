@@ -8,9 +8,11 @@
 #     button (window 9 with content 47, its header read by tesseract) and presses Escape, the back key,
 #     which closes window 9 and leaves window 33 in front. "menu watch" logs every change of the front
 #     window, so the whole order of the fronts is checked, not a sample of it;
-#   run 2: the save run 1 left, no console line: the main screen offers floor 2 (window 28 with content 12),
-#     a click on its map button opens the floor map (window 19) with floor 2 open and floor 3 locked (it
-#     asks player level 2, the save's player is level 1), the coins the save holds; tesseract reads floor 2's row.
+#   run 2: the save run 1 left, at player level 2 with 300 coins, no console line: the main screen offers
+#     floor 2 (window 28 with content 12), a click on its map button opens the floor map (window 19) with
+#     floor 2 open and floor 3 for sale at 250 (tesseract reads floor 2's row); a drag up the map brings
+#     floor 3 in view, a click on its unlock caption buys it for exactly its price (50 coins left, in the
+#     log and the save) and its row reads PLAY; a click on it opens its entry, whose play button enters it.
 # On the fixed step with -draw-last only the refreshes before each screenshot and the run's end are drawn
 # (the frames in between run the whole loop but the cameras and the present), and the mouse waits for the
 # log's lines, not for a frame number. Those frames run as fast as the machine goes, so once floor 2 is in
@@ -20,10 +22,9 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-. "$(dirname "$0")/checker_python.sh"
 command -v xvfb-run > /dev/null 2>&1 || { echo "xvfb-run is not installed"; exit 77; }
 command -v xdotool > /dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
-sample_case cipher tesseract
+frames_case
 make_save_folder
 # Floor 1 won before, the fifth tip next (one with the record's figures), the floor map's gates passed
 # and their reveal seen (no gate reward opens over the map).
@@ -39,16 +40,11 @@ PY
 
 # The window points (half the frame's pixels, y from the top) and the frame rectangles the checks read.
 "$python" - "$assets" "$work" <<'PY' || exit 2
-import os, json, sys
+import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-from prefabanchors import anchors, child, inside
-def centre(r):
-    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+from prefabanchors import anchors, centre, child, frame_pixels as pixels, half_point, inside, nested_anchors
 def point(f):
-    return "%d %d" % (round(f[0] * W / 2), round((1 - f[1]) * H / 2))
-def pixels(r):
-    return [int(r[0][0] * W), int(r[1][0] * W), int((1 - r[1][1]) * H), int((1 - r[0][1]) * H)]
+    return "%d %d" % tuple(round(v) for v in half_point(f))
 lines, rects = {}, {}
 # The drag: over the play field from a quarter of the width to 45 %, the left half.
 lines["DragFrom"], lines["DragTo"] = point([0.25, 0.5]), point([0.45, 0.5])
@@ -57,89 +53,86 @@ lines["Settings"] = point(centre(inside(anchors(side), anchors(child(side, "Sett
 wpanel = child(json.load(open(assets + "/Resources/Menus/Window9.prefab.json")), "Panel")
 rects["Panel"] = pixels(anchors(wpanel))
 # The loading window's tip, down its prefab's tree.
-def find(node, name):
-    if node.get("m_Name") == name:
-        return [node]
-    for c in node.get("children", []):
-        got = find(c, name)
-        if got:
-            return [node] + got
-    return None
-path = find(json.load(open(assets + "/Resources/Menus/Window31.prefab.json")), "Tip")
-assert path, "window 31 has no Tip"
-tip = ([0.0, 0.0], [1.0, 1.0])
-for node in path[1:]:
-    tip = inside(tip, anchors(node))
+tip = nested_anchors(json.load(open(assets + "/Resources/Menus/Window31.prefab.json")), "Tip")
+assert tip, "window 31 has no Tip"
 rects["Tip"] = pixels(tip)
-# The entry's map button, and floor 2's row of the map at its bottom (where it opens with floor 1 won).
+# The entry's map and play buttons, and floor 2's row of the map at its bottom (where it opens with floor 1 won).
 epanel = child(json.load(open(assets + "/Resources/Menus/Window28.prefab.json")), "Panel")
 entry = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
-lines["Map"] = point(centre(inside(inside(anchors(epanel), anchors(child(epanel, "Content"))), anchors(child(entry, "Map")))))
+eroot = inside(anchors(epanel), anchors(child(epanel, "Content")))
+lines["Map"] = point(centre(inside(eroot, anchors(child(entry, "Map")))))
+lines["Play"] = point(centre(inside(eroot, anchors(child(entry, "Play")))))
 mpanel = child(json.load(open(assets + "/Resources/Menus/Window19.prefab.json")), "Panel")
 viewport = inside(anchors(mpanel), anchors(child(mpanel, "Content")))
 map_node = child(child(mpanel, "Content"), "Map")
-section = child(map_node, "Section2")
-rects["Level2"] = pixels(inside(inside(inside(viewport, anchors(map_node)), anchors(section)), anchors(child(section, "Slot"))))
+(mmin, mmax) = anchors(map_node)
+def row(n, v):
+    # Floor N's row with the view v viewports up the map (the map drawn v viewports lower).
+    section = child(map_node, "Section%d" % n)
+    shifted = ([mmin[0], mmin[1] - v], [mmax[0], mmax[1] - v])
+    return inside(inside(inside(viewport, shifted), anchors(section)), anchors(child(section, "Slot")))
+top = mmax[1] - mmin[1] - 1
+rects["Level2"] = pixels(row(2, 0))
+# The map's counters of the player's level and coins.
+for name in ("Level", "Coins"):
+    rects[name] = pixels(inside(anchors(mpanel), anchors(child(mpanel, name))))
+# Floor 3 with the view at the map's top: its row, and its state caption (the unlock's price, then PLAY).
+rects["Level3"] = pixels(row(3, top))
+cell = json.load(open(assets + "/Resources/Menus/DungeonLevelButton.prefab.json"))
+lines["Unlock"] = point(centre(inside(row(3, top), anchors(child(cell, "State")))))
+# The drag up the map: down the viewport's middle from the gap between rows 1 and 2 (no row under the
+# press) to the screen's bottom, further than the view's whole way (it eases back to the top).
+x = (viewport[0][0] + viewport[1][0]) / 2
+lines["MapFrom"] = point([x, (row(1, 0)[1][1] + row(2, 0)[0][1]) / 2])
+lines["MapTo"] = point([x, 0.02])
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rects, open(work + "/rects.json", "w"))
 PY
 
-# Inside xvfb-run: $1 player, $2 output, $3 the mouse's and keys' steps (drag or map), the rest the player's options.
+# Inside xvfb-run: $1 the mouse's and keys' steps (drag or map), $2 the case's folder, $3 output, the rest the
+# player and its options.
 cat > "$work/drive.sh" <<'SH'
-player=$1 out=$2 steps=$3 work=$4
-shift 4
-"$player" "$@" > "$out" 2>&1 &
-pid=$!
-# wait_for N PATTERN: until the player has written N lines matching PATTERN (at most about 150 s), or it has ended.
-wait_for() {
-  i=0
-  while [ "$(grep -cE -- "$2" "$out")" -lt "$1" ]; do
-    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$2\" (line $1)"; return 1; }
-    i=$((i + 1))
-    [ "$i" -le 1500 ] || { echo "no \"$2\" (line $1)"; return 1; }
-    sleep 0.1
-  done
-}
+steps=$1 work=$2
+shift 2
+. "$WINDOW_DRIVER"
+start_player "$@"
 at() { cat "$work/$1"; }
-ok=0
-window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
-[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
+# Presses the mouse at point file $1, moves it to point file $2 in ten steps and releases it there.
+drag() {
+  read fx fy < "$work/$1"; read tx ty < "$work/$2"
+  xdotool mousemove --window "$window" "$fx" "$fy" mousedown 1 || return 1
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.05
+    xdotool mousemove --window "$window" $((fx + (tx - fx) * k / 10)) $((fy + (ty - fy) * k / 10)) || return 1
+  done
+  sleep 0.05
+  xdotool mouseup 1
+}
+click() { xdotool mousemove --window "$window" $(at "$1") click 1; }
 if [ "$ok" -eq 0 ] && [ "$steps" = drag ]; then
   # Floor 2 in play and its banner gone: the field is free.
-  wait_for 1 "^End of floor: events 15 and 132 raised; floor 2 is in play" && wait_for 2 "^Banner: hidden at frame" && wait_for 2 "^HUD: shown at frame" || ok=1
-  if [ "$ok" -eq 0 ]; then
-    read fx fy < "$work/DragFrom"; read tx ty < "$work/DragTo"
-    xdotool mousemove --window "$window" "$fx" "$fy" mousedown 1 || ok=1
-    for k in 1 2 3 4 5 6 7 8 9 10; do
-      sleep 0.05
-      xdotool mousemove --window "$window" $((fx + (tx - fx) * k / 10)) "$fy" || ok=1
-    done
-    sleep 0.05
-    xdotool mouseup 1 || ok=1
-  fi
+  wait_for 1 "^End of floor: events 15 and 132 raised; floor 2 is in play" && wait_for 2 "^Banner: hidden at frame" && wait_for 2 "^HUD: shown at frame" &&
+    drag DragFrom DragTo || ok=1
   # Settled open and idle: its settings button; window 9 idle in front: the back key.
-  [ "$ok" -eq 0 ] && wait_for 1 "^Menus: now top 33 content 0 busy false" && sleep 0.2 && xdotool mousemove --window "$window" $(at Settings) click 1 &&
+  [ "$ok" -eq 0 ] && wait_for 1 "^Menus: now top 33 content 0 busy false" && sleep 0.2 && click Settings &&
     wait_for 1 "^Menus: now top 9 content 47 busy false" && wait_for 1 "written to $work/settings.png" && xdotool windowfocus --sync "$window" keydown Escape sleep 0.3 keyup Escape || ok=1
 elif [ "$ok" -eq 0 ]; then
-  # The entry offered and revealed (its window's opening is over by then): its map button.
-  wait_for 1 "^Main screen: offering floor 2 in window 28 with content 12" && wait_for 1 "^Screen curtain: revealed at frame" && sleep 0.5 &&
-    xdotool mousemove --window "$window" $(at Map) click 1 || ok=1
+  # The entry offered and its frame shot (its window's opening over): its map button. The map's frame shot: the
+  # drag up it; at rest, floor 3's unlock; the unlock over and its frame shot: the row again; the entry's frame
+  # shot: its play button.
+  wait_for 1 "^Main screen: offering floor 2 in window 28 with content 12" && wait_for 1 "written to $work/offer.png" &&
+    click Map && wait_for 1 "written to $work/map.png" && drag MapFrom MapTo && wait_for 1 "^Floor map: the view comes to rest at" &&
+    click Unlock && wait_for 1 "written to $work/bought.png" && click Unlock && wait_for 1 "written to $work/entry.png" && click Play || ok=1
 fi
 # The scenario ends the run a few refreshes after its last step's line.
-i=0
-while kill -0 "$pid" 2> /dev/null && [ "$i" -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-kill -TERM "$pid" 2> /dev/null
-wait "$pid"
-status=$?
-[ "$ok" -eq 0 ] || exit 1
-exit "$status"
+end_player 600
 SH
 window_run() { # N STEPS PLAYER-OPTIONS...
   n=$1 steps=$2
   shift 2
   timeout 280 xvfb-run -a -s "-screen 0 $((SCREEN_W + 160))x$((SCREEN_H + 64))x24" \
-    sh "$work/drive.sh" "$player" "$work/out$n" "$steps" "$work" -bundle "$work/bundle" $screen_args -window -fixed-step -draw-last 10 "$@" \
+    sh "$work/drive.sh" "$steps" "$work" "$work/out$n" "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -draw-last 10 "$@" \
     > "$work/driver$n" 2>&1
   status=$?
   cat "$work/driver$n"
@@ -196,13 +189,7 @@ for shot in loading settings; do
 done
 # The tip: the fifth (the saved index is 4) with the record's figures, highlighted; its longest word and the figure read.
 tip=$(sed -n 's/^End of floor: the loading window is open with a tip "\(.*\)"$/\1/p' "$work/out1" | head -1)
-want_tip=$("$python" - "$assets" <<'PY'
-import json, sys
-texts = json.load(open(sys.argv[1] + "/Resources/Localization/en.json", encoding="utf-8"))
-hl = lambda t: "<color=#FDEDBA>" + t + "</color>"
-print(texts["tip.5"].replace("{2}", hl(texts["record.label.2"])).replace("{3}", hl("1")))
-PY
-)
+want_tip=$(fifth_tip_with_record)
 [ -n "$tip" ] && [ "$tip" = "$want_tip" ] || { echo "run 1: the tip '$tip' is not the fifth tip with its figures, '$want_tip'"; fail=1; }
 read_rect "$work/loading.png" Tip 6
 tr '\n' ' ' < "$work/ocr-Tip.txt" | grep -qF "Heroes level up as they fight. Highest floor: 1" || { echo "run 1: OCR of the loading window's tip:"; cat "$work/ocr-Tip.txt"; fail=1; }
@@ -213,19 +200,64 @@ for text in settings.title settings.music settings.sound; do
   [ -n "$label" ] && grep -qF "$label" "$work/ocr-Panel.txt" || { echo "run 1: OCR did not read '$label' ($text) on window 9:"; cat "$work/ocr-Panel.txt"; fail=1; }
 done
 
-# Run 2: the save run 1 left (the walk-off saved it), the main screen's entry, its map button.
-coins=$(decrypt | "$python" -c 'import json, sys; print(int(json.load(sys.stdin)["currencies"]["Coins"]))') || { echo "the save run 1 left does not read"; exit 1; }
+# Run 2: the save run 1 left (the walk-off saved it), at the player level floor 3 asks (2) and with coins for
+# it (300, in every place the record keeps coins): the main screen's entry, its map button, floor 3 bought and entered.
+decrypt > "$work/left.json" && [ -s "$work/left.json" ] || { echo "the save run 1 left does not read"; exit 1; }
+"$python" - "$work/left.json" <<'PY' | put_save
+import json, sys
+from savecoins import set_coins
+d = json.load(open(sys.argv[1]))
+d["level"] = 2
+set_coins(d, 300)
+print(json.dumps(d))
+PY
+# Each frame shot once its window's opening is over; the run ends once floor 3 is in play.
 cat > "$work/map.json" <<JSON
 { "events": [
+  { "after": "Screen curtain: revealed at frame", "frame": 30, "do": "screenshot", "file": "$work/offer.png" },
   { "after": "Floor map: floor 1 open", "frame": 20, "do": "screenshot", "file": "$work/map.png" },
-  { "after": "Floor map: floor 1 open", "frame": 30, "do": "terminate" } ] }
+  { "after": "Floor map: the unlock of floor 3 ends", "frame": 10, "do": "screenshot", "file": "$work/bought.png" },
+  { "after": "Floor map: floor 3 chosen", "frame": 60, "do": "screenshot", "file": "$work/entry.png" },
+  { "after": "Main screen: floor 3 is in play", "frame": 30, "do": "terminate" } ] }
 JSON
 window_run 2 map -frames 100000 -scenario "$work/map.json"
-got=$(grep -oE "^(Main screen: offering floor [0-9]+ in window [0-9]+ with content [0-9]+|Floor map: floor 1 open.*)" "$work/out2" | tr '\n' '|')
-want="Main screen: offering floor 2 in window 28 with content 12|Floor map: floor 1 open (cleared), floor 2 open, floor 3 needs level 2; coins $coins|"
+# The view's top, as the map opens at its bottom; the drag's view comes to rest there.
+top=$(sed -n 's/^Floor map: the view is at 0 of 0\.\.\([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
+[ -n "$top" ] && [ "$top" -gt 0 ] || { grep "Floor map: the view" "$work/out2"; echo "run 2: the map did not open at its bottom"; fail=1; }
+got=$(grep -oE "^(Main screen: (offering floor [0-9]+ in window [0-9]+ with content [0-9]+|entering floor [0-9]+ \([a-z_0-9]+\)|floor [0-9]+ is in play)|Floor map: .*)" "$work/out2" |
+  grep -v "the view is at" | tr '\n' '|')
+want="Main screen: offering floor 2 in window 28 with content 12|Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 300|\
+Floor map: the view comes to rest at $top of 0..$top|Floor map: floor 3 (floor_3) unlocks: its face takes its colour back over 1 s|\
+Floor map: floor 3 (floor_3) bought for 250 coins, 50 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|\
+Floor map: the unlock of floor 3 ends|Floor map: floor 3 chosen|Main screen: entering floor 3 (floor_3)|Main screen: floor 3 is in play|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
-read_rect "$work/map.png" Level2 6
-for label in "FLOOR 2" "DEEP CRYPT" "PLAY"; do
-  tr -d ' ' < "$work/ocr-Level2.txt" | grep -qF "$(printf '%s' "$label" | tr -d ' ')" || { echo "run 2: OCR did not read '$label' in floor 2's row:"; cat "$work/ocr-Level2.txt"; fail=1; }
+for shot in offer map bought entry; do
+  grep -q "orvan-player: the frame at refresh [0-9]* (${SCREEN_W}x${SCREEN_H}) written to $work/$shot.png" "$work/out2" ||
+    { echo "run 2: no $shot frame"; fail=1; }
 done
+# The save holds floor 3 bought and exactly 50 coins in every place it keeps coins.
+decrypt > "$work/save.json"
+"$python" - "$work/save.json" <<'PY' || { echo "run 2: the save does not hold floor 3 bought for exactly 250 of 300 coins"; fail=1; }
+import json, sys
+from savecoins import coins
+d = json.load(open(sys.argv[1]))
+coins, bought = list(coins(d)), d.get("settings", {}).get("floor_3") is True
+print("coins", coins, "floor 3 bought", bought)
+sys.exit(0 if coins and all(c == 50 for c in coins) and bought else 1)
+PY
+# Floor 2's row and the counters as the map opens; floor 3's row after its unlock (open, its caption the
+# play button's) and the coins left.
+read_row() { # PNG RECT LABEL...
+  _png=$1 _rect=$2; shift 2
+  read_rect "$_png" "$_rect" 6
+  for label in "$@"; do
+    tr -d ' ' < "$work/ocr-$_rect.txt" | grep -qF "$(printf '%s' "$label" | tr -d ' ')" ||
+      { echo "run 2: OCR did not read '$label' in $_rect:"; cat "$work/ocr-$_rect.txt"; fail=1; }
+  done
+}
+read_row "$work/map.png" Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
+read_row "$work/map.png" Level "LEVEL 2"
+read_row "$work/map.png" Coins "COINS 300"
+read_row "$work/bought.png" Level3 "FLOOR 3" "BONE HALL" "PLAY"
+read_row "$work/bought.png" Coins "COINS 50"
 exit $fail

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "ScriptApi/Canvas.h"
@@ -159,6 +161,7 @@ void FloorMapScroller::Step(float dt, float unscaledDt, const FloorMapPointer& i
     const bool released = in.mouseUp || (in.touchCount > 0 && in.touchPhase == OrvanEngine::TouchPhase::Ended);
     if (released)
     {
+        m_Settling = m_Dragging && m_DragGesture;
         m_Dragging = false;
         const OrvanEngine::Vector2 at = in.touchSupported && in.touchCount > 0 ? in.touchPosition : in.mouse;
         if (std::fabs(m_PressPosition.y - at.y) < m_ScreenHeight * kTapFraction)
@@ -173,6 +176,15 @@ void FloorMapScroller::Step(float dt, float unscaledDt, const FloorMapPointer& i
             vy = 0.0f;
         m_Velocity = OrvanEngine::Vector2(0.0f, vy);
         MoveCamera(true, true, m_CameraY + vy, unscaledDt);
+        // At rest once the coast is spent and the ease back inside the ends is within half a unit: what a
+        // tap on a row meets from then on (a run driven from outside waits for this line).
+        const float inside = std::clamp(m_CameraY, lowerBound.y, std::max(lowerBound.y, upperBound.y));
+        if (m_Settling && vy == 0.0f && std::fabs(m_CameraY - inside) < 0.5f)
+        {
+            m_Settling = false;
+            Log("Floor map: the view comes to rest at " + std::to_string(static_cast<int32_t>(std::lround(m_CameraY))) + " of " +
+                std::to_string(static_cast<int32_t>(std::lround(lowerBound.y))) + ".." + std::to_string(static_cast<int32_t>(std::lround(upperBound.y))));
+        }
     }
 }
 

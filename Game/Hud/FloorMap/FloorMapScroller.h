@@ -5,7 +5,8 @@
 // map's own offset in its viewport: the window stays a screen-space canvas, so a
 // view moved up by d draws the map d lower. Sections (the map's direct children)
 // that hold none of seven points down the screen's middle have the UI
-// behaviours they had on at set-up switched off.
+// behaviours they had on at set-up switched off. Once a drag's view has come to
+// rest inside the ends, the log says where ("Floor map: the view comes to rest at").
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -65,7 +66,11 @@ public:
     void Setup();
     bool get_IsReady() const { return m_Ready; }
     bool get_IsDragging() const { return m_Dragging; }
-    void StopDrag() { m_Dragging = false; }
+    void StopDrag()
+    {
+        m_Dragging = false;
+        m_Settling = false;
+    }
     // The press since the last one moved the pointer beyond a tap (a release then is no tap on what is under it).
     bool get_IsDragGesture() const { return m_DragGesture; }
     OrvanEngine::Vector3 get_CameraPosition() const { return OrvanEngine::Vector3(0.0f, m_CameraY, 0.0f); }
@@ -116,6 +121,8 @@ private:
     float m_BaseOffset = 0.0f;
     bool m_Dragging = false;
     bool m_DragGesture = false;
+    // A drag was released and its view has not come to rest yet.
+    bool m_Settling = false;
     OrvanEngine::Vector2 m_LastPointer{};
     OrvanEngine::Vector2 m_Velocity{};
     OrvanEngine::Vector2 m_PressPosition{};

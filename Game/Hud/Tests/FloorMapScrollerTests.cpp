@@ -1,6 +1,6 @@
 // The floor map's drag: taps leave it still, drags move the view with a rubber
-// band beyond the ends and coast back inside, the view centres on a floor's row,
-// and sections off the screen have their drawing switched off.
+// band beyond the ends and coast back inside (told once at rest), the view centres
+// on a floor's row, and sections off the screen have their drawing switched off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +129,7 @@ TEST_F(FloorMapScrollerWorld, TapsLeaveTheMapStillDragsMoveItAndTheEndsHoldItBac
         {
             EXPECT_LT(overStep, largestStep);
         }
+        ScriptLogCapture log;
         Touch(TouchPhase::Ended, c.releaseAt);
         if (!c.movedDuring)
         {
@@ -138,6 +139,17 @@ TEST_F(FloorMapScrollerWorld, TapsLeaveTheMapStillDragsMoveItAndTheEndsHoldItBac
         EXPECT_GE(View(), c.minAfter - 0.5f);
         EXPECT_LE(View(), c.maxAfter + 0.5f);
         EXPECT_FALSE(scroller->get_IsDragging());
+        // A drag's rest is told once, where the view stays; a tap moved nothing and tells nothing.
+        const std::vector<std::string> rests = MessagesWith(log, "the view comes to rest");
+        if (c.movedDuring)
+        {
+            ASSERT_EQ(rests.size(), 1u);
+            EXPECT_EQ(rests[0], "Floor map: the view comes to rest at " + std::to_string(std::lround(View())) + " of 0..1000");
+        }
+        else
+        {
+            EXPECT_TRUE(rests.empty());
+        }
     }
 }
 
