@@ -36,6 +36,7 @@ enum SupportedMessages : uint32_t
 {
     kHasCollisionStay = 0x1,
     kHasCollisionEnterExit = 0x2,
+    kTransformChangedBeyondLayoutMessage = 0x4,
     kTransformChangedMessage = 0x8,
     kHasOnWillRenderObject = 0x10,
     kHasOnAnimatorMove = 0x40,

@@ -147,17 +147,18 @@ void RectTransform::UpdateRectAndNotify(int mode)
 
 void RectTransform::OnTransformChanged(uint32_t bits)
 {
+    // What this acts on is RectLayoutHearsChange's: the dispatch passes over the rest.
+    if (!RectLayoutHearsChange(bits))
+        return;
     if (bits & kTransformChangedParent)
     {
         UpdateRectAndNotify(1);
         return;
     }
-    if ((bits & 0x181) == 0x1)
-    {
-        RectTransformLayout l = ComputeLayout();
-        Vector3f p = GetLocalPosition();
-        SetAnchoredPosition(Vector2f(m_AnchoredPosition.x + p.x - l.pivotPoint.x, m_AnchoredPosition.y + p.y - l.pivotPoint.y));
-    }
+    // The position alone, moved from outside the layout: the anchored position follows it.
+    RectTransformLayout l = ComputeLayout();
+    Vector3f p = GetLocalPosition();
+    SetAnchoredPosition(Vector2f(m_AnchoredPosition.x + p.x - l.pivotPoint.x, m_AnchoredPosition.y + p.y - l.pivotPoint.y));
 }
 
 #define ORVAN_RECT_SETTER(Name, field)               \

@@ -36,6 +36,7 @@ public:
     uint32_t UpdateRect(bool dispatch);
     void UpdateRectAndNotify(int mode);
     void OnTransformChanged(uint32_t bits);
+    bool OwnChangeHandlerIsLayoutOnly() const override { return true; }
 
     void CaptureForReparent() override;
     void RestoreAfterReparent(bool keepWorldPosition) override;

@@ -90,23 +90,35 @@ void Transform::AwakeAfterLoad(int awakeMode)
     }
 }
 
-uint32_t Transform::ComputeSupportedMessages()
+uint32_t Transform::TransformChangedReceivers() const
 {
     GameObject* go = GetGameObjectPtr();
-    return go && go->WillHandleMessage(kTransformChanged) ? int(kTransformChangedMessage) : 0;
+    if (!go)
+        return 0;
+    // By each component's class alone, not by which one asks: a game object whose transform is being
+    // replaced holds two for a moment, and the mask must come out the same before and after.
+    uint32_t mask = 0;
+    for (const GameObject::ComponentPair& p : go->GetComponentContainer())
+    {
+        if (!p.component || !ComponentWillHandleMessage(p.classID, *p.component, kTransformChanged))
+            continue;
+        const bool layout = ::IsDerivedFrom(p.classID, ClassID(Transform)) && static_cast<const Transform*>(p.component)->OwnChangeHandlerIsLayoutOnly();
+        mask |= layout ? kTransformChangedMessage : kTransformChangedMessage | kTransformChangedBeyondLayoutMessage;
+    }
+    return mask;
 }
+
+uint32_t Transform::ComputeSupportedMessages() { return TransformChangedReceivers(); }
 
 void Transform::SupportedMessagesChanged(uint32_t mask)
 {
     if (m_Tree)
-        m_Tree->SetInterest(m_Slot, (mask & kTransformChangedMessage) != 0);
+        m_Tree->SetInterest(m_Slot, (mask & kTransformChangedMessage) != 0, !(mask & kTransformChangedBeyondLayoutMessage));
 }
 
-bool Transform::NodeWantsTransformChanged() const
-{
-    GameObject* go = GetGameObjectPtr();
-    return go && go->WillHandleMessage(kTransformChanged);
-}
+bool Transform::NodeWantsTransformChanged() const { return TransformChangedReceivers() != 0; }
+
+bool Transform::NodeHearsOnlyItsLayout() const { return TransformChangedReceivers() == kTransformChangedMessage; }
 
 void Transform::NodeTransformChanged(uint32_t bits)
 {

@@ -23,6 +23,7 @@ public:
 
     // TransformNode: the game object's receivers.
     bool NodeWantsTransformChanged() const override;
+    bool NodeHearsOnlyItsLayout() const override;
     void NodeTransformChanged(uint32_t bits) override;
     int32_t NodeInstanceID() const override { return GetInstanceID(); }
 
@@ -61,11 +62,17 @@ public:
     typedef void (*SceneJoinedFunction)(Transform& transform);
     static void SetSceneJoinedFunction(SceneJoinedFunction function);
 
+    // A rect transform's own handler only keeps its layout (see RectLayoutHearsChange).
+    virtual bool OwnChangeHandlerIsLayoutOnly() const { return false; }
+
     // Rect transforms override these around a move.
     virtual void CaptureForReparent() {}
     virtual void RestoreAfterReparent(bool /*keepWorldPosition*/) {}
 
 protected:
+    // kTransformChangedMessage when a component of the game object receives "OnTransformChanged",
+    // with kTransformChangedBeyondLayoutMessage when one other than this transform's layout does.
+    uint32_t TransformChangedReceivers() const;
     // Load repair: refuses (and destroys) a transform whose game object already has one.
     bool RefuseSecondTransform();
     int32_t m_SceneHandle = 0;

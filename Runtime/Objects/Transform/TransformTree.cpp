@@ -15,7 +15,7 @@ size_t AlignUp(size_t v, size_t a) { return (v + a - 1) & ~(a - 1); }
 
 struct TreeLayout
 {
-    size_t poses, parent, subtreeSize, interest, transform, pending, scaleClass, next, previous, total;
+    size_t poses, parent, subtreeSize, interest, layoutOnly, transform, pending, scaleClass, next, previous, total;
 };
 
 TreeLayout ComputeLayout(uint32_t capacity)
@@ -26,6 +26,7 @@ TreeLayout ComputeLayout(uint32_t capacity)
     at = AlignUp(at, 4); l.parent = at; at += sizeof(int32_t) * capacity;
     l.subtreeSize = at; at += sizeof(uint32_t) * capacity;
     l.interest = at; at += sizeof(uint32_t) * ((capacity + 31) / 32);
+    l.layoutOnly = at; at += sizeof(uint32_t) * ((capacity + 31) / 32);
     at = AlignUp(at, alignof(TransformNode*)); l.transform = at; at += sizeof(TransformNode*) * capacity;
     l.pending = at; at += capacity;
     at = AlignUp(at, 4); l.scaleClass = at; at += sizeof(int32_t) * capacity;
@@ -59,6 +60,7 @@ TransformTree* TransformTree::Create(uint32_t capacity)
     t->parent = reinterpret_cast<int32_t*>(block + l.parent);
     t->subtreeSize = reinterpret_cast<uint32_t*>(block + l.subtreeSize);
     t->interest = reinterpret_cast<uint32_t*>(block + l.interest);
+    t->layoutOnly = reinterpret_cast<uint32_t*>(block + l.layoutOnly);
     t->transform = reinterpret_cast<TransformNode**>(block + l.transform);
     t->pending = reinterpret_cast<uint8_t*>(block + l.pending);
     t->scaleClass = reinterpret_cast<int32_t*>(block + l.scaleClass);
@@ -145,7 +147,7 @@ std::pair<int32_t, int32_t> CopySubtreeToFreeSlots(const TransformTree& source, 
         target.subtreeSize[dst] = source.subtreeSize[s];
         target.scaleClass[dst] = source.scaleClass[s];
         target.transform[dst] = source.transform[s];
-        target.SetInterest(uint32_t(dst), source.GetInterest(uint32_t(s)));
+        target.CopyInterest(uint32_t(dst), source, uint32_t(s));
         target.pending[dst] = 0;
         last = dst;
         dst = target.next[dst];
@@ -243,7 +245,7 @@ void AssignSlot(TransformTree& tree, TransformNode& t, uint32_t s, int32_t paren
     {
         tree.poses[s] = old->poses[oldSlot];
         tree.scaleClass[s] = old->scaleClass[oldSlot];
-        tree.SetInterest(s, old->GetInterest(oldSlot));
+        tree.CopyInterest(s, *old, oldSlot);
     }
     else
     {
@@ -251,7 +253,7 @@ void AssignSlot(TransformTree& tree, TransformNode& t, uint32_t s, int32_t paren
         tree.SetLocalRotationRaw(s, t.m_LocalRotation);
         tree.SetLocalScaleRaw(s, t.m_LocalScale);
         StoreScaleClass(tree, s);
-        tree.SetInterest(s, t.NodeWantsTransformChanged());
+        tree.SetInterest(s, t.NodeWantsTransformChanged(), t.NodeHearsOnlyItsLayout());
     }
     tree.pending[s] = 0;
 }
@@ -491,10 +493,13 @@ void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits)
     d = int32_t(slot);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (tree.GetInterest(uint32_t(d)))
+        const uint32_t b = bits | tree.pending[d];
+        // A rectangle moved along with its father keeps its layout: a rect transform that only its
+        // layout listens on hears nothing of it (the map's sections when the map scrolls).
+        if (tree.GetInterest(uint32_t(d)) && !(tree.GetLayoutOnly(uint32_t(d)) && !RectLayoutHearsChange(b)))
         {
             TransformNode* t = tree.transform[d];
-            buffer.entries[count++] = ChangeEntry{t, t->NodeInstanceID(), bits | tree.pending[d]};
+            buffer.entries[count++] = ChangeEntry{t, t->NodeInstanceID(), b};
         }
         tree.pending[d] = 0;
         d = tree.next[d];

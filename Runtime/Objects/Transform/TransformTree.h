@@ -52,6 +52,15 @@ enum TransformChangeBits : uint32_t
     kTransformPendingMask = 0x1F,
 };
 
+// Whether a rect transform's own "OnTransformChanged" acts on these bits: on a new father, or on
+// its position alone moved from outside its layout. Any other change leaves its layout as it is,
+// so a slot whose only receiver is that handler is passed over for it.
+inline bool RectLayoutHearsChange(uint32_t bits)
+{
+    return (bits & kTransformChangedParent) != 0 ||
+           (bits & (kTransformChangedPosition | kTransformChangedRectOrAwake | kTransformChangedSiblingOrder)) == kTransformChangedPosition;
+}
+
 // Scale classes of a local scale.
 enum TransformScaleClass : int32_t
 {
@@ -70,6 +79,8 @@ struct TransformTree
     int32_t* parent;
     uint32_t* subtreeSize;
     uint32_t* interest;
+    // Of the interested slots, those whose only receiver is their own rect transform's layout.
+    uint32_t* layoutOnly;
     TransformNode** transform;
     uint8_t* pending;
     int32_t* scaleClass;
@@ -80,13 +91,22 @@ struct TransformTree
     static void Destroy(TransformTree* tree);
 
     bool GetInterest(uint32_t slot) const { return (interest[slot >> 5] >> (slot & 31)) & 1u; }
-    void SetInterest(uint32_t slot, bool on)
+    bool GetLayoutOnly(uint32_t slot) const { return (layoutOnly[slot >> 5] >> (slot & 31)) & 1u; }
+    void SetInterest(uint32_t slot, bool on, bool onlyLayout = false)
     {
         uint32_t bit = 1u << (slot & 31);
         if (on)
             interest[slot >> 5] |= bit;
         else
             interest[slot >> 5] &= ~bit;
+        if (on && onlyLayout)
+            layoutOnly[slot >> 5] |= bit;
+        else
+            layoutOnly[slot >> 5] &= ~bit;
+    }
+    void CopyInterest(uint32_t slot, const TransformTree& from, uint32_t fromSlot)
+    {
+        SetInterest(slot, from.GetInterest(fromSlot), from.GetLayoutOnly(fromSlot));
     }
 
     Vector3f GetLocalPosition(uint32_t s) const { return Vector3f(poses[s].position.x, poses[s].position.y, poses[s].position.z); }
@@ -149,6 +169,8 @@ public:
 
     // Game-object side: a receiver of "OnTransformChanged", and its delivery.
     virtual bool NodeWantsTransformChanged() const { return false; }
+    // True when its only receiver is its own rect transform's layout (see RectLayoutHearsChange).
+    virtual bool NodeHearsOnlyItsLayout() const { return false; }
     virtual void NodeTransformChanged(uint32_t bits) { (void)bits; }
     // Instance identifier used to check the node is still alive before a delayed
     // delivery; 0 for nodes that are not engine objects.

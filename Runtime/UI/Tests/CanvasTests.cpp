@@ -209,6 +209,30 @@ TEST_F(CanvasTest, MovingAWholeCanvasRebuildsNothingAndMovingOneRendererRebuilds
     EXPECT_EQ(b.rebuildCount, built + 2);
 }
 
+// A map inside the canvas scrolled by its rectangle: the section between has only its layout to keep
+// and hears nothing, the renderer below it still learns it moved and is drawn where it now is.
+TEST_F(CanvasTest, ARendererBelowARectangleMovedInsideTheCanvasIsRebuiltWhereItNowIs)
+{
+    Canvas& c = NewCanvas();
+    const char* const rect[] = {"RectTransform", nullptr};
+    RectTransform& map = static_cast<RectTransform&>(*NewObject("map", rect, &T(c)).GetTransform());
+    RectTransform& section = static_cast<RectTransform&>(*NewObject("section", rect, &map).GetTransform());
+    CanvasRenderer& r = NewImage(section);
+    Update();
+    const CanvasBatchData& b = c.GetBatchData();
+    ASSERT_EQ(b.output.batches.size(), 1u);
+    const uint32_t built = b.rebuildCount;
+    ASSERT_EQ(b.output.vertices[0].position.y, 0.0f);
+
+    map.SetAnchoredPosition(Vector2f(0, -37));
+    EXPECT_NE(r.GetDirtyBits() & kDirtyMatrix, 0) << "the renderer heard its ancestor move";
+    EXPECT_EQ(T(r).GetPosition().y, T(c).GetPosition().y - 37.0f);
+    Update();
+    EXPECT_EQ(b.rebuildCount, built + 1);
+    EXPECT_EQ(b.output.vertices[0].position.y, -37.0f);
+    EXPECT_EQ(section.GetAnchoredPosition(), Vector2f(0, 0));
+}
+
 // A frame that draws no canvas builds no batches, and batch mode's builds none for an overlay;
 // each canvas left out keeps its rebuild for the first update that draws it.
 TEST_F(CanvasTest, AnUpdateBuildsOnlyTheBatchesItsFrameDrawsAndKeepsTheRestPending)

@@ -529,6 +529,47 @@ TEST_F(SceneGraph, RectTransformsFollowTheirFathersRectangle)
     EXPECT_NEAR(c.GetAnchoredPosition().y, -2, 1e-5f);
 }
 
+// A rect transform moved by its rectangle carries its children along: those with only their layout
+// to keep hear nothing, every other receiver below still hears the move, and world positions read
+// afterwards are the moved ones. A receiver added later (and taken away again) counts at once.
+TEST_F(SceneGraph, AMovedRectangleTellsEveryReceiverBelowButNoBareLayout)
+{
+    GameObject* map = Make("Map");
+    GameObject* section = Make("Section");
+    GameObject* part = Make("Part", {"MeshFilter"});
+    for (GameObject* go : {map, section, part})
+        ASSERT_NE(AddComponentByName(*go, "RectTransform"), nullptr);
+    Parent(*section, *map);
+    Parent(*part, *section);
+    RectTransform& m = static_cast<RectTransform&>(TransformOf(*map));
+    RectTransform& s = static_cast<RectTransform&>(TransformOf(*section));
+    s.SetAnchoredPosition(Vector2f(0, 300));
+    const Vector3f partWas = TransformOf(*part).GetPosition();
+    ASSERT_TRUE(s.GetTree()->GetInterest(s.GetSlot()));
+    EXPECT_TRUE(s.GetTree()->GetLayoutOnly(s.GetSlot()));
+    EXPECT_FALSE(s.GetTree()->GetLayoutOnly(TransformOf(*part).GetSlot()));
+
+    SceneEvents().clear();
+    m.SetAnchoredPosition(Vector2f(0, -37));
+    EXPECT_EQ(SceneEvents(), (Events{"changed 0x91 Part"}));
+    const Vector3f partNow = TransformOf(*part).GetPosition();
+    EXPECT_EQ(partNow.x, partWas.x);
+    EXPECT_EQ(partNow.y, partWas.y - 37.0f);
+    EXPECT_EQ(s.GetAnchoredPosition(), Vector2f(0, 300)) << "the section's layout is as it was";
+
+    ASSERT_NE(AddComponentByName(*section, "MeshFilter"), nullptr);
+    EXPECT_FALSE(s.GetTree()->GetLayoutOnly(s.GetSlot()));
+    SceneEvents().clear();
+    m.SetAnchoredPosition(Vector2f(0, -74));
+    EXPECT_EQ(SceneEvents(), (Events{"changed 0x91 Section", "changed 0x91 Part"}));
+
+    DestroyObjectChecked(section->FindComponentExactClass(ClassID(MeshFilter)));
+    EXPECT_TRUE(s.GetTree()->GetLayoutOnly(s.GetSlot()));
+    SceneEvents().clear();
+    m.SetAnchoredPosition(Vector2f(0, 0));
+    EXPECT_EQ(SceneEvents(), (Events{"changed 0x91 Part"}));
+}
+
 TEST_F(SceneGraph, RemovingAComponentTellsTheOthers)
 {
     GameObject* go = Make("G", {"MeshFilter", "AudioSource"});

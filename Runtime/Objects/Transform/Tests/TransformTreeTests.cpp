@@ -15,11 +15,13 @@ struct Node : TransformNode
 {
     std::string name;
     bool interested = false;
+    bool layoutOnly = false;
     std::vector<std::pair<std::string, uint32_t>>* log = nullptr;
     std::function<void()> onChanged;   // run once, on the next delivery
 
     explicit Node(std::string n, bool wants = false) : name(std::move(n)), interested(wants) {}
     bool NodeWantsTransformChanged() const override { return interested; }
+    bool NodeHearsOnlyItsLayout() const override { return layoutOnly; }
     void NodeTransformChanged(uint32_t bits) override
     {
         if (log)
@@ -128,6 +130,46 @@ TEST(TransformTree, DetachToRootGivesNewTreeAndFreesTheRun)
     EXPECT_EQ(oldTree->subtreeSize[0], 2u);
     EXPECT_STREQ(CheckTransformTreeInvariants(*oldTree), "");
     EXPECT_STREQ(CheckTransformTreeInvariants(*a.GetTree()), "");
+}
+
+// A slot whose only receiver is its rect transform's layout hears what that layout acts on (a new
+// father, its own position moved from outside) and nothing else; every other receiver hears all.
+// The mark goes with the slot when its subtree moves to another tree.
+TEST(TransformTree, ALayoutOnlyReceiverIsPassedOverForChangesItsLayoutIgnores)
+{
+    Node root("R"), layout("L", true), full("F", true), below("B", true);
+    layout.layoutOnly = true;
+    Attach(layout, root);
+    Attach(full, root);
+    Attach(below, layout);
+    BuildTree(root);
+    std::vector<std::pair<std::string, uint32_t>> log;
+    layout.log = full.log = below.log = &log;
+    struct Case
+    {
+        uint32_t bits;
+        std::vector<std::pair<std::string, uint32_t>> heard;
+    };
+    const Case cases[] = {
+        // The map scrolled by its rectangle: only the others hear it.
+        {kTransformChangedRectUpdate, {{"B", 0x91}, {"F", 0x91}}},
+        {kTransformChangedPosition, {{"L", 0x11}, {"B", 0x11}, {"F", 0x11}}},
+        {kTransformChangedReparent, {{"L", 0x5B}, {"B", 0x5B}, {"F", 0x5B}}},
+        {kTransformChangedSiblingOrder, {{"B", 0x111}, {"F", 0x111}}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        DispatchTransformChange(*root.GetTree(), root.GetSlot(), c.bits);
+        EXPECT_EQ(log, c.heard) << std::hex << c.bits;
+    }
+    layout.MoveToFather(nullptr);
+    ASSERT_NE(layout.GetTree(), root.GetTree());
+    EXPECT_TRUE(layout.GetTree()->GetLayoutOnly(layout.GetSlot()));
+    EXPECT_FALSE(below.GetTree()->GetLayoutOnly(below.GetSlot()));
+    log.clear();
+    DispatchTransformChange(*layout.GetTree(), layout.GetSlot(), kTransformChangedRectUpdate);
+    EXPECT_EQ(log, (std::vector<std::pair<std::string, uint32_t>>{{"B", 0x91}}));
 }
 
 TEST(TransformTree, AttachingARootToAFullTreeDoublesTheNeededCapacity)
