@@ -114,8 +114,8 @@ if [ "$ok" -eq 0 ] && [ "$steps" = drag ]; then
   # Floor 2 in play and its banner gone: the field is free.
   wait_for 1 "^End of floor: events 15 and 132 raised; floor 2 is in play" && wait_for 2 "^Banner: hidden at frame" && wait_for 2 "^HUD: shown at frame" &&
     drag DragFrom DragTo || ok=1
-  # Settled open and idle: its settings button; window 9 idle in front: the back key.
-  [ "$ok" -eq 0 ] && wait_for 1 "^Menus: now top 33 content 0 busy false" && sleep 0.2 && click Settings &&
+  # Settled open, idle and its frame shot: its settings button; window 9 idle in front: the back key.
+  [ "$ok" -eq 0 ] && wait_for 1 "^Menus: now top 33 content 0 busy false" && wait_for 1 "written to $work/side.png" && click Settings &&
     wait_for 1 "^Menus: now top 9 content 47 busy false" && wait_for 1 "written to $work/settings.png" && xdotool windowfocus --sync "$window" keydown Escape sleep 0.3 keyup Escape || ok=1
 elif [ "$ok" -eq 0 ]; then
   # The entry offered and its frame shot (its window's opening over): its map button. The map's frame shot: the
@@ -163,10 +163,11 @@ PY
 cat > "$work/flows.json" <<'JSON'
 { "events": [
   { "after": "End of floor: the loading window is open with a tip", "frame": 12, "do": "screenshot", "file": "WORK/loading.png" },
+  { "after": "Menus: now top 33 content 0 busy false", "frame": 12, "do": "screenshot", "file": "WORK/side.png" },
   { "after": "Menus: now top 9 content 47 busy false", "frame": 240, "do": "screenshot", "file": "WORK/settings.png" },
   { "after": "Menus: now top 0 content 0", "since": "Menus: now top 9 content 47", "frame": 30, "do": "terminate" } ] }
 JSON
-sed -i "s|WORK|$work|" "$work/flows.json"
+sed -i "s|WORK|$work|g" "$work/flows.json"
 window_run 1 drag -frames 100000 -scenario "$work/flows.json" -screenshot "$work/end.png" -console "menu watch" -console "fight" -console "enter 1" \
   -console "later 80 phase Fight" -console "later 150 floorend leave" -console "when ^End of floor: events 15 and 132 raised then phase Fight" \
   -console "when ^End of floor: events 15 and 132 raised then timescale custom 0.05"
@@ -183,7 +184,7 @@ want='Banner: "FLOOR 1"|End of floor: floor 1 is won; the walk-off begins|End of
 sx=$(sed -n 's/^Slide panel: a drag from the left half at x \([0-9]*\) brings in window 33$/\1/p' "$work/out1")
 read fx fy < "$work/DragFrom"
 [ -n "$sx" ] && [ "$sx" -gt $((fx * 2)) ] && [ "$sx" -le $((SCREEN_W / 2)) ] || { echo "run 1: the drag began at x '$sx', not on the left half right of $((fx * 2))"; fail=1; }
-for shot in loading settings; do
+for shot in loading side settings; do
   grep -q "orvan-player: the frame at refresh [0-9]* (${SCREEN_W}x${SCREEN_H}) written to $work/$shot.png" "$work/out1" ||
     { echo "run 1: no $shot frame"; fail=1; }
 done
