@@ -133,9 +133,12 @@ void JsonOut::Double(double v)
 {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
     {
-        // Whole numbers keep a decimal point, so that they read back as reals.
-        const std::string t = ToText(v);
-        W(m_Writer).RawValue((t + ".0").c_str(), t.size() + 2, rapidjson::kNumberType);
+        // Whole numbers keep a decimal point, so that they read back as reals; written in plain digits,
+        // as a point after an exponent ("1e+06.0") is no JSON number.
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        const std::string t = std::string(buf, end) + ".0";
+        W(m_Writer).RawValue(t.c_str(), t.size(), rapidjson::kNumberType);
         return;
     }
     W(m_Writer).Double(v);

@@ -268,6 +268,29 @@ TEST(JsonRecords, MissingMembersKeepDefaultsAndEverythingRoundTrips)
     EXPECT_EQ(back.byName.EntryAt(0).first, "z");
 }
 
+// A whole double is written in plain digits with a point, whatever its shortest text: 100000 and 1e6 would
+// otherwise come out as an exponent with a point after it, which no reader (the save's own included) takes.
+TEST(JsonRecords, AWholeNumberIsWrittenInPlainDigitsThatReadBackAsTheSameNumber)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0.0"}, {-3.0, "-3.0"}, {100000.0, "100000.0"}, {1e6, "1000000.0"}, {-2.5e7, "-25000000.0"},
+        {999999999999999.0, "999999999999999.0"}, {1e15, "1000000000000000.0"}, {2.5, "2.5"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        JsonSample sample;
+        sample.big = c.value;
+        const std::string text = JsonWrite(sample);
+        EXPECT_NE(text.find(std::string("\"big\":") + c.text + ","), std::string::npos) << text;
+        EXPECT_EQ(JsonRead<JsonSample>(text).big, c.value);
+    }
+}
+
 TEST(JsonRecords, NullsCoercionAndErrors)
 {
     JsonSample s = JsonRead<JsonSample>(R"({"count":null,"maybe":null,"ref":null,"name":null,"color":"Red","big":"2.5","list":null})");
