@@ -508,8 +508,9 @@ ability_buttons_in() {
 
 # What tesseract reads on window 26's title in frame $1 (the rectangle its prefab gives, drawn three
 # times the size: the title's small caps read steadily so), in $work/title.txt. False where it fails.
-read_window26_title() { # PNG
-  "${python:-python3}" - "$assets" "$work" "$(dirname "$0")" "$1" <<'PY' || return 1
+read_window26_title() { # PNG [PART of Content, Title when none]: tesseract's reading in $work/<part in lower case>.txt
+  part=$(printf '%s' "${2:-Title}" | tr 'A-Z' 'a-z')
+  "${python:-python3}" - "$assets" "$work" "$(dirname "$0")" "$1" "${2:-Title}" <<'PY' || return 1
 import json, os, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
@@ -517,17 +518,17 @@ import pngframe
 from prefabanchors import anchors, child
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
-(lo, hi) = anchors(child(child(window, "Content"), "Title"))
+(lo, hi) = anchors(child(child(window, "Content"), sys.argv[5]))
 w, h, bpp, rows = pngframe.read_rows(sys.argv[4], (W, H))
 x0, x1 = int(lo[0] * W), int(hi[0] * W)
 y0, y1 = int((1 - hi[1]) * H), int((1 - lo[1]) * H)
-with open(work + "/title.ppm", "wb") as out:
+with open(work + "/" + sys.argv[5].lower() + ".ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
     for y in range(y0, y1):
         line = bytes(b for x in range(x0, x1) for _ in range(3) for b in rows[y][x * bpp:x * bpp + 3])
         out.write(line * 3)
 PY
-  tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; return 1; }
+  tesseract "$work/$part.ppm" "$work/$part" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; return 1; }
 }
 
 # The loading window's tip for a save whose next tip index is 4 and whose record holds floor 1: the

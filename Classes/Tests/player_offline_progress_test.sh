@@ -4,7 +4,9 @@
 # start's collection walks the absence, keeps its coins and counters in the save and pays nothing.
 # Run 2, drawn: once the fight runs, the main screen pays the kept coins (the save's coins rise by
 # exactly them, the kept gain is gone) and shows them in window 26, on top, its title read by
-# tesseract as the walk's preset says. Run 3 pays nothing more. Run 4: a kept gain of no coins is shown once and cleared.
+# tesseract as the walk's preset says; the save's two goals not seen yet are marked seen with it
+# and the window's notice shows (read by tesseract). Run 3 pays nothing more. Run 4: a kept gain of
+# no coins is shown once and cleared.
 #   player_offline_progress_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -13,7 +15,8 @@ frames_case
 make_save_folder
 coins=250
 
-# The template's record on floor 1 (floor index 0) with 250 coins and no budget of its own.
+# The template's record on floor 1 (floor index 0) with 250 coins and no budget of its own; its goals
+# offered, two of three not seen yet (objectives far off, so that no fight completes them).
 "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$coins" <<'PY' || exit 2
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -21,6 +24,8 @@ d["floorIndex"] = 0
 d["progressBudget"] = 0
 d["currencies"]["Coins"] = int(sys.argv[3])
 d.pop("offlineGain", None)
+d["goalFlag"] = True
+d["goals"] = {"goals": [{"objective": "stat.kills", "target": 1e6, "flagged": f} for f in (False, True, False)], "mode": 1}
 json.dump(d, open(sys.argv[2], "w"))
 PY
 # The save's coins, floor index, budget and kept gain, as "COINS FLOOR BUDGET GAIN BONUS PASSED ADVANCED USES".
@@ -56,6 +61,7 @@ variant=$(echo "$5 $6 $7 $8" | awk '{ print ($1 > 0) ? 1 : ($2 > 0) ? 2 : ($3 > 
 # window opens (its title shrinks away once the coins are shown) and the run ends once it closed by itself.
 cat > "$work/shots.json" <<JSON
 { "events": [ { "after": "Main screen: the offline progress pays", "frame": 45, "do": "screenshot", "file": "$work/paid.png" },
+  { "after": "Ceremony: \"", "frame": 8, "do": "screenshot", "file": "$work/notice.png" },
   { "after": "Ceremony: closed by itself", "frame": 5, "do": "terminate" } ] }
 JSON
 run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 1200 -scenario "$work/shots.json" -console "fight" -console "enter 1" \
@@ -64,12 +70,18 @@ got=$(grep -E "$paid" "$work/out2" | tr '\n' '|')
 want="Main screen: the offline progress pays $gain coins (variant $variant: $5 bonus floors, $passed passed, $7 advanced, $uses uses) in window 26|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
 expect 2 "Menus: top 26 content 0 busy false"
+expect 2 "Main screen: 2 new goals are marked seen for the ceremony's notice"
 set -- $(holds)
 [ "$1 $4" = "$((coins + gain)) 0" ] || { echo "run 2: the save holds $* (coins $coins + $gain expected, nothing kept)"; fail=1; }
+seen=$("$python" -c 'import json, sys; print([g["flagged"] for g in json.load(open(sys.argv[1]))["goals"]["goals"]])' "$work/save.json")
+[ "$seen" = "[True, True, True]" ] || { echo "run 2: the goals saved seen: $seen"; fail=1; }
 read_window26_title "$work/paid.png" || fail=1
 title=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["mainscreen.offline.%s.title" % sys.argv[2]].upper())' \
   "$assets/Resources/Localization/en.json" "$variant")
 grep -qF "$title" "$work/title.txt" || { echo "run 2: OCR did not read '$title' on the title:"; cat "$work/title.txt"; fail=1; }
+read_window26_title "$work/notice.png" Notice || fail=1
+notice=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["ceremony.notice"])' "$assets/Resources/Localization/en.json")
+grep -qF "$notice" "$work/notice.txt" || { echo "run 2: OCR did not read '$notice' on the notice:"; cat "$work/notice.txt"; fail=1; }
 
 # Run 3: the save the payment wrote pays nothing again. It ends 30 refreshes into the fight (the check
 # pays on the fight's first refreshes), before the fight's own drops.

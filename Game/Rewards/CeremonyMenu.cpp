@@ -880,7 +880,7 @@ OrvanEngine::Enumerator CeremonyMenu::PrepareRoutine(int32_t, OrvanEngine::Ref<O
     UpdateRemainingLabel();
     for (const OrvanEngine::Ref<OrvanEngine::Transform>& part :
          {ceremony_detail::TransformOf(TitlePart), ceremony_detail::TransformOf(RemainingLabel), ceremony_detail::TransformOf(BackdropImage1),
-          ceremony_detail::TransformOf(BackdropImage2)})
+          ceremony_detail::TransformOf(BackdropImage2), NoticePart ? NoticePart->get_transform() : nullptr})
         if (part)
             part->set_localScale(OrvanEngine::Vector3(0, 0, 0));
     for (int32_t i = 0; i < 8; ++i)

@@ -91,8 +91,12 @@ public:
     // Variant 1 to 4; its title key is "mainscreen.offline.N.title", its description "mainscreen.offline.N.description".
     static const CeremonyPreset& OfflinePreset(int32_t variant);
     static int32_t OfflineVariant(const OfflineGain& gain);
-    // The window's parameters for the gain: the variant's texts, the counters in the description, the coins shown.
-    static OrvanEngine::Ref<CeremonyInput> BuildOfflineCeremony(const OfflineGain& gain, double coins);
+    // The window's parameters for the gain: the variant's texts, the counters in the description, the coins shown,
+    // and the goals just marked seen (a count above 0 shows the window's notice).
+    static OrvanEngine::Ref<CeremonyInput> BuildOfflineCeremony(const OfflineGain& gain, double coins, int32_t newGoals = 0);
+    // With the balance's NewGoalsNotice on and the player's goals offered (goalFlag): each goal not yet seen is
+    // marked seen (event 111 once for each) and their number returned; else 0 and nothing changes.
+    static int32_t MarkNewGoalsSeen(Player& player);
     bool PayOfflineGainIfDue(Player& player);
 
     bool OffersEntry = true;

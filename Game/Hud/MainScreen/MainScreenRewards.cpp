@@ -1,4 +1,5 @@
-// The main screen's reward chain: first the coins the offline progress kept,
+// The main screen's reward chain: first the coins the offline progress kept (with
+// the goals not seen yet as its notice),
 // then the rewards of the player's queue that no badge claims (the listed chest
 // types, gifts among them, are the badge board's), each granted before or by
 // the ceremony that shows it: the follow-ups, a reward of no type (outside a mode run), a gem delivery; then a
@@ -33,8 +34,11 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/BossHuntTables.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/Goals.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Hud/MainScreen/BossHuntMenu.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
@@ -134,7 +138,23 @@ int32_t MainScreenController::OfflineVariant(const OfflineGain& gain)
     return gain.floorsAdvanced > 0 ? 3 : 4;
 }
 
-OrvanEngine::Ref<CeremonyInput> MainScreenController::BuildOfflineCeremony(const OfflineGain& gain, double coins)
+int32_t MainScreenController::MarkNewGoalsSeen(Player& player)
+{
+    if (!Core::ServiceRegistry::get_Balance().NewGoalsNotice || !player.goalFlag)
+        return 0;
+    // A copy: the event's listeners may change the list.
+    const std::vector<std::shared_ptr<Goal>> goals = player.goals.Goals;
+    int32_t marked = 0;
+    for (const std::shared_ptr<Goal>& goal : goals)
+        if (goal && !goal->Flagged)
+        {
+            PlayerOps::MarkListEntrySeen(&player, goal.get());
+            ++marked;
+        }
+    return marked;
+}
+
+OrvanEngine::Ref<CeremonyInput> MainScreenController::BuildOfflineCeremony(const OfflineGain& gain, double coins, int32_t newGoals)
 {
     const CeremonyPreset& preset = OfflinePreset(OfflineVariant(gain));
     OrvanEngine::Ref<CeremonyInput> box = CeremonyBox(preset);
@@ -154,6 +174,7 @@ OrvanEngine::Ref<CeremonyInput> MainScreenController::BuildOfflineCeremony(const
     reward->AddAmount(CurrencyKind::Coins, coins);
     box->value.SingleReward = reward;
     box->value.SkipChest = preset.Flag;
+    box->value.NoticeCount = std::max(newGoals, 0);
     return box;
 }
 
@@ -166,9 +187,13 @@ bool MainScreenController::PayOfflineGainIfDue(Player& player)
     // Paid and cleared in one write: a second check, or a start after it, finds nothing to pay.
     player.offlineGain = OfflineGain{};
     CurrencyOps::Add(&player, CurrencyKind::Coins, 0, kOfflineSource, CurrencyContext{}, coins);
+    // Marked before the save: a refused open does not show them as new again.
+    const int32_t newGoals = MarkNewGoalsSeen(player);
     SaveOps::Save(&player);
+    if (newGoals > 0)
+        RewardChainLog(std::to_string(newGoals) + " new goals are marked seen for the ceremony's notice");
     const int32_t variant = OfflineVariant(gain);
-    OrvanEngine::Ref<CeremonyInput> box = BuildOfflineCeremony(gain, coins);
+    OrvanEngine::Ref<CeremonyInput> box = BuildOfflineCeremony(gain, coins, newGoals);
     OpenCeremony(box, "the offline progress pays " + std::to_string(static_cast<int64_t>(coins)) + " coins (variant " + std::to_string(variant) + ": " + std::to_string(gain.bonusFloors) +
                           " bonus floors, " + std::to_string(gain.floorsPassed) + " passed, " + std::to_string(gain.floorsAdvanced) + " advanced, " +
                           std::to_string(gain.uses) + " uses)");

@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Config/PresentationSeams.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/Goals.h"
 #include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -97,6 +98,29 @@ struct MainScreenRewardWorld : GameWorld
             reward->kind2Shares = {gems};
         model->player->rewards.push_back(reward);
         return reward;
+    }
+    // Saves kept in memory, and what a reload of one needs: the record's hero and the tables its repairs read.
+    std::shared_ptr<CountedSaveFiles> KeepSavesForReload()
+    {
+        auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+        prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero","Kind":"Hero","Category":"Hero","Index":1})");
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+        ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
+        ServiceRegistry::SetObject(GameService::Products, std::make_shared<Products>(TextTable::FromText("p1\n10\n\n0\n", "products")));
+        const auto kept = std::make_shared<CountedSaveFiles>();
+        ISaveFiles::Current() = kept;
+        model->player->characters[0]->PrototypeName = "hero_knight";
+        model->player->version = Player::kCurrentVersion;
+        return kept;
+    }
+    // As the start-up's load does.
+    static PlayerRef Reload(const std::string& text)
+    {
+        PlayerParseStatus status = PlayerParseStatus::NotSet;
+        PlayerRef loaded = PlayerSaveLoader::Parse(text, status);
+        if (loaded)
+            loaded->InitializeAfterLoad();
+        return loaded;
     }
     std::string Types() const
     {
@@ -757,31 +781,87 @@ TEST_F(MainScreenRewardWorld, TheOfflineGainIsPaidOnceFirstWithThePresetOfItsFir
     EXPECT_EQ(player.GetCurrency(CurrencyKind::Gems), 40);
 }
 
+// The offline ceremony's notice: with the balance's switch on and the player's goals offered, each goal not yet seen
+// is marked seen as the gain is paid (event 111 once for each), their number goes to the window, and the save holds
+// them seen; a second payment finds none. Off, or without the goals offered, nothing is marked and no notice shows.
+TEST_F(MainScreenRewardWorld, TheOfflineCeremonyCountsTheGoalsNotSeenYetAndMarksEachSeenOnceAndSaved)
+{
+    const std::shared_ptr<CountedSaveFiles> kept = KeepSavesForReload();
+    Player& player = *model->player;
+    std::vector<Goal*> raised;
+    ServiceRegistry::get_Events()->add_GoalFlagged(GameEvent111Handler::Lambda([&](Player* p, Goal* goal) {
+        EXPECT_EQ(p, &player);
+        raised.push_back(goal);
+    }));
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    struct Case
+    {
+        const char* name;
+        bool switchOn;
+        bool goalFlag;
+        std::vector<bool> flagged;  // the goals' seen flags before; a null entry stands among them
+        int32_t notices;
+    };
+    const Case cases[] = {
+        {"two of three new", true, true, {false, true, false}, 2},
+        {"all seen already", true, true, {true, true, true}, 0},
+        {"no goals", true, true, {}, 0},
+        {"switch off", false, true, {false, false, false}, 0},
+        {"goals not offered yet", true, false, {false, false, false}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Core::ServiceRegistry::get_Balance().NewGoalsNotice = c.switchOn;
+        player.goalFlag = c.goalFlag;
+        player.goals.Goals.clear();
+        player.goals.Goals.push_back(nullptr);
+        std::vector<Goal*> fresh;
+        for (const bool seen : c.flagged)
+        {
+            auto goal = std::make_shared<Goal>();
+            goal->Flagged = seen;
+            if (!seen)
+                fresh.push_back(goal.get());
+            player.goals.Goals.push_back(goal);
+        }
+        raised.clear();
+        player.offlineGain = {30, 0, 1, 1, 6, 0};
+        {
+            ScriptLogCapture log;
+            EXPECT_TRUE(screen->TryShowPendingRewards(player));
+            EXPECT_EQ(MessagesWith(log, "new goals are marked seen").size(), c.notices > 0 ? 1u : 0u);
+            if (c.notices > 0)
+                EXPECT_EQ(MessagesWith(log, std::to_string(c.notices) + " new goals are marked seen for the ceremony's notice").size(), 1u);
+        }
+        EXPECT_EQ(raised, c.notices > 0 ? fresh : std::vector<Goal*>{}) << "event 111 once for each goal marked, in their order";
+        for (size_t i = 1; i < player.goals.Goals.size(); ++i)
+            EXPECT_EQ(player.goals.Goals[i]->Flagged, c.notices > 0 || c.flagged[i - 1]) << "goal " << i;
+        // The save the payment wrote holds them seen: none is new at its next payment.
+        const PlayerRef loaded = Reload(kept->Last());
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->goals.Goals.size(), c.flagged.size());
+        for (size_t i = 0; i < c.flagged.size(); ++i)
+            EXPECT_EQ(loaded->goals.Goals[i]->Flagged, c.notices > 0 || c.flagged[i]) << "saved goal " << i;
+        raised.clear();
+        EXPECT_EQ(MainScreenController::MarkNewGoalsSeen(player), 0) << "marked once";
+        EXPECT_TRUE(raised.empty());
+        const OrvanEngine::Ref<CeremonyInput> box = MainScreenController::BuildOfflineCeremony(player.offlineGain, 30, c.notices);
+        EXPECT_EQ(box->value.NoticeCount, c.notices);
+    }
+    Core::ServiceRegistry::get_Balance().NewGoalsNotice = true;
+}
+
 // The gain is the save's: a reload of the save a collection wrote pays it once, a reload of the save the
 // payment wrote pays nothing. A hostile saved gain is bounded on load, one warning naming the field:
 // below 0 or NaN reads 0 and pays nothing (shown and cleared all the same), infinity or an amount beyond
 // the largest whole one pays that.
 TEST_F(MainScreenRewardWorld, AKeptOfflineGainIsPaidOnceAcrossReloadsAndAHostileSavedAmountIsBounded)
 {
-    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
-    prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero","Kind":"Hero","Category":"Hero","Index":1})");
-    ServiceRegistry::set_CharacterPrototypes(prototypes);
-    ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
-    ServiceRegistry::SetObject(GameService::Products, std::make_shared<Products>(TextTable::FromText("p1\n10\n\n0\n", "products")));
-    const auto kept = std::make_shared<CountedSaveFiles>();
-    ISaveFiles::Current() = kept;
+    const std::shared_ptr<CountedSaveFiles> kept = KeepSavesForReload();
     const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
-    const auto reload = [](const std::string& text) {
-        PlayerParseStatus status = PlayerParseStatus::NotSet;
-        PlayerRef loaded = PlayerSaveLoader::Parse(text, status);
-        // As the start-up's load does.
-        if (loaded)
-            loaded->InitializeAfterLoad();
-        return loaded;
-    };
+    const auto reload = &MainScreenRewardWorld::Reload;
     Player& player = *model->player;
-    player.characters[0]->PrototypeName = "hero_knight";
-    player.version = Player::kCurrentVersion;
     player.offlineGain = {30, 0, 1, 1, 6, 0};
     SaveOps::Save(&player);
     const PlayerRef collected = reload(kept->Last());

@@ -177,6 +177,9 @@ Ref<CeremonyMenu> BuildCeremonyWindow()
     for (int32_t i = 0; i < 8; ++i)
         RewardScreenLabel(Ref<OrvanEngine::Transform>(texts.Get()), "Line" + std::to_string(i));
     Ref<OrvanEngine::UI::Text> remaining = RewardScreenLabel(top, "Remaining");
+    Ref<OrvanEngine::RectTransform> notice = RewardScreenChild(top, "Notice");
+    Ref<OrvanEngine::UI::Text> noticeText = RewardScreenLabel(Ref<OrvanEngine::Transform>(notice.Get()), "Text");
+    notice->get_gameObject()->SetActive(false);
     Ref<OrvanEngine::RectTransform> container = RewardScreenChild(top, "Presenters");
     Ref<OrvanEngine::RectTransform> presenterRect = RewardScreenChild(Ref<OrvanEngine::Transform>(container.Get()), "Presenter");
     Ref<OrvanEngine::RectTransform> chest = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRect.Get()), "Chest");
@@ -219,6 +222,8 @@ Ref<CeremonyMenu> BuildCeremonyWindow()
     window->TitleText = titleText;
     window->TextList = texts;
     window->RemainingLabel = remaining;
+    window->NoticePart = notice->get_gameObject();
+    window->NoticeText = noticeText;
     window->PresenterContainer = container;
     window->Presenter = presenter;
     go->SetActive(true);
@@ -755,31 +760,58 @@ TEST_F(CeremonyWorld, APooledChestWearsEachRewardsLookFromItsAuthoredSizes)
 
 // The intro pops the eight text lines one a frame from nothing: each line starts growing the frame
 // after the one before it, and by the time the presenter is ready every line is full size.
-TEST_F(CeremonyWorld, TheIntroPopsTheEightLinesOneAFrameToFullSize)
+// The notice (a count above 0) starts from nothing and pops after the lines, as the other parts do; no count, no notice.
+TEST_F(CeremonyWorld, TheIntroPopsTheEightLinesOneAFrameToFullSizeAndTheNoticeLast)
 {
-    CeremonyInputParameters p;
-    p.Title = "Rewards";
-    p.Subtitle = "one";
-    p.HintText = "six";
-    p.SingleReward = RewardScreenCoins(40);
-    Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
-    box->value = p;
-    manager->OpenMenu(CeremonyMenu::kMenuId, 0, box);
-    const auto scale = [&](int32_t line) { return window->GetTextLine(line)->get_transform()->get_localScale().x; };
-    std::vector<int32_t> firstGrown(8, -1);
-    for (int32_t i = 0; i < 400 && !window->Presenter->get_IsReady(); ++i)
+    SavedTextTable savedTexts;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(CeremonyMenu::kNoticeKey, "New rewards are waiting");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    for (const int32_t notices : {0, 3})
     {
-        Frame();
+        SCOPED_TRACE(notices);
+        CeremonyInputParameters p;
+        p.Title = "Rewards";
+        p.Subtitle = "one";
+        p.HintText = "six";
+        p.SingleReward = RewardScreenCoins(40);
+        p.NoticeCount = notices;
+        Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+        box->value = p;
+        ASSERT_TRUE(manager->OpenMenu(CeremonyMenu::kMenuId, 0, box));
+        const auto scale = [&](int32_t line) { return window->GetTextLine(line)->get_transform()->get_localScale().x; };
+        const auto noticeScale = [&] { return window->NoticePart->get_transform()->get_localScale().x; };
+        std::vector<int32_t> firstGrown(8, -1);
+        int32_t noticeGrown = -1;
+        for (int32_t i = 0; i < 400 && !window->Presenter->get_IsReady(); ++i)
+        {
+            Frame();
+            for (int32_t line = 0; line < 8; ++line)
+                if (firstGrown[line] < 0 && scale(line) > 0)
+                    firstGrown[line] = i;
+            if (noticeGrown < 0 && noticeScale() > 0)
+                noticeGrown = i;
+        }
+        ASSERT_TRUE(window->Presenter->get_IsReady());
+        ASSERT_GE(firstGrown[0], 0);
+        for (int32_t line = 1; line < 8; ++line)
+            EXPECT_EQ(firstGrown[line], firstGrown[line - 1] + 1) << "line " << line;
         for (int32_t line = 0; line < 8; ++line)
-            if (firstGrown[line] < 0 && scale(line) > 0)
-                firstGrown[line] = i;
+            EXPECT_FLOAT_EQ(scale(line), 1.0f) << "line " << line;
+        EXPECT_EQ(window->NoticePart->get_activeSelf(), notices > 0);
+        if (notices > 0)
+        {
+            EXPECT_GT(noticeGrown, firstGrown[7]) << "popped after the lines, not shown whole before";
+            for (int32_t i = 0; i < 30; ++i)
+                Frame();
+            EXPECT_FLOAT_EQ(noticeScale(), 1.0f);
+            EXPECT_EQ(RewardScreenText(window->NoticeText), "New rewards are waiting");
+        }
+        manager->CloseMenu(true);
+        for (int32_t i = 0; i < 200 && (manager->get_IsBusy() || manager->GetTopMenuId() == CeremonyMenu::kMenuId); ++i)
+            Frame();
+        ASSERT_NE(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
     }
-    ASSERT_TRUE(window->Presenter->get_IsReady());
-    ASSERT_GE(firstGrown[0], 0);
-    for (int32_t line = 1; line < 8; ++line)
-        EXPECT_EQ(firstGrown[line], firstGrown[line - 1] + 1) << "line " << line;
-    for (int32_t line = 0; line < 8; ++line)
-        EXPECT_FLOAT_EQ(scale(line), 1.0f) << "line " << line;
 }
 
 TEST_F(CeremonyWorld, TheChestGrowsWhilePressedShrinksWhenTheFingerLeavesAndOpensOnTheLift)
