@@ -3,8 +3,8 @@
 # the main screen's map button opens window 19 at the map's bottom (floors 1 and
 # 2 in view), a drag down the map shows floor 3; OCR reads the cells' floors,
 # names and the price of the one for sale, and the cells' faces are the colours
-# worked out from the data (floor 3's at the locked tint); with enough coins a
-# tap on floor 3 buys it for
+# worked out from the data (floor 3's at the locked tint, floor 2's open mark at
+# its map piece's anchor); with enough coins a tap on floor 3 buys it for
 # exactly its price (the save holds the rest and the floor's key), a second tap
 # opens its entry and play enters it; with too few coins the missing-resources
 # popup (window 10 with content 4) names the coins missing and the save keeps
@@ -218,7 +218,8 @@ sprite = sheet[image["m_Sprite"].split("/")[-1]]
 colour = [image["m_Color"][k] for k in "rgb"]
 rects = json.load(open(work + "/map-rects.json"))
 # The floors' map pieces, from the floor table's names: each prefab's backdrop sprite on the pieces' sheet, drawn
-# white, in the band the cell's Piece child takes below the cell; greyed to 137/255 of it while the floor is not open.
+# white, in the band the cell's Piece child takes below the cell; greyed to 137/255 of it while the floor is not open;
+# an open floor's mark at the piece's marker anchor.
 rows_of = [l.rstrip("\n").split("\t") for l in open(assets + "/Resources/Config/Floors.tsv") if not l.startswith("#")]
 pieces = {r[0]: r[20] for r in rows_of if len(r) > 20 and r[20]}
 piece_sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MapPieces.sheet.json"))["sprites"]}
@@ -246,6 +247,19 @@ for png, name, tint, key in ((work + "/map.png", "Level2", 1.0, "floor_2"), (wor
     expect = [round(255 * c * tint) for c in piece_colour(key)]
     if any(abs(g - e) > 3 for g, e in zip(got, expect)):
         print("%s's map piece %s at %d,%d: %s, worked out %s" % (name, pieces[key], px, py, got, expect)); bad = 1
+    if tint != 1.0:
+        continue
+    # The open floor's mark stands at its piece's marker anchor (over the emblem there), in the mark's own colour.
+    prefab = json.load(open(assets + "/Resources/MapPieces/" + pieces[key] + ".prefab.json"))
+    (m, _) = anchors(next(c for c in prefab["children"] if c["m_Name"] == "Marker"))
+    px = int(x0 + (a[0] + (b[0] - a[0]) * m[0]) * (x1 - x0))
+    py = int(y1 - (a[1] + (b[1] - a[1]) * m[1]) * (y1 - y0))
+    mark = next(c for c in next(c for c in cell["children"] if c["m_Name"] == "Icon")["children"] if c["m_Name"] == "Open")
+    mark = next(c for c in mark["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    got = list(rows[py][px * bpp:px * bpp + 3])
+    expect = [round(255 * sheet[mark["m_Sprite"].split("/")[-1]][k] * mark["m_Color"][c]) for k, c in enumerate("rgb")]
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        print("%s's open mark at its piece's anchor %d,%d: %s, worked out %s" % (name, px, py, got, expect)); bad = 1
 sys.exit(bad)
 PY
 read_row() { # crop labels... (spaces aside: OCR runs the dim locked row's words together)

@@ -67,6 +67,8 @@ void DungeonLevelButton::KeepOwnLook()
     m_OwnLookKept = true;
     if (Icon)
         m_OriginalSprite = Icon->get_sprite();
+    if (AvailableMark)
+        m_OpenMarkPlace = AvailableMark->get_transform()->get_localPosition();
     if (Art)
     {
         m_ArtColour = Art->get_color();
@@ -117,6 +119,7 @@ void DungeonLevelButton::Bind(const std::string& levelKey, bool available)
     UsePiece(floor ? floor->MapPiece : std::string());
     if (!m_Animating)
         ShowPiece(available);
+    PlaceOpenMark(available);
     const std::string name = floor && !floor->DisplayName.empty() ? floor->DisplayName : kNames[NameIndex(levelKey)];
     DungeonLevelSetText(NameText, ToUpperInvariant(name));
     DungeonLevelShow(LockedMark, !available);
@@ -193,6 +196,17 @@ void DungeonLevelButton::ShowPiece(bool open)
     m_Piece->ResetElements();
     if (m_Piece->PathRoot)
         m_Piece->PathRoot->get_gameObject()->SetActive(!open);
+}
+
+void DungeonLevelButton::PlaceOpenMark(bool open)
+{
+    if (!AvailableMark)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> mark = AvailableMark->get_transform();
+    if (open && m_Piece && m_Piece->MarkerAnchor)
+        mark->set_position(m_Piece->MarkerAnchor->get_position());
+    else
+        mark->set_localPosition(m_OpenMarkPlace);
 }
 
 OrvanEngine::Color DungeonLevelButton::OwnArtColour(float tint) const

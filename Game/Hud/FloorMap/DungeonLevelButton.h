@@ -5,7 +5,8 @@
 // floor shows its own picture, the open mark and a half-filled bar). A floor next
 // in line shows the player's level it asks, in its met or unmet colour and icon.
 // The floor's map piece (its prefab named by the floor table) stands under the
-// cell, greyed while the floor is not open. A tap hands the floor to the map,
+// cell, greyed while the floor is not open; an open floor's mark stands on its
+// piece, where the piece's marker anchor is. A tap hands the floor to the map,
 // which opens its entry or sells it. A floor just bought plays its unlock: the
 // face and the piece greyed at once and back to their own colours over twice the
 // unlock time, the lock mark fading out over it, the piece's path sliding away.
@@ -96,6 +97,8 @@ private:
     // The piece of the floor's table entry, made once per name (a cell bound to another floor makes its own).
     void UsePiece(const std::string& name);
     void ShowPiece(bool open);
+    // An open floor's mark on its piece, at the piece's marker anchor; else where the cell's prefab puts it.
+    void PlaceOpenMark(bool open);
     OrvanEngine::Enumerator UnlockRoutine(float duration);
     void EndUnlock();
     OrvanEngine::Color OwnArtColour(float tint) const;
@@ -105,6 +108,8 @@ private:
     OrvanEngine::Ref<OrvanEngine::Sprite> m_OriginalSprite;
     bool m_OwnLookKept = false;
     OrvanEngine::Color m_ArtColour{1, 1, 1, 1};
+    // Where the cell's prefab puts the open mark, for a floor without a piece to carry it.
+    OrvanEngine::Vector3 m_OpenMarkPlace{};
     std::string m_LevelKey;
     bool m_Available = false;
     int32_t m_FloorNumber = 0;

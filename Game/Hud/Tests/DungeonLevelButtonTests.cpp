@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <vector>
 #include <memory>
@@ -89,6 +90,8 @@ public:
             step->set_anchoredPosition(OrvanEngine::Vector2(x, 5));
             step->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
         }
+        piece->MarkerAnchor = Child("Marker", root->get_transform());
+        piece->MarkerAnchor->set_anchoredPosition(OrvanEngine::Vector2(170, -12));
         root->SetActive(true);
         return root;
     }
@@ -440,6 +443,60 @@ TEST_F(DungeonLevelButtonWorld, TheFloorsMapPieceIsMadeOnceUnderTheCellGreyedWhi
     cell->BindLevel(nullptr, level);
     EXPECT_FALSE(cell->get_Piece());
     EXPECT_EQ(loader->asked.size(), 1u);
+}
+
+// An open floor's mark stands at its piece's marker anchor, wherever the cell stands; locked, or on a floor without
+// a piece, it goes back where the cell's prefab put it.
+TEST_F(DungeonLevelButtonWorld, AnOpenFloorsMarkStandsAtItsPiecesAnchorAndAtItsOwnPlaceOtherwise)
+{
+    const Ref<OrvanEngine::GameObject> window = OrvanEngine::New<OrvanEngine::GameObject>("Window");
+    window->AddComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(600, 900));
+    cell->get_transform()->SetParent(window->get_transform(), false);
+    const Ref<OrvanEngine::Transform> mark = cell->AvailableMark->get_transform();
+    const OrvanEngine::Vector3 home = mark->get_localPosition();
+    const auto levels = ServiceRegistry::get_DungeonLevels();
+    levels->Get("floor_2")->MapPiece = "CryptGate";
+    const struct
+    {
+        const char* key;
+        FloorMapLevelState state;
+        float cellX;  // where the cell stands in its window
+        bool atAnchor;
+    } cases[] = {
+        {"floor_1", FloorMapLevelState::Open, 0, true},
+        {"floor_1", FloorMapLevelState::Open, 120, true},
+        {"floor_1", FloorMapLevelState::ForSale, 0, false},
+        {"floor_2", FloorMapLevelState::Locked, 0, false},
+        {"floor_2", FloorMapLevelState::Open, -80, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(static_cast<int32_t>(c.state)) + " at " + std::to_string(c.cellX));
+        cell->get_transform().As<OrvanEngine::RectTransform>()->set_anchoredPosition(OrvanEngine::Vector2(c.cellX, 0));
+        FloorMapLevel level;
+        level.levelKey = c.key;
+        level.floorNumber = c.key[6] - '0';
+        level.state = c.state;
+        cell->BindLevel(nullptr, level);
+        const Ref<DungeonLevelMapPiece> piece = cell->get_Piece();
+        ASSERT_TRUE(piece && piece->MarkerAnchor);
+        const OrvanEngine::Vector3 want = c.atAnchor ? piece->MarkerAnchor->get_position() : home;
+        const OrvanEngine::Vector3 got = c.atAnchor ? mark->get_position() : mark->get_localPosition();
+        EXPECT_NEAR(got.x, want.x, 1e-3f);
+        EXPECT_NEAR(got.y, want.y, 1e-3f);
+        if (c.atAnchor)
+            EXPECT_GT(std::abs(mark->get_localPosition().x - home.x), 1.0f) << "the anchor stands away from the mark's own place";
+    }
+    // A floor without a piece keeps the mark where the prefab has it.
+    levels->Get("floor_2")->MapPiece = "";
+    FloorMapLevel plain;
+    plain.levelKey = "floor_2";
+    plain.floorNumber = 2;
+    plain.state = FloorMapLevelState::Open;
+    cell->BindLevel(nullptr, plain);
+    EXPECT_FALSE(cell->get_Piece());
+    EXPECT_NEAR(mark->get_localPosition().x, home.x, 1e-3f);
+    EXPECT_NEAR(mark->get_localPosition().y, home.y, 1e-3f);
 }
 
 TEST(DungeonLevelMapPieceRules, AStepLeavesByTheSideItStandsOnAndOnlyPlainNamesAreLoaded)
