@@ -23,7 +23,8 @@ struct DataBuildOptions
         std::string bundleFolder;
         std::vector<std::string> scenes;
     };
-    std::vector<SceneBundle> sceneBundles;
+    // None unless given: the callers that name only the first three fields build one bundle.
+    std::vector<SceneBundle> sceneBundles{};
 };
 
 // False on any bad description; the message names the file and the field.
