@@ -561,14 +561,16 @@ void OrvanWebRequest::set_url(const Ref<String>& value)
     if (value.IsNullReference())
         RaiseNullException("%s", "");
     std::string url = value->ToUTF8();
+    // Each prefix goes onto the address itself: gcc 12 misreads the bounds of a moved temporary
+    // that a literal is appended to.
     if (url.rfind("//", 0) == 0)
-        url = std::string(kBaseScheme) + ":" + url;
+        url = kBaseScheme + (":" + url);
     if (url.rfind("/", 0) == 0)
-        url = std::string(kBaseScheme) + "://" + kBaseHost + url;
+        url = kBaseScheme + ("://" + (kBaseHost + url));
     if (UrlIsBareHost(url))
-        url = std::string(kBaseScheme) + "://" + url;
+        url = kBaseScheme + ("://" + url);
     if (!UrlHasScheme(url))
-        url = std::string(kBaseScheme) + "://" + kBaseHost + "/" + url;
+        url = kBaseScheme + ("://" + (kBaseHost + ("/" + url)));
     InternalSetUrl(String::New(url));
 }
 

@@ -91,8 +91,9 @@ void HLRTThreadGroup::Stop()
     {
         if (!b || !b->thread)
             continue;
+        // The quit flag's store is seq_cst (a release) and the signal comes after it: the worker's
+        // wait returns after the signal and its acquire load of the flag then sees it. No fence.
         b->thread->RequestQuit();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         b->start.Signal();
         b->thread->WaitForExit(false);
     }

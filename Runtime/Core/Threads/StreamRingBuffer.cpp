@@ -231,11 +231,13 @@ void StreamRingBuffer::WaitForWriteSpace(uint32_t end)
     }
 }
 
+// The commit is a seq_cst store (a release for the bytes before it) and the waiting flag's read a
+// seq_cst load: with the other side's seq_cst raise of its flag and re-read of the position, one
+// of the two always sees the other, so no wake-up is lost. The order sits on the atomics
+// themselves, not on fences, which ThreadSanitizer does not model.
 void StreamRingBuffer::CommitWrite()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_CommittedWrite.store(m_WriteLapBase + m_WritePosition, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_CommittedWrite.store(m_WriteLapBase + m_WritePosition, std::memory_order_seq_cst);
     if (m_Mode == kModeThreaded && m_ReaderWaiting.load(std::memory_order_seq_cst) != 0)
         WakeRingSide(m_ReaderWaiting, m_ReaderSemaphore);
 }
@@ -341,11 +343,10 @@ bool StreamRingBuffer::WaitForReadData(uint32_t end)
     return true;
 }
 
+// As CommitWrite, the other way round.
 void StreamRingBuffer::CommitRead()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_CommittedRead.store(m_ReadLapBase + m_ReadPosition, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_CommittedRead.store(m_ReadLapBase + m_ReadPosition, std::memory_order_seq_cst);
     if (m_Mode == kModeThreaded && m_WriterWaiting.load(std::memory_order_seq_cst) != 0)
         WakeRingSide(m_WriterWaiting, m_WriterSemaphore);
 }
