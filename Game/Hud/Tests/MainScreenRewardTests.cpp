@@ -832,7 +832,9 @@ TEST_F(MainScreenRewardWorld, TheOfflineCeremonyCountsTheGoalsNotSeenYetAndMarks
             EXPECT_TRUE(screen->TryShowPendingRewards(player));
             EXPECT_EQ(MessagesWith(log, "new goals are marked seen").size(), c.notices > 0 ? 1u : 0u);
             if (c.notices > 0)
+            {
                 EXPECT_EQ(MessagesWith(log, std::to_string(c.notices) + " new goals are marked seen for the ceremony's notice").size(), 1u);
+            }
         }
         EXPECT_EQ(raised, c.notices > 0 ? fresh : std::vector<Goal*>{}) << "event 111 once for each goal marked, in their order";
         for (size_t i = 1; i < player.goals.Goals.size(); ++i)
