@@ -485,7 +485,9 @@ TEST_F(DungeonLevelButtonWorld, AnOpenFloorsMarkStandsAtItsPiecesAnchorAndAtItsO
         EXPECT_NEAR(got.x, want.x, 1e-3f);
         EXPECT_NEAR(got.y, want.y, 1e-3f);
         if (c.atAnchor)
+        {
             EXPECT_GT(std::abs(mark->get_localPosition().x - home.x), 1.0f) << "the anchor stands away from the mark's own place";
+        }
     }
     // A floor without a piece keeps the mark where the prefab has it.
     levels->Get("floor_2")->MapPiece = "";
