@@ -37,6 +37,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Utilities/Storage/FileStore.h"
+#include "Platform/Notifications/LocalNotification.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -64,7 +65,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -253,11 +253,12 @@ public:
             Debug::Log("services echo: " + ToUTF8(post->get_text()));
         post->Dispose();
 
-        // A second ahead by the wall clock, which the platform clock starts from, written
-        // as script code writes it: the local time now, plus a second.
-        const int64_t micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        const DateTime localNow = DateTime{621355968000000000 + micros * 10, DateTimeKind::Utc}.ToLocalTime();
+        // A second ahead by the platform's date, the clock that delivers it (headless, it moves
+        // 1/60 s a refresh: the wall clock runs ahead of it by however long the post took),
+        // written as script code writes it: the local time now, plus a second.
+        DateTime utcNow = DateTime::FromSecondsSince2001(pal::DateNow());
+        utcNow.kind = DateTimeKind::Utc;
+        const DateTime localNow = utcNow.ToLocalTime();
         Ref<iOS::LocalNotification> reminder = New<iOS::LocalNotification>();
         reminder->set_alertBody(String::New("the gates open at dawn"));
         reminder->set_fireDate(DateTime{localNow.ticks + 10000000, DateTimeKind::Local});

@@ -385,7 +385,9 @@ Heroes: the ability cell pool made 6, 2 free|Heroes: the ability slot cell pool 
 
 # The same way in a window under Xvfb, by X pointer clicks (when xvfb-run and xdotool are there): the
 # hero screen's skills button, the skill list's slots button, then the cleave's cell. The screen is
-# shown at half size (more than 1000 high), so a window pixel is a window point.
+# shown at half size (more than 1000 high), so a window pixel is a window point. The game's clock
+# takes 1/60 s a refresh (-fixed-step), and each click waits for a state line logged as many
+# refreshes after the opening's line as the scenario's tap waits: by then its transition is over.
 if command -v xvfb-run > /dev/null 2>&1 && command -v xdotool > /dev/null 2>&1; then
   place_save
   cat > "$work/click.sh" <<'SH'
@@ -393,12 +395,12 @@ if command -v xvfb-run > /dev/null 2>&1 && command -v xdotool > /dev/null 2>&1; 
 player=$1 bundle=$2 out=$3 screen=$4 skills=$5 slots=$6 cell=$7
 . "$WINDOW_DRIVER"
 # shellcheck disable=SC2086
-start_player "$out" "$player" -bundle "$bundle" $screen -window -frames 0 -console "later 60 heroes open" -console "later 200 menu state"
-# A click once the menus are idle: each opening's transition done.
-click() { sleep 1.5; xdotool mousemove --window "$window" $1 click 1; }
+start_player "$out" "$player" -bundle "$bundle" $screen -window -fixed-step -frames 0 -console "later 60 heroes open" -console "later 200 menu state" \
+  -console "when ^Skill list: then later 120 menu state" -console "when ^Ability slots: WHIRL, -, -; then later 60 menu state"
+click() { xdotool mousemove --window "$window" $1 click 1; }
 # shellcheck disable=SC2086
-[ "$ok" -eq 0 ] && { wait_for 1 "Menus: top 9 content 23 busy false" && click "$skills" && wait_for 1 "Skill list: " && click "$slots" &&
-  wait_for 1 "Ability slots: WHIRL, -, -;" && click "$cell" && wait_for 1 "Ability slots: details CLEAVE" || ok=1; }
+[ "$ok" -eq 0 ] && { wait_for 1 "Menus: top 9 content 23 busy false" && click "$skills" && wait_for 1 "Menus: top 9 content 25 busy false" &&
+  click "$slots" && wait_for 1 "Menus: top 1 content 0 busy false" && click "$cell" && wait_for 1 "Ability slots: details CLEAVE" || ok=1; }
 end_player
 SH
   px() { printf '%.0f %.0f' "$1" "$2"; }
