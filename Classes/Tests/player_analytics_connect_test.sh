@@ -23,7 +23,7 @@ salt="Zq4#nV8m1LwX6tR3yB9cK2hJ5sD0"
 echo 500 > "$work/answer"
 
 python3 - "$work/log.json" "$work/port" "$work/answer" <<'PY' &
-import http.server, json, sys, threading, time
+import http.server, json, os, sys, threading, time
 out, portfile, answerfile = sys.argv[1], sys.argv[2], sys.argv[3]
 log, lock = [], threading.Lock()
 config = json.dumps({"connect": {"protocol_version": 1, "session": {"dispatch_retry_in_sec": [1, 1]}}}).encode()
@@ -31,7 +31,6 @@ def record(entry):
     with lock:
         log.append(entry)
         json.dump(log, open(out + ".tmp", "w"))
-        import os
         os.replace(out + ".tmp", out)
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -64,7 +63,10 @@ server.daemon_threads = True
 open(portfile, "w").write(str(server.server_address[1]))
 record({"method": "START"})
 threading.Thread(target=server.serve_forever, daemon=True).start()
-time.sleep(280)
+# Until the case's shell that started it has ended, however long a loaded machine makes the case.
+starter = os.getppid()
+while os.getppid() == starter:
+    time.sleep(0.2)
 PY
 server=$!
 trap 'kill $server 2>/dev/null' EXIT

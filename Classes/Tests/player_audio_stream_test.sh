@@ -32,7 +32,7 @@ if [ "$format" = mp3 ]; then
   command -v lame > /dev/null 2>&1 && command -v mpg123 > /dev/null 2>&1 || { echo "lame and mpg123 are needed"; exit 77; }
 fi
 "$python" - "$work" "$format" <<'PY' &
-import http.server, struct, subprocess, sys, threading, time
+import http.server, os, struct, subprocess, sys, threading, time
 import numpy as np
 work, form = sys.argv[1], sys.argv[2]
 n = np.arange(48000)
@@ -73,13 +73,17 @@ class Server(http.server.BaseHTTPRequestHandler):
         time.sleep(0.3)
         self.wfile.write(wav[first // 2:first]); self.wfile.flush()
         open(work + "/sent-first", "w").close()
-        if release.wait(60):
-            self.wfile.write(wav[first:]); self.wfile.flush()
+        release.wait()
+        self.wfile.write(wav[first:]); self.wfile.flush()
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Server)
 open(work + "/port.tmp", "w").write(str(server.server_address[1]))
-import os
 os.rename(work + "/port.tmp", work + "/port")
-threading.Timer(90, server.shutdown).start()
+# Until the case's shell that started it has ended, however long a loaded machine makes the case.
+def until_starter_ends(starter):
+    while os.getppid() == starter:
+        time.sleep(0.2)
+    server.shutdown()
+threading.Thread(target=until_starter_ends, args=(os.getppid(),), daemon=True).start()
 server.serve_forever()
 PY
 server=$!

@@ -42,7 +42,10 @@ server.daemon_threads = True
 json.dump(posts, open(out, "w"))
 open(portfile, "w").write(str(server.server_address[1]))
 threading.Thread(target=server.serve_forever, daemon=True).start()
-time.sleep(200)
+# Until the case's shell that started it has ended, however long a loaded machine makes the case.
+starter = os.getppid()
+while os.getppid() == starter:
+    time.sleep(0.2)
 PY
 server=$!
 trap 'kill $server 2>/dev/null' EXIT

@@ -18,7 +18,7 @@ for v in http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY; do u
 salt="Qm7#pX2v9LwZ4tR8yN1cK6bH3sJ0"
 
 python3 - "$work/posts.json" "$work/port" <<'PY' &
-import http.server, json, sys, time
+import http.server, json, os, sys, time
 out, portfile = sys.argv[1], sys.argv[2]
 posts = []
 class Receiver(http.server.BaseHTTPRequestHandler):
@@ -35,8 +35,9 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Receiver)
 server.timeout = 0.5
 open(portfile, "w").write(str(server.server_address[1]))
 json.dump(posts, open(out, "w"))
-end = time.time() + 150
-while time.time() < end:
+# Until the case's shell that started it has ended, however long a loaded machine makes the case.
+starter = os.getppid()
+while os.getppid() == starter:
     server.handle_request()
 PY
 receiver=$!

@@ -18,16 +18,19 @@ fresh_home
 cp -r "$assets" "$work/assets" || exit 2
 
 # A receiver of the reports into $work/$1.json, listening first on the port it writes
-# to $work/$1.port, so the bundle can name that port; its process in $receiver.
+# to $work/$1.port, so the bundle can name that port; its process in $receiver. It ends
+# after the list's last report, or once $work/$1.ended exists (the player has exited) and
+# no connection waits, or when the case's shell has gone: never on a time of its own.
 receive() {
-rm -f "$work/$1.json" "$work/$1.port"
-python3 - "$work/$1.json" "$work/$1.port" <<'PY' &
-import json, socket, struct, sys
-out, portfile = sys.argv[1], sys.argv[2]
+rm -f "$work/$1.json" "$work/$1.port" "$work/$1.ended"
+python3 - "$work/$1.json" "$work/$1.port" "$work/$1.ended" <<'PY' &
+import json, os, socket, struct, sys
+out, portfile, ended = sys.argv[1], sys.argv[2], sys.argv[3]
+starter = os.getppid()
 server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 server.bind(("127.0.0.1", 0))
 server.listen(16)
-server.settimeout(120)
+server.settimeout(0.2)
 open(portfile, "w").write(str(server.getsockname()[1]))
 reports = []
 def text(data, at):
@@ -35,7 +38,13 @@ def text(data, at):
     return data[at + 4:at + 4 + n].decode("utf-8"), at + 4 + n
 try:
     while True:
-        conn, _ = server.accept()
+        try:
+            conn, _ = server.accept()
+        except socket.timeout:
+            if os.path.exists(ended) or os.getppid() != starter:
+                break
+            continue
+        conn.settimeout(None)
         data = b""
         while True:
             chunk = conn.recv(4096)
@@ -65,8 +74,8 @@ try:
         json.dump(reports, open(out, "w"))
         if kind == 6:
             break
-except socket.timeout:
-    pass
+finally:
+    server.close()
 PY
 receiver=$!
 for i in $(seq 1 300); do [ -s "$work/$1.port" ] && break; sleep 0.1; done
@@ -125,6 +134,7 @@ PY
 timeout 100 "$player" -bundle "$work/bundle" -frames 0 > "$work/out" 2>&1
 status=$?
 cat "$work/out"
+: > "$work/reports.ended"
 wait $receiver
 fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 (the run quits by itself)"; fail=1; }
@@ -177,6 +187,7 @@ JSON
 "$databuild" --assets "$work/assets" --out "$work/bundle-empty" > "$work/build-empty.log" 2>&1 || { cat "$work/build-empty.log"; echo "the data builder failed"; kill $receiver; exit 1; }
 timeout 100 "$player" -bundle "$work/bundle-empty" -frames 0 > "$work/out-empty" 2>&1
 status=$?
+: > "$work/empty.ended"
 wait $receiver
 [ "$status" -eq 0 ] || { tail -20 "$work/out-empty"; echo "the scene without tests: exit status $status, expected 0 (the run quits by itself)"; fail=1; }
 for line in "Scene tests: 0 tests" "Test report sent: RunEnd" "Test report sent: SceneListDone"; do

@@ -1,6 +1,7 @@
 // orvan-masterserver-double [-port N] [-seconds S]: the master server double, a
-// connection tester double, a proxy double and a NAT facilitator double on 127.0.0.1 until S seconds passed (120
-// unless given) or it is stopped; one line per request they took.
+// connection tester double, a proxy double and a NAT facilitator double on 127.0.0.1 until it is
+// stopped, the process that started it has ended (a case's shell, however long a loaded machine
+// makes the case) or S seconds passed where given; one line per request they took.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "Tools/masterserver-double/ConnectionTesterDouble.h"
 #include "Tools/masterserver-double/FacilitatorDouble.h"
@@ -42,7 +45,7 @@ const char* RequestName(uint8_t id)
 
 int main(int argc, char** argv)
 {
-    long port = 0, seconds = 120;
+    long port = 0, seconds = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -51,7 +54,8 @@ int main(int argc, char** argv)
             std::printf("usage: orvan-masterserver-double [-port N] [-seconds S]\n"
                         "A master server double on 127.0.0.1 (port N, or one the system picks) keeping the hosts the\n"
                         "legacy network registers and answering their queries, a connection tester, a proxy and\n"
-                        "a NAT facilitator on ports the system picks, for S seconds (120 unless given).\n");
+                        "a NAT facilitator on ports the system picks, until stopped or the process that started it\n"
+                        "has ended (at most S seconds where given).\n");
             return 0;
         }
         if (a == "-port" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 65535, port))
@@ -96,8 +100,9 @@ int main(int argc, char** argv)
     std::printf("Connection tester double on %s\n", tester.GetAddress().ToString().c_str());
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
+    const pid_t starter = getppid();
     size_t reported = 0, tested = 0, relayServers = 0, relayClients = 0, refused = 0, punched = 0;
-    while (!s_Stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
+    while (!s_Stop && getppid() == starter && (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)))
     {
         const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
         master.Update(nowMs);
