@@ -38,12 +38,11 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 masterdouble=$5 mode=${6:-direct}
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
-command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick a port and check the frame"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to check the frame"; exit 77; }
 fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/NetworkSample.scene
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$masterdouble" -seconds 150 > "$work/master.out" 2>&1 &
+"$masterdouble" > "$work/master.out" 2>&1 &
 master=$!
 trap 'kill $master 2> /dev/null' EXIT
 i=0
@@ -54,7 +53,7 @@ pport=$(sed -n 's/^Proxy double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.
 fport=$(sed -n 's/^Facilitator double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
 [ -n "$mport" ] && [ -n "$tport" ] && [ -n "$pport" ] && [ -n "$fport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
 proxy_args=
-serverat=$port
+serverat=
 server_args=
 if [ "$mode" = proxy ]; then
   proxy_args="-netproxy 127.0.0.1:$pport"
@@ -62,20 +61,25 @@ if [ "$mode" = proxy ]; then
 elif [ "$mode" = nat ]; then
   server_args="-facilitator 127.0.0.1:$fport"
 fi
+# The server's port is one the system picks (-netserver 0), read from its start line.
 # shellcheck disable=SC2086
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" -masterserver "127.0.0.1:$mport" \
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver 0 -masterserver "127.0.0.1:$mport" \
   -connectiontester "127.0.0.1:$tport" $proxy_args $server_args > "$work/server.out" 2>&1 &
 server=$!
 trap 'kill $server $master 2> /dev/null' EXIT
 i=0
 while ! grep -q "NetworkSample: registered with the master server" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+port=$(grep -o "Server started on port [1-9][0-9]*" "$work/server.out" | head -n 1 | sed 's/.* //')
+[ -n "$port" ] || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+serverat=${serverat:-$port}
 grep -q "NetworkSample: registered with the master server" "$work/server.out" || { cat "$work/server.out" "$work/master.out"; echo "the server did not register"; exit 1; }
 connect_args="-netconnect 127.0.0.1:$port"
 if [ "$mode" = internal ]; then
-  # A bound socket nobody reads: an internal address that never answers.
-  python3 -c 'import socket, sys, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); sys.stdout.flush(); time.sleep(150)' \
+  # A bound socket nobody reads: an internal address that never answers, kept until the case's shell ends.
+  python3 -c 'import os, socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); sys.stdout.flush()
+starter = os.getppid()
+while os.getppid() == starter: time.sleep(0.2)' \
     > "$work/silent.port" &
   silent=$!
   trap 'kill $server $master $silent 2> /dev/null' EXIT

@@ -8,15 +8,15 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 sample_case
-command -v python3 > /dev/null || { echo "no python3 to pick a port"; exit 77; }
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 fail=0
-timeout 280 "$player" -bundle "$work/bundle" -frames 3000 -netserver "$port" > "$work/server.out" 2>&1 &
+# The server's port is one the system picks (-netserver 0), read from its start line.
+timeout 280 "$player" -bundle "$work/bundle" -frames 3000 -netserver 0 > "$work/server.out" 2>&1 &
 server=$!
 trap 'kill $server 2> /dev/null' EXIT
 i=0
-while ! grep -q "Server started on port $port" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+while ! grep -q "Server started on port [1-9]" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+port=$(grep -o "Server started on port [1-9][0-9]*" "$work/server.out" | head -n 1 | sed 's/.* //')
+[ -n "$port" ] || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
 timeout 280 "$player" -bundle "$work/bundle" -frames 240 -netconnect "127.0.0.1:$port" > "$work/client.out" 2>&1
 status=$?
 # The server notices the client's leaving (its disconnection notice) within a few frames.

@@ -1,4 +1,4 @@
-// Legacy networking in the player: the engine options -netserver PORT and
+// Legacy networking in the player: the engine options -netserver PORT (0: one the system picks) and
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
 // loads (-netconnect A:P,B:P,... pings a NAT host's internal addresses and joins the first to answer;
 // -masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are,
@@ -97,8 +97,10 @@ void StartNetworkFromOptions()
         const std::string value(server[0].c_str());
         char* end = nullptr;
         const long port = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != 0 || port < 1 || port > 65535)
-            ErrorString("-netserver takes a port from 1 to 65535");
+        // 0 takes a port the system picks, which the start line names: a run that picked a free
+        // port beforehand and let it go could lose it to another process.
+        if (value.empty() || *end != 0 || port < 0 || port > 65535)
+            ErrorString("-netserver takes a port from 0 (one the system picks) to 65535");
         else
             manager.InitializeServer(uint16_t(port), 32);
     }
