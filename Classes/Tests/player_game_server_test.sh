@@ -211,15 +211,21 @@ PY
 stop_game_server
 
 # The bundle's project setting decides whether the game is a live build: a testing build
-# takes the environment the log-in stored (dev), not the live address.
-python3 - "$work/assets/ProjectSettings/AppServices.json" <<'PY' || exit 2
+# takes the environment the log-in stored (dev), not the live address. The dev address is a
+# loopback literal where nothing listens: the machine has no network, and a name would be a
+# lookup sent off it.
+dev="http://127.0.0.1:1/"
+python3 - "$work/assets/ProjectSettings/AppServices.json" "$work/assets/Resources/Config/ServiceSettings.json" "$dev" <<'PY' || exit 2
 import json, sys
 json.dump({"isLive": False}, open(sys.argv[1], "w"))
+settings = json.load(open(sys.argv[2]))
+settings["DefaultEnvironment"]["ApiUrl"] = sys.argv[3]
+json.dump(settings, open(sys.argv[2], "w"))
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the testing data build failed"; exit 1; }
 run 5 -frames 200
 expect 5 "Build settings: the bundle makes this a testing build"
-expect 5 "Backend: environment dev at https://dev.orvan-game.invalid/"
+expect 5 "Backend: environment dev at $dev"
 grep -qF "Backend: environment live" "$work/out5" && { echo "run 5: a testing build chose the live address"; fail=1; }
 
 # A bundle that names no IsLive: the phone code takes the testing message host, and the game is a testing build with it.
@@ -231,7 +237,7 @@ json.dump(info, open(sys.argv[1], "w"))
 PY
 run 6 -frames 200
 expect 6 "Build settings: the bundle names no IsLive: a testing build, as the phone code's message host"
-expect 6 "Backend: environment dev at https://dev.orvan-game.invalid/"
+expect 6 "Backend: environment dev at $dev"
 grep -qF "Backend: environment live" "$work/out6" && { echo "run 6: a bundle without IsLive chose the live address"; fail=1; }
 
 # The testing build asks the message service at its testing base, never the live one: the floor's query and
