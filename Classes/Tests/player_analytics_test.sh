@@ -15,7 +15,7 @@ here=$(dirname "$0")
 need_data_builder
 need_python3
 fresh_home
-# One bundle for both runs: the fixtures take the same port in turn.
+# One bundle for every run: each later server is pointed at by ORVAN_LOCAL_SERVICES.
 start_game_server "$work/fixture1.log" --seconds 150 --events-fail 1000
 build_game_server_bundle
 fail=0
@@ -76,9 +76,8 @@ assert "AttributionTracker" in props[0]["Params"]["trackers"] and props[0]["Para
 assert "floor" not in props[0]["Params"], props
 open(sys.argv[1] + ".stamps", "w").write(json.dumps(stamps))
 PY
-stop_game_server
-# The same port again for run 2, whose server takes the batches.
-start_game_server "$work/fixture2.log" --seconds 150 --events-fail 0 --port "$port"
+# A new server for run 2, which takes the batches.
+restart_game_server "$work/fixture2.log" --events-fail 0
 end_after "events sent, 0 waiting" 30 2
 run 2 -frames 4000 -scenario "$work/end2.json"
 grep -qF "events sent, 0 waiting" "$work/out2" || { echo "run 2: nothing sent"; fail=1; }
@@ -96,7 +95,7 @@ stop_game_server
 # stays queued when the batch is taken and goes up alone in the next. The run ends on that line; its frame count (game
 # time runs far ahead of the wall) only bounds it.
 cleared="Tutorial runner: floor 1 is cleared"
-start_game_server "$work/fixture3.log" --seconds 150 --events-fail 0 --events-hold-until "$cleared" --port "$port"
+restart_game_server "$work/fixture3.log" --events-fail 0 --events-hold-until "$cleared"
 end_after "events sent, 0 waiting" 30 3
 run 3 -frames 2000000 -scenario "$work/end3.json" -console "when ^Analytics: posting then enter 1" -console "when ^Floor entry: entering floor 1 then later 80 phase Fight" \
   -console "when ^Floor entry: entering floor 1 then later 200 defeatall"

@@ -390,6 +390,14 @@ stop_game_server() {
   wait "$fixture" 2>/dev/null
   fixture=
 }
+# The stand-in server stopped and started again (its record in $1, its options after), on a port the
+# system picks, and the player pointed at it at run time: the port the last one let go could be taken
+# by another process before a new server bound it.
+restart_game_server() {
+  stop_game_server
+  start_game_server "$@"
+  ORVAN_LOCAL_SERVICES="127.0.0.1:$port"; export ORVAN_LOCAL_SERVICES
+}
 
 # The sample assets copied to $work/assets with the live services' and the message service's
 # addresses at the stand-in server's $port.

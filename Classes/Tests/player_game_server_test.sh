@@ -178,7 +178,7 @@ grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 noti
 # A tapped push notification (delivered while the app is inactive) reports "selected" to the
 # message service's live host (the sample is a live build), with the exact 37 bytes; one
 # delivered while the app is active reports nothing.
-start_game_server "$work/fixture4.log" --port "$port" --seconds 100
+restart_game_server "$work/fixture4.log"
 cat > "$work/push.json" <<'EOF2'
 { "events": [ { "frame": 60, "do": "resignActive" },
               { "frame": 61, "do": "remoteNotification", "payload": { "deliveryId": "abc", "deviceId": "d1" } },
@@ -242,7 +242,7 @@ grep -qF "Backend: environment live" "$work/out6" && { echo "run 6: a bundle wit
 
 # The testing build asks the message service at its testing base, never the live one: the floor's query and
 # the served message's statuses (delivered, then shown over the main screen), all below /msg/testing/orvan/.
-start_game_server "$work/fixture7.log" --port "$port" --seconds 100
+restart_game_server "$work/fixture7.log"
 printf '{ "events": [ { "after": "Messages: msg/7 Shown reported", "frame": 5, "do": "terminate" } ] }\n' > "$work/end7.json"
 run 7 -frames 3000 -scenario "$work/end7.json" -console "later 60 messages query floor_reached"
 expect 7 "Messages: msg/7 Delivered reported"

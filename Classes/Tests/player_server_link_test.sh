@@ -72,10 +72,10 @@ grep -qxF "$caption" "$work/ocr-button.txt" || { echo "run 1: OCR did not read '
 # The window's header: none left by the content before the link.
 grep -qiE "floor" "$work/ocr.txt" && { echo "run 1: another content's title shows over the link:"; cat "$work/ocr.txt"; fail=1; }
 
-# Run 2: a log-in whose link is a file address, on a fresh home and the same port.
+# Run 2: a log-in whose link is a file address, on a fresh home and a new server.
 stop_game_server
 rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-start_game_server "$work/fixture2.log" --seconds 100 --port "$port" --login-link "file:///etc/passwd" --login-instructions ""
+restart_game_server "$work/fixture2.log" --login-link "file:///etc/passwd" --login-instructions ""
 # The answer's frame depends on the machine's load: the run goes on 600 frames past the refusal.
 printf '{ "events": [ { "after": "Account: the log-in%ss link of 18 characters is not a web address", "frame": 600, "do": "terminate" } ] }\n' "'" > "$work/refused.json"
 run_checked 2 -batchmode -bundle "$work/bundle" $screen_args -frames 6000 -scenario "$work/refused.json"
