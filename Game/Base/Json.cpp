@@ -241,16 +241,79 @@ bool ReadBool(const JsonIn& in)
     return in.GetBool();
 }
 
+namespace
+{
+constexpr unsigned kParseFlags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Earlier builds wrote a whole number past 1e5 as its exponent form with ".0" after it ("1E+05.0"), which no
+// JSON reader takes: every save holding such an amount failed to load. Drops that ".0" outside strings, so
+// those saves read back as the numbers they meant. False when the text has none.
+bool DropPointAfterExponent(std::string_view text, std::string& out)
+{
+    out.clear();
+    bool changed = false;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if ((c == 'e' || c == 'E') && i > 0 && IsDigit(text[i - 1]))
+        {
+            size_t j = i + 1;
+            if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+                ++j;
+            const size_t digits = j;
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
+            if (j > digits && j + 1 < text.size() && text[j] == '.' && text[j + 1] == '0' &&
+                (j + 2 == text.size() || !IsDigit(text[j + 2])))
+            {
+                out.append(text.substr(i, j - i));
+                i = j + 1;
+                changed = true;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return changed;
+}
+} // namespace
+
 void Parse(std::string_view text, size_t start, bool allowNull, const std::function<void(const JsonIn&)>& use)
 {
     if (start > text.size())
         ThrowArgumentOutOfRange("The start index is past the end of the text.");
     rapidjson::Document doc;
     const std::string_view part = text.substr(start);
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag>(part.data(), part.size());
+    doc.Parse<kParseFlags>(part.data(), part.size());
     if (doc.HasParseError())
-        ThrowFormat(std::string("JSON text is malformed at character ") + std::to_string(start + doc.GetErrorOffset()) + ": " +
-                    rapidjson::GetParseError_En(doc.GetParseError()));
+    {
+        const std::string error = std::string("JSON text is malformed at character ") +
+                                  std::to_string(start + doc.GetErrorOffset()) + ": " +
+                                  rapidjson::GetParseError_En(doc.GetParseError());
+        std::string repaired;
+        if (!DropPointAfterExponent(part, repaired))
+            ThrowFormat(error);
+        rapidjson::Document again;
+        again.Parse<kParseFlags>(repaired.data(), repaired.size());
+        if (again.HasParseError())
+            ThrowFormat(error);
+        use(JsonIn(&again, allowNull));
+        return;
+    }
     use(JsonIn(&doc, allowNull));
 }
 std::string Write(const std::function<void(JsonOut&)>& write)

@@ -291,6 +291,32 @@ TEST(JsonRecords, AWholeNumberIsWrittenInPlainDigitsThatReadBackAsTheSameNumber)
     }
 }
 
+// Saves written before that fix hold "1E+05.0": they read back as the amounts they meant, and the same letters
+// inside a text stay as they are; a text broken otherwise is still refused.
+TEST(JsonRecords, AnExponentWrittenWithAPointAfterItReadsBackAsItsNumber)
+{
+    const struct
+    {
+        const char* text;
+        double big;
+        const char* name;
+    } cases[] = {
+        {R"({"big":1E+05.0,"name":"x"})", 1e5, "x"},
+        {R"({"big":-2.5e+07.0,"name":"1e+05.0"})", -2.5e7, "1e+05.0"},
+        {R"({"name":"a\"1E+06.0","big":1E6.0})", 1e6, "a\"1E+06.0"},
+        {R"({"list":[1,2],"big":3E-02.0})", 3e-2, "default"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const JsonSample s = JsonRead<JsonSample>(c.text);
+        EXPECT_EQ(s.big, c.big);
+        EXPECT_EQ(s.name, c.name);
+    }
+    for (const char* bad : {R"({"big":1E+05.0.0})", R"({"big":1E+05.01})", R"({"big":1.0.0})", R"({"big":1E+05.0)"})
+        EXPECT_THROW(JsonRead<JsonSample>(bad), OrvanEngine::FormatException) << bad;
+}
+
 TEST(JsonRecords, NullsCoercionAndErrors)
 {
     JsonSample s = JsonRead<JsonSample>(R"({"count":null,"maybe":null,"ref":null,"name":null,"color":"Red","big":"2.5","list":null})");

@@ -185,6 +185,22 @@ TEST_F(SaveWorld, AfterALoadThatFellBackTheUnreadableFilesAreKeptAsideAndTheGood
     EXPECT_EQ(TemporaryFiles(), 0);
 }
 
+// A save an earlier build wrote with 100000 coins held "1E+05.0" and could not be read: it loads again.
+TEST_F(SaveWorld, ASaveWithAnAmountInTheEarlierExponentFormLoadsWithThatAmount)
+{
+    Player player;
+    player.level = 7;
+    player.SetCurrency(CurrencyKind::Coins, 100000);
+    std::string text = PlayerJson::Write(player);
+    const size_t at = text.find("100000.0");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 8, "1E+05.0");
+    Player read;
+    PlayerJson::Read(text, read);
+    EXPECT_EQ(read.level, 7);
+    EXPECT_EQ(read.GetCurrency(CurrencyKind::Coins), 100000);
+}
+
 TEST_F(SaveWorld, ASaveFolderHeldByAnotherPlayerIsSaidOnceAndNothingIsWrittenToIt)
 {
     // Another player: a lock of its own on the folder's lock file.
