@@ -166,19 +166,23 @@ void DungeonLevelButton::UsePiece(const std::string& name)
     m_PieceName = name;
     if (name.empty() || !PieceRoot)
         return;
+    // A piece that failed for a floor fails again: every refresh would load and log it anew.
+    const std::string missing = m_LevelKey + '\n' + name;
+    if (m_MissingPieces.count(missing))
+        return;
     Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
     // The builder refuses other names; a hand-made bundle still loads nothing outside the pieces' folder.
-    if (!loader || !DungeonLevelMapPiece::IsPieceName(name))
-    {
-        Log(std::string(FloorMapMenu::kLogPrefix) + "floor " + m_LevelKey + " has no map piece '" + name + "'");
-        return;
-    }
-    const OrvanEngine::Ref<OrvanEngine::GameObject> go = loader->Instantiate(std::string(DungeonLevelMapPiece::kPrefabFolder) + name);
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = loader && DungeonLevelMapPiece::IsPieceName(name)
+                                                             ? loader->Instantiate(std::string(DungeonLevelMapPiece::kPrefabFolder) + name)
+                                                             : nullptr;
     m_Piece = go ? go->GetComponent<DungeonLevelMapPiece>() : nullptr;
     if (!m_Piece)
     {
         if (go)
             OrvanEngine::Object::Destroy(go);
+        // Without a loader yet (start-up) the piece may still come.
+        if (loader)
+            m_MissingPieces.insert(missing);
         Log(std::string(FloorMapMenu::kLogPrefix) + "floor " + m_LevelKey + " has no map piece '" + name + "'");
         return;
     }

@@ -12,6 +12,7 @@
 // unlock time, the lock mark fading out over it, the piece's path sliding away.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Game/Generic/ObjectPool.h"
@@ -117,6 +118,8 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Unlock;
     OrvanEngine::Ref<DungeonLevelMapPiece> m_Piece;
     std::string m_PieceName;
+    // The floors' pieces that failed to load here (key and name), tried and logged once.
+    std::set<std::string> m_MissingPieces;
     // The face, faded back to its own colour by the unlock.
     GraphicColourFader m_ArtFade;
     // Weakly: the window owns its cells.

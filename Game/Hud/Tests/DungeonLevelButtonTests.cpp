@@ -28,6 +28,7 @@
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Sprite.h"
 #include "Game/Base/Text.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -36,6 +37,7 @@ namespace Game::test
 namespace
 {
 using OrvanEngine::Ref;
+using OrvanEngine::scripttest::ScriptLogCapture;
 
 class SheetStandIn final : public Ui::ISpriteCache
 {
@@ -443,6 +445,36 @@ TEST_F(DungeonLevelButtonWorld, TheFloorsMapPieceIsMadeOnceUnderTheCellGreyedWhi
     cell->BindLevel(nullptr, level);
     EXPECT_FALSE(cell->get_Piece());
     EXPECT_EQ(loader->asked.size(), 1u);
+}
+
+// A bundle without a floor's piece: the map refreshes on every showing and purchase, and each used to load and log it anew.
+TEST_F(DungeonLevelButtonWorld, AMissingMapPieceIsAskedForAndLoggedOncePerFloor)
+{
+    ServiceRegistry::get_DungeonLevels()->Get("floor_2")->MapPiece = "LostGate";
+    FloorMapLevel level;
+    level.levelKey = "floor_2";
+    level.floorNumber = 2;
+    ScriptLogCapture log;
+    for (const FloorMapLevelState state : {FloorMapLevelState::Locked, FloorMapLevelState::ForSale, FloorMapLevelState::Open})
+    {
+        level.state = state;
+        cell->BindLevel(nullptr, level);
+        EXPECT_FALSE(cell->get_Piece());
+    }
+    EXPECT_EQ(loader->asked, std::vector<std::string>{"MapPieces/LostGate"});
+    EXPECT_TRUE(log.ExpectMessages({std::string(FloorMapMenu::kLogPrefix) + "floor floor_2 has no map piece 'LostGate'"}));
+
+    // Another floor's piece still loads in the same cell, and the missing one is not asked for again on the way back.
+    level.levelKey = "floor_1";
+    level.floorNumber = 1;
+    cell->BindLevel(nullptr, level);
+    EXPECT_TRUE(cell->get_Piece());
+    level.levelKey = "floor_2";
+    level.floorNumber = 2;
+    cell->BindLevel(nullptr, level);
+    EXPECT_FALSE(cell->get_Piece());
+    EXPECT_EQ(loader->asked, (std::vector<std::string>{"MapPieces/LostGate", "MapPieces/CryptGate"}));
+    EXPECT_EQ(log.Count(), 1u);
 }
 
 // An open floor's mark stands at its piece's marker anchor, wherever the cell stands; locked, or on a floor without
