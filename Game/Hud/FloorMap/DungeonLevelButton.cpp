@@ -28,9 +28,11 @@ void DungeonLevelSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, c
 }
 
 // The key's number among the numbered floors (1 the first), 0 for a key not among them.
-int32_t DungeonLevelFloorNumber(const DungeonLevelRegistry& levels, const std::string& key)
+int32_t DungeonLevelFloorNumber(const DungeonLevelRegistry* levels, const std::string& key)
 {
-    const std::vector<FloorDefinitionRef>& floors = levels.get_Floors();
+    if (!levels)
+        return 0;
+    const std::vector<FloorDefinitionRef>& floors = levels->get_Floors();
     for (size_t i = 0; i < floors.size(); ++i)
         if (floors[i] && floors[i]->levelKey == key)
             return static_cast<int32_t>(i + 1);
@@ -99,8 +101,14 @@ int32_t DungeonLevelButton::NameIndex(const std::string& levelKey)
 
 void DungeonLevelButton::Bind(const std::string& levelKey, bool available)
 {
+    BindFloor(levelKey, DungeonLevelFloorNumber(ServiceRegistry::get_DungeonLevels(), levelKey), available);
+}
+
+void DungeonLevelButton::BindFloor(const std::string& levelKey, int32_t floorNumber, bool available)
+{
     KeepOwnLook();
     m_LevelKey = levelKey;
+    m_FloorNumber = floorNumber;
     const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
     const FloorDefinitionRef floor = levels && levels->ContainsKey(levelKey) ? levels->Get(levelKey) : nullptr;
     m_Available = available;
@@ -115,7 +123,7 @@ void DungeonLevelButton::Bind(const std::string& levelKey, bool available)
         Icon->set_sprite(available ? m_OriginalSprite : (sprites ? sprites->GetLoadedSprite(kSheet, kLockedSprite) : nullptr));
     }
     if (floor)
-        DungeonLevelSetText(LabelText, ToUpperInvariant(LevelEntryContent::FloorTitle(DungeonLevelFloorNumber(*levels, levelKey))));
+        DungeonLevelSetText(LabelText, ToUpperInvariant(LevelEntryContent::FloorTitle(floorNumber)));
     UsePiece(floor ? floor->MapPiece : std::string());
     if (!m_Animating)
         ShowPiece(available);
@@ -131,8 +139,8 @@ void DungeonLevelButton::Bind(const std::string& levelKey, bool available)
 void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& level)
 {
     m_Menu = OrvanEngine::WeakRef<FloorMapMenu>(OrvanEngine::RefTo(menu));
-    m_FloorNumber = level.floorNumber;
-    Bind(level.levelKey, level.state == FloorMapLevelState::Open);
+    // The map numbered its floors already: no walk of the table per cell.
+    BindFloor(level.levelKey, level.floorNumber, level.state == FloorMapLevelState::Open);
     // A floor for sale is pressed to buy it; one that waits for the player's level cannot be.
     if (Button)
         Button->set_interactable(level.state == FloorMapLevelState::Open || level.state == FloorMapLevelState::ForSale);

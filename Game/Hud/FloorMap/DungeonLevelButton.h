@@ -94,6 +94,7 @@ public:
     int32_t get_FloorNumber() const { return m_FloorNumber; }
 
 private:
+    void BindFloor(const std::string& levelKey, int32_t floorNumber, bool available);
     void KeepOwnLook();
     // The piece of the floor's table entry, made once per name (a cell bound to another floor makes its own).
     void UsePiece(const std::string& name);

@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
+#include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
@@ -247,6 +248,22 @@ TEST_F(DungeonLevelButtonWorld, AFloorForSaleKeepsTheLockedLookButCanBePressedAn
         EXPECT_EQ(cell->get_FloorNumber(), 2);
         EXPECT_FLOAT_EQ(cell->Art->get_color().g, c.tint);
     }
+}
+
+// The label shows the number the map gave the floor, the one its tap hands on; a bare binding finds it in the table.
+TEST_F(DungeonLevelButtonWorld, TheCellsLabelCarriesTheNumberItsTapHandsOn)
+{
+    const auto title = [](int32_t n) { return ToUpperInvariant(LevelEntryContent::FloorTitle(n)); };
+    FloorMapLevel level;
+    level.levelKey = "floor_1";
+    level.floorNumber = 7;
+    level.state = FloorMapLevelState::Open;
+    cell->BindLevel(nullptr, level);
+    EXPECT_EQ(cell->get_FloorNumber(), 7);
+    EXPECT_EQ(TextOf(cell->LabelText), title(7));
+    cell->Bind("floor_2", false);
+    EXPECT_EQ(TextOf(cell->LabelText), title(2));
+    EXPECT_EQ(cell->get_FloorNumber(), 2);
 }
 
 TEST_F(DungeonLevelButtonWorld, AnUnlockGreysTheFaceAtOnceAndGivesItsColourBackWhileTheLockFadesOnlyForAnOpenCell)
