@@ -278,6 +278,24 @@ namespace pal
         std::atomic<uint64_t> s_DefaultBodyLimitOverride{0};
     }
 
+    bool IsNeverResolvingHostName(const std::string& host)
+    {
+        size_t n = host.size();
+        if (n > 0 && host[n - 1] == '.')
+            --n;
+        static const char kTld[] = "invalid";
+        const size_t t = sizeof kTld - 1;
+        if (n < t || strncasecmp(host.c_str() + n - t, kTld, t) != 0)
+            return false;
+        return n == t || host[n - t - 1] == '.';
+    }
+
+    namespace
+    {
+        std::atomic<WWWHostLookupHook> s_HostLookupHook{nullptr};
+    }
+    void SetWWWHostLookupHook(WWWHostLookupHook hook) { s_HostLookupHook.store(hook); }
+
     double GetDefaultWWWRequestDeadline() { return s_DefaultDeadline.load(std::memory_order_relaxed); }
     void SetDefaultWWWRequestDeadline(double seconds) { s_DefaultDeadline.store(seconds, std::memory_order_relaxed); }
 
@@ -592,6 +610,9 @@ namespace pal
         static size_t HeaderThunk(char* p, size_t size, size_t n, void* self) { return static_cast<WWWTransfer*>(self)->OnHeader(p, size * n); }
         static size_t WriteThunk(char* p, size_t size, size_t n, void* self) { return static_cast<WWWTransfer*>(self)->OnData(p, size * n); }
         static int ProgressThunk(void* self, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) { return static_cast<WWWTransfer*>(self)->OnProgress(ultotal, ulnow); }
+        static int LookupThunk(void*, void*, void* self) { return static_cast<WWWTransfer*>(self)->OnLookup() ? 0 : 1; }
+        // false: the name is answered as not found without a lookup.
+        bool OnLookup();
         size_t OnHeader(const char* p, size_t n);
         size_t OnData(const char* p, size_t n);
         int OnProgress(curl_off_t total, curl_off_t now);
@@ -736,6 +757,9 @@ namespace pal
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &WWWTransfer::ProgressThunk);
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        // Every lookup, the first URL's and each followed redirect's, passes here.
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_FUNCTION, &WWWTransfer::LookupThunk);
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_DATA, this);
 
         if (r.hasBody)
         {
@@ -769,6 +793,24 @@ namespace pal
         }
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_Headers);
         return true;
+    }
+
+    bool WWWTransfer::OnLookup()
+    {
+        // The URL being fetched now: a followed redirect's once curl follows it. Behind a
+        // proxy curl is looking up the proxy, but a destination that never resolves fails all the same.
+        char* url = nullptr;
+        std::string host;
+        if (curl_easy_getinfo(m_Easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+        {
+            URLHandle u;
+            if (curl_url_set(u.h, CURLUPART_URL, url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+                host = u.Get(CURLUPART_HOST);
+        }
+        if (IsNeverResolvingHostName(host))
+            return false;
+        const WWWHostLookupHook hook = s_HostLookupHook.load();
+        return !hook || hook(host);
     }
 
     bool WWWTransfer::ArmDeadline()

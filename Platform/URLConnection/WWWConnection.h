@@ -75,6 +75,16 @@ namespace pal
     // Tests shorten it; 0 goes back to the machine's figure.
     void SetDefaultWWWMaximumBodyLength(uint64_t bytes);
 
+    // True for a name under the reserved top-level domain "invalid" ("a.invalid",
+    // "A.INVALID.", "invalid"): no lookup can find one, so the transfer answers it
+    // as a host that cannot be found without asking the resolver.
+    bool IsNeverResolvingHostName(const std::string& host);
+    // Called on the transfer's thread with the URL's host before a name goes to the
+    // resolver; false answers it as not found. Null (the default): every name is
+    // looked up. Tests count lookups with it and keep them off the network.
+    using WWWHostLookupHook = bool (*)(const std::string& host);
+    void SetWWWHostLookupHook(WWWHostLookupHook hook);
+
     // The request a transfer sends.
     struct WWWRequest
     {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <future>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace
 {
@@ -594,6 +596,96 @@ TEST_F(WWWConnectionTest, ARefusedConnectionAndAnUnknownSchemeFail)
     pal::WaitForWWWConnection(gopher);
     EXPECT_EQ(other.Events().front(), "error -1002 unsupported URL");
     pal::DestroyWWWConnection(gopher);
+}
+
+namespace
+{
+    // Stands in for the resolver: records each name it is asked and finds none but
+    // the loopback literal, so no case depends on the machine's network.
+    struct LookupLog
+    {
+        static std::mutex& Mutex() { static std::mutex m; return m; }
+        static std::vector<std::string>& Hosts() { static std::vector<std::string> h; return h; }
+        static bool NotFound(const std::string& host)
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Hosts().push_back(host);
+            return host == "127.0.0.1";
+        }
+        LookupLog()
+        {
+            Hosts().clear();
+            pal::SetWWWHostLookupHook(&NotFound);
+        }
+        ~LookupLog() { pal::SetWWWHostLookupHook(nullptr); }
+        // The names asked since the last call, but the literal: curl may answer that
+        // from the thread's cache, as it does any name it has found.
+        std::vector<std::string> Taken()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            std::vector<std::string> out = std::exchange(Hosts(), {});
+            out.erase(std::remove(out.begin(), out.end(), "127.0.0.1"), out.end());
+            return out;
+        }
+    };
+    const char* const kNotFound = "error -1003 A server with the specified hostname could not be found.";
+}
+
+TEST_F(WWWConnectionTest, NamesUnderTheInvalidDomainFailAsUnresolvedWithoutALookup)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", "here")); }, 1);
+    const std::string literal = "127.0.0.1:" + std::to_string(server.Port());
+    struct Case
+    {
+        std::string host;
+        bool neverResolves;
+    };
+    const Case cases[] = {
+        {"a.invalid", true}, {"A.INVALID.", true}, {"invalid", true}, {"Invalid.", true},
+        {"invalid.example", false}, {"xinvalid", false}, {"a.invalid.com", false}, {"a.invalidx", false}, {"127.0.0.1", false},
+    };
+    LookupLog lookups;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.host);
+        EXPECT_EQ(pal::IsNeverResolvingHostName(k.host), k.neverResolves);
+        if (k.host == "127.0.0.1")
+            continue;   // fetched below, from the server
+        Recorder local;
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, ("http://" + k.host + "/").c_str());
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        // The same outcome either way; only the other names reach the resolver.
+        EXPECT_EQ(local.Events(), (std::vector<std::string>{kNotFound, "finished"}));
+        EXPECT_EQ(lookups.Taken(), k.neverResolves ? std::vector<std::string>{} : std::vector<std::string>{k.host});
+        pal::DestroyWWWConnection(c);
+    }
+
+    pal::WWWConnection* direct = Make("http://" + literal + "/");
+    Run(direct);
+    EXPECT_EQ(rec.Kinds(), "response data finished");
+    EXPECT_EQ(rec.body, "here");
+    EXPECT_TRUE(lookups.Taken().empty());
+}
+
+TEST_F(WWWConnectionTest, AFollowedRedirectsHostPassesTheSameLookup)
+{
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        c.Send(HttpResponse(302, "Found", "moved", "Location: http://" + r.target.substr(1) + "/next\r\n"));
+    }, 2);
+    LookupLog lookups;
+    for (const char* host : {"b.invalid", "elsewhere.example"})
+    {
+        SCOPED_TRACE(host);
+        Recorder local;
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, "GET", {}, server.URL(std::string("/") + host).c_str());
+        pal::StartWWWConnection(c, nullptr, 0, false);
+        pal::WaitForWWWConnection(c);
+        EXPECT_EQ(local.Events(), (std::vector<std::string>{kNotFound, "finished"}));
+        EXPECT_EQ(lookups.Taken(), std::strcmp(host, "b.invalid") == 0 ? std::vector<std::string>{} : std::vector<std::string>{host});
+        pal::DestroyWWWConnection(c);
+    }
+    ASSERT_TRUE(server.WaitForRequests(2));
 }
 
 TEST_F(WWWConnectionTest, FileURLsRunOnTheFileQueueWithoutAnHTTPResponse)
