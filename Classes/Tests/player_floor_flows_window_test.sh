@@ -5,8 +5,8 @@
 #     loading window (31) on top with the flow's tip (tesseract reads it where the prefab puts it), floor 2
 #     entered behind it, events 15 and 132 and floor 2's banner; then xdotool drags the mouse to the right
 #     over the left half of the play field (window 33 comes in and settles open), clicks its settings
-#     button (window 9 with content 47, its header read by tesseract) and presses Escape, the back key,
-#     which closes window 9 and leaves window 33 in front. "menu watch" logs every change of the front
+#     button (window 9 with content 47 takes 33's place, its header read by tesseract) and presses Escape,
+#     the back key, which closes window 9 and leaves no window open. "menu watch" logs every change of the front
 #     window, so the whole order of the fronts is checked, not a sample of it;
 #   run 2: the save run 1 left, at player level 2 with 300 coins, no console line: the main screen offers
 #     floor 2 (window 28 with content 12), a click on its map button opens the floor map (window 19) with
