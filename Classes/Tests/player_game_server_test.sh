@@ -80,13 +80,15 @@ frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
 order=$(python3 -c '
 import json, sys
 synced = False
+first = []
 for line in open(sys.argv[1]):
     e = json.loads(line)
     if e["path"] == "/v1/sync" and synced:
         continue
     synced = synced or e["path"] == "/v1/sync"
     if e["path"] not in ("/v1/competitions/exchange", "/v1/logs", "/msg/live/orvan/query") and not e["path"].startswith("/v1/rankings/"):
-        print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
+        first.append(" ".join((e["method"], e["path"], "version" if e["version"] else "-")))
+print("\n".join(first[:4]))' "$work/fixture.log")
 want="GET /v1/sync version
 POST /v1/login version
 GET /v1/config/Balance/9/1 version
@@ -243,7 +245,12 @@ grep -qF "Backend: environment live" "$work/out6" && { echo "run 6: a bundle wit
 # The testing build asks the message service at its testing base, never the live one: the floor's query and
 # the served message's statuses (delivered, then shown over the main screen), all below /msg/testing/orvan/.
 restart_game_server "$work/fixture7.log"
-printf '{ "events": [ { "after": "Messages: msg/7 Shown reported", "frame": 5, "do": "terminate" } ] }\n' > "$work/end7.json"
+# The two statuses are answered in either order: the run ends 5 refreshes after whichever is reported last.
+cat > "$work/end7.json" <<'JSON'
+{ "events": [
+  { "after": "Messages: msg/7 Shown reported", "since": "Messages: msg/7 Delivered reported", "frame": 5, "do": "terminate" },
+  { "after": "Messages: msg/7 Delivered reported", "since": "Messages: msg/7 Shown reported", "frame": 5, "do": "terminate" } ] }
+JSON
 run 7 -frames 3000 -scenario "$work/end7.json" -console "later 60 messages query floor_reached"
 expect 7 "Messages: msg/7 Delivered reported"
 python3 - "$work/fixture7.log" <<'PY' || { echo "run 7: the testing build's message addresses"; fail=1; }
