@@ -68,8 +68,12 @@ refused 2 "orvan-databuild: --scene-bundle $work/refused/main: a folder another 
   --scene-bundle "$work/refused/main" Assets/Scenes/Sample.scene
 refused 2 "orvan-databuild: --scene-bundle $work/refused/a: a folder another bundle of this build goes to" \
   --scene-bundle "$work/refused/a" Assets/Scenes/Sample.scene --scene-bundle "$work/refused/a" "$gi"
-refused 2 "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive] [--scene-bundle <bundle dir> <scene,...>]..." \
-  --scene-bundle "$work/refused/a"
+refused 2 "orvan-databuild: --scene-bundle $work/refused/main/: a folder another bundle of this build goes to" \
+  --scene-bundle "$work/refused/main/" Assets/Scenes/Sample.scene
+refused 2 "orvan-databuild: --scene-bundle $work/refused/../refused/a: a folder another bundle of this build goes to" \
+  --scene-bundle "$work/refused/a" Assets/Scenes/Sample.scene --scene-bundle "$work/refused/../refused/a" "$gi"
+refused 2 'orvan-databuild: too few values after "--scene-bundle"' --scene-bundle "$work/refused/a"
+refused 2 'orvan-databuild: unknown option "--scene-bundles"' --scene-bundles "$work/refused/a" "$gi"
 [ ! -e "$work/refused" ] || { echo "a refused command line built something"; fail=1; }
 refused 1 "orvan-databuild: --scene-bundle $work/refused/b[1]: a scene path starts with \"Assets/\"" \
   --scene-bundle "$work/refused/b" Assets/Scenes/Sample.scene,Scenes/Sample.scene

@@ -5,6 +5,7 @@
 // Packs a folder of assets as one asset bundle.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,18 @@ int Refuse(const std::string& why)
 {
     std::fprintf(stderr, "orvan-databuild: %s\n", why.c_str());
     return Usage();
+}
+
+// One name per folder: "out", "out/", "./out" and a link to it are the same place.
+std::string FolderKey(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    if (error)
+        path = std::filesystem::path(folder).lexically_normal();
+    if (!path.has_filename() && path.has_parent_path())
+        path = path.parent_path();
+    return path.string();
 }
 }
 
@@ -88,7 +101,10 @@ int main(int argc, char** argv)
         }
         else
         {
-            return Usage();
+            const bool known = std::strcmp(argv[i], "--assets") == 0 || std::strcmp(argv[i], "--out") == 0 ||
+                               std::strcmp(argv[i], "--scene-bundle") == 0 || std::strcmp(argv[i], "--bundle") == 0 ||
+                               std::strcmp(argv[i], "--compression") == 0;
+            return Refuse(std::string(known ? "too few values after " : "unknown option ") + "\"" + argv[i] + "\"");
         }
     }
     // A packed bundle has no scenes to list.
@@ -113,9 +129,9 @@ int main(int argc, char** argv)
         return Usage();
     }
     // Two bundles in one folder would write over each other.
-    std::set<std::string> folders{options.bundleFolder};
+    std::set<std::string> folders{FolderKey(options.bundleFolder)};
     for (const DataBuildOptions::SceneBundle& other : options.sceneBundles)
-        if (!folders.insert(other.bundleFolder).second)
+        if (!folders.insert(FolderKey(other.bundleFolder)).second)
             return Refuse("--scene-bundle " + other.bundleFolder + ": a folder another bundle of this build goes to");
     Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();
