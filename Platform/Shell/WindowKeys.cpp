@@ -15,7 +15,8 @@ namespace pal
                 return windowKey;
             switch (windowKey)
             {
-                case SDLK_KP_ENTER: return 13;
+                // Its own key: held with Return, releasing one must not release the other.
+                case SDLK_KP_ENTER: return 271;
                 case SDLK_UP: return 273;
                 case SDLK_DOWN: return 274;
                 case SDLK_RIGHT: return 275;

@@ -113,7 +113,7 @@ TEST(WindowKeys, TakeTheEngineCodeOfEachKeyTheGameKnowsAndNoneForTheRest)
     };
     const Case cases[] = {
         {SDLK_ESCAPE, 27},  // the back key
-        {SDLK_RETURN, 13},   {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},     {SDLK_SPACE, 32},   {SDLK_DELETE, 127},
+        {SDLK_RETURN, 13},   {SDLK_KP_ENTER, 271}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},     {SDLK_SPACE, 32},   {SDLK_DELETE, 127},
         {SDLK_a, 97},        {SDLK_z, 122},       {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_BACKSLASH, 92},
         {SDLK_UP, 273},      {SDLK_DOWN, 274},    {SDLK_RIGHT, 275},   {SDLK_LEFT, 276},  {SDLK_HOME, 278},   {SDLK_PAGEDOWN, 281},
         {SDLK_F1, 282},      {SDLK_F3, 284},      {SDLK_F12, 293},
