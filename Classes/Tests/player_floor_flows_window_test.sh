@@ -79,7 +79,7 @@ for name in ("Level", "Coins"):
 # Floor 3 with the view at the map's top: its row, and its state caption (the unlock's price, then PLAY).
 rects["Level3"] = pixels(row(3, top))
 cell = json.load(open(assets + "/Resources/Menus/DungeonLevelButton.prefab.json"))
-lines["Unlock"] = point(centre(inside(row(3, top), anchors(child(cell, "State")))))
+lines["Unlock"] = point(centre(inside(inside(row(3, top), anchors(child(cell, "Locked"))), anchors(child(child(cell, "Locked"), "State")))))
 # The drag up the map: down the viewport's middle from the gap between rows 1 and 2 (no row under the
 # press) to the screen's bottom, further than the view's whole way (it eases back to the top).
 x = (viewport[0][0] + viewport[1][0]) / 2

@@ -109,5 +109,7 @@ struct UiStyle
     static constexpr int32_t FurtherInts[4] = {16, 14, 14, 16};
     static constexpr float FurtherValuesB[4] = {0.125f, 0.075f, 0.8f, 0};
     static const OrvanEngine::Vector3 FurtherOffsetA, FurtherOffsetB;
+    // The floor map shows this many locked floors beyond the furthest open one; further ones hide their locked overlay.
+    static constexpr int32_t LevelsShownAhead = 1;
 };
 } // namespace Game

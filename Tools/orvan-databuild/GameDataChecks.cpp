@@ -3935,6 +3935,8 @@ const RequiredParts kRequiredParts[] = {
     {"Game.ScrollTextContent", "the scrolling text", {"Anchor", "TextLabel"}},
     // A character slot's looks switch all of these.
     {"Game.CharacterSlotCell", "the character slot cell", {"Button", "OwnedView", "ProgressSlider", "ExtraGraphic", "LevelLabel", "FrameGraphic", "Portrait"}},
+    // The floor map's cell: without its overlay a floor too far ahead would still show its lock; its markers tell its place.
+    {"Game.DungeonLevelButton", "the floor map's cell", {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker"}},
 };
 
 bool CheckRequiredParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)

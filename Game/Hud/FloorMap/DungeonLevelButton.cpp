@@ -136,7 +136,7 @@ void DungeonLevelButton::BindFloor(const std::string& levelKey, int32_t floorNum
         ProgressFill->set_fillAmount(kProgress);
 }
 
-void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& level)
+void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& level, const FloorMapCellPlace& place)
 {
     m_Menu = OrvanEngine::WeakRef<FloorMapMenu>(OrvanEngine::RefTo(menu));
     // The map numbered its floors already: no walk of the table per cell.
@@ -162,6 +162,12 @@ void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& leve
     }
     if (Art)
         Art->set_color(OwnArtColour(level.state == FloorMapLevelState::Open ? 1.0f : FloorMapMenu::kLockedTint));
+    const bool open = level.state == FloorMapLevelState::Open;
+    DungeonLevelShow(FirstMarker, place.first);
+    DungeonLevelShow(DefaultLevelMarker, level.levelKey == FloorMapRules::kDefaultLevelKey);
+    DungeonLevelShow(NotNewestMarker, !open && !place.newest);
+    // Only a locked floor is ever too far; the face, the picture and the piece keep their locked look.
+    DungeonLevelShow(LockedOverlay, open || !place.tooFar);
 }
 
 void DungeonLevelButton::UsePiece(const std::string& name)

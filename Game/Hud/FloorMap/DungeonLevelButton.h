@@ -10,6 +10,10 @@
 // which opens its entry or sells it. A floor just bought plays its unlock: the
 // face and the piece greyed at once and back to their own colours over twice the
 // unlock time, the lock mark fading out over it, the piece's path sliding away.
+// Three markers tell the cell's place: the map's first cell, the map's default
+// floor, and (in the locked overlay) a locked floor that is not the newest. A
+// floor too far ahead keeps its locked face and piece but hides its overlay (the
+// lock, the state line, the level asked).
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -61,6 +65,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::Sprite> RequirementUnmet;
     // Where the floor's map piece is made.
     OrvanEngine::Ref<OrvanEngine::RectTransform> PieceRoot;
+    // Over the face: the lock, the state line, the level asked and the not-newest marker; hidden whole on a floor too far ahead.
+    OrvanEngine::Ref<OrvanEngine::Component> LockedOverlay;
+    OrvanEngine::Ref<OrvanEngine::Component> NotNewestMarker;
+    OrvanEngine::Ref<OrvanEngine::Component> FirstMarker;
+    OrvanEngine::Ref<OrvanEngine::Component> DefaultLevelMarker;
 
     static constexpr OrvanEngine::Color kRequirementMetTint{157 / 255.0f, 1.0f, 0.0f, 1.0f};
     static constexpr OrvanEngine::Color kRequiredMetColour{236 / 255.0f, 236 / 255.0f, 228 / 255.0f, 1.0f};
@@ -73,7 +82,8 @@ public:
     // The cell for a floor key: available ones can be pressed and look open, the rest locked.
     void Bind(const std::string& levelKey, bool available);
     // A floor of the map: open ones available; a floor for sale keeps the locked look but can be pressed.
-    void BindLevel(FloorMapMenu* menu, const FloorMapLevel& level);
+    // The place sets the markers and, for a floor too far ahead, hides the locked overlay.
+    void BindLevel(FloorMapMenu* menu, const FloorMapLevel& level, const FloorMapCellPlace& place = {});
     // 0 .. 9 from the key's hash, the same for a key every time (a negative hash too).
     static int32_t NameIndex(const std::string& levelKey);
     static int32_t NameIndexOfHash(int32_t hash);

@@ -8,6 +8,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/UiStyle.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/GameModel.h"
@@ -102,6 +103,8 @@ void FloorMapMenu::Refresh()
     const auto map = Scroller ? Scroller->get_transform().As<OrvanEngine::RectTransform>() : nullptr;
     const int32_t sections = map ? map->get_childCount() : 0;
     std::string shown;
+    // The map lists a floor per section while both last: the last of them is the newest.
+    const size_t listed = std::min(static_cast<size_t>(std::max(sections, 0)), m_Levels.size());
     for (int32_t i = 0; i < sections; ++i)
     {
         const size_t at = static_cast<size_t>(i);
@@ -132,12 +135,13 @@ void FloorMapMenu::Refresh()
         rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
         cell->get_gameObject()->SetActive(true);
         const FloorMapLevel& level = m_Levels[at];
+        const FloorMapCellPlace place = FloorMapRules::Place(m_Levels, at, listed, UiStyle::LevelsShownAhead);
         // A cell playing its unlock keeps its look until the unlock ends.
         if (!cell->get_IsAnimating())
-            cell->BindLevel(this, level);
+            cell->BindLevel(this, level, place);
         shown += (shown.empty() ? "" : ", ") + std::string("floor ") + std::to_string(level.floorNumber) + " " + FloorMapStateName(level.state) +
                  (level.cleared ? " (cleared)" : "") + (level.state == FloorMapLevelState::ForSale ? " at " + std::to_string(level.price) : "") +
-                 (level.state == FloorMapLevelState::NeedsLevel ? " " + std::to_string(level.requiredLevel) : "");
+                 (level.state == FloorMapLevelState::NeedsLevel ? " " + std::to_string(level.requiredLevel) : "") + (place.tooFar ? " (too far)" : "");
     }
     // Released cells went back to the pool.
     if (m_Cells.size() > m_Levels.size())
@@ -286,7 +290,7 @@ void FloorMapMenu::OnLevelUnlocked(AnyObject, const std::string& levelKey)
     if (it == now.end() || row >= m_Cells.size() || !m_Cells[row])
         return;
     const int32_t floorNumber = it->floorNumber;
-    m_Cells[row]->BindLevel(this, *it);
+    m_Cells[row]->BindLevel(this, *it, FloorMapRules::Place(now, row, m_Cells.size(), UiStyle::LevelsShownAhead));
     FloorMapRules::DropReveal(*player, levelKey);
     if (m_Cells[row]->PlayUnlock(DungeonLevelButton::kUnlockSeconds))
         FloorMapLog("floor " + std::to_string(floorNumber) + " (" + levelKey + ") unlocks: its face takes its colour back over " +

@@ -49,6 +49,33 @@ std::vector<FloorMapLevel> FloorMapRules::Levels(const Player* player, const Dun
     return out;
 }
 
+int32_t FloorMapRules::FurthestOpen(const std::vector<FloorMapLevel>& levels)
+{
+    int32_t furthest = 0;
+    for (const FloorMapLevel& level : levels)
+        if (level.state == FloorMapLevelState::Open)
+            furthest = std::max(furthest, level.floorNumber);
+    return furthest;
+}
+
+bool FloorMapRules::TooFar(const FloorMapLevel& level, int32_t furthestOpen, int32_t shownAhead)
+{
+    // In 64 bits: numbers and the setting are whatever the caller holds.
+    const int64_t distance = furthestOpen > 0 ? int64_t{level.floorNumber} - furthestOpen : 0;
+    return level.state != FloorMapLevelState::Open && distance > shownAhead;
+}
+
+FloorMapCellPlace FloorMapRules::Place(const std::vector<FloorMapLevel>& levels, size_t row, size_t shown, int32_t shownAhead)
+{
+    FloorMapCellPlace place;
+    if (row >= levels.size())
+        return place;
+    place.first = row == 0;
+    place.newest = row + 1 == std::min(shown, levels.size());
+    place.tooFar = TooFar(levels[row], FurthestOpen(levels), shownAhead);
+    return place;
+}
+
 bool FloorMapRules::MeetsLevel(const Player* player, int32_t requiredLevel)
 {
     // No player stands at level 1.

@@ -6,6 +6,8 @@
 // above the player's: then it waits for that level and no coins buy it; the rest
 // stay locked. A purchase the player cannot pay in full is refused and nothing is
 // paid. A floor bought waits in the player's pending reveals until the map has shown it.
+// A locked floor more than the shown-ahead count beyond the furthest open one is too
+// far: its cell hides its locked overlay.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,17 @@ struct FloorMapReveal
     size_t row = 0;
 };
 
+// What a cell shows of its place among the map's listed floors.
+struct FloorMapCellPlace
+{
+    // The map's last listed floor.
+    bool newest = false;
+    // No cell before it.
+    bool first = false;
+    // Locked, and further beyond the furthest open floor than the map shows ahead.
+    bool tooFar = false;
+};
+
 enum class FloorMapPurchase
 {
     Bought,
@@ -57,6 +70,8 @@ enum class FloorMapPurchase
 
 struct FloorMapRules
 {
+    // The map's default floor: the one it lists first in the floor table.
+    static constexpr const char* kDefaultLevelKey = "floor_1";
     // The numbered floors in table order, as the player stands (no player: only the first is open).
     static std::vector<FloorMapLevel> Levels(const Player* player, const DungeonLevelRegistry& levels);
     // Buys a floor for sale: its key's setting on, its price paid in coins, event
@@ -69,6 +84,12 @@ struct FloorMapRules
     static std::vector<FloorMapReveal> TakeReveals(Player& player, const std::vector<std::string>& shownKeys);
     // A reveal the map showed at once (it was open): false when the key was not pending.
     static bool DropReveal(Player& player, const std::string& levelKey);
+    // The number of the furthest open floor; 0 with none open.
+    static int32_t FurthestOpen(const std::vector<FloorMapLevel>& levels);
+    // Distance: the floor's number less the furthest open one's (0 with none open, so then none is too far).
+    static bool TooFar(const FloorMapLevel& level, int32_t furthestOpen, int32_t shownAhead);
+    // The place of the cell of row `row` when the map lists `shown` rows of `levels`.
+    static FloorMapCellPlace Place(const std::vector<FloorMapLevel>& levels, size_t row, size_t shown, int32_t shownAhead);
     // Whether the player's level reaches a required level (0 or below asks none).
     static bool MeetsLevel(const Player* player, int32_t requiredLevel);
     // The player's coins; 0 for a player without the entry.

@@ -14,6 +14,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/UiStyle.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
@@ -158,14 +159,20 @@ struct DungeonLevelButtonWorld : GameWorld
         cell->Icon = Part<OrvanEngine::UI::Image>("Icon", root);
         cell->Icon->set_sprite(own);
         cell->TintGraphic = cell->Icon;
-        cell->LockedMark = Part<OrvanEngine::UI::Image>("Lock", root);
+        // The locked overlay holds the lock, the state line, the level asked and the not-newest marker, as the prefab's.
+        cell->LockedOverlay = PieceLoader::Child("Locked", root->get_transform());
+        const Ref<OrvanEngine::GameObject> overlay = cell->LockedOverlay->get_gameObject();
+        cell->LockedMark = Part<OrvanEngine::UI::Image>("Lock", overlay);
         cell->AvailableMark = Part<OrvanEngine::UI::Image>("Open", root);
         cell->ProgressFill = Part<OrvanEngine::UI::Image>("Progress", root);
         cell->LabelText = Part<OrvanEngine::UI::Text>("Number", root);
         cell->NameText = Part<OrvanEngine::UI::Text>("Name", root);
-        cell->StateText = Part<OrvanEngine::UI::Text>("State", root);
-        cell->RequiredText = Part<OrvanEngine::UI::Text>("Required", root);
-        cell->RequiredIcon = Part<OrvanEngine::UI::Image>("RequiredIcon", root);
+        cell->StateText = Part<OrvanEngine::UI::Text>("State", overlay);
+        cell->RequiredText = Part<OrvanEngine::UI::Text>("Required", overlay);
+        cell->RequiredIcon = Part<OrvanEngine::UI::Image>("RequiredIcon", overlay);
+        cell->NotNewestMarker = Part<OrvanEngine::UI::Image>("NotNewest", overlay);
+        cell->FirstMarker = Part<OrvanEngine::UI::Image>("First", root);
+        cell->DefaultLevelMarker = Part<OrvanEngine::UI::Image>("Default", root);
         cell->RequirementMet = OrvanEngine::scripttest::MakeTestSprite({});
         cell->RequirementUnmet = OrvanEngine::scripttest::MakeTestSprite({});
         cell->PieceRoot = PieceLoader::Child("Piece", root->get_transform());
@@ -548,6 +555,130 @@ TEST_F(DungeonLevelButtonWorld, AnOpenFloorsMarkStandsAtItsPiecesAnchorAndAtItsO
     EXPECT_FALSE(cell->get_Piece());
     EXPECT_NEAR(mark->get_localPosition().x, home.x, 1e-3f);
     EXPECT_NEAR(mark->get_localPosition().y, home.y, 1e-3f);
+}
+
+// The map's floors as a row of letters (O open, S for sale, N waiting for the level, L locked), floor n in row n - 1
+// with the key floor_n unless keys are given.
+std::vector<FloorMapLevel> MapOf(const std::string& states, const std::vector<std::string>& keys = {})
+{
+    std::vector<FloorMapLevel> levels;
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        FloorMapLevel level;
+        level.floorNumber = static_cast<int32_t>(i + 1);
+        level.levelKey = i < keys.size() ? keys[i] : "floor_" + std::to_string(i + 1);
+        level.state = states[i] == 'O' ? FloorMapLevelState::Open
+                      : states[i] == 'S' ? FloorMapLevelState::ForSale
+                      : states[i] == 'N' ? FloorMapLevelState::NeedsLevel
+                                         : FloorMapLevelState::Locked;
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+// The cell's place among the map's floors: the first cell's marker, the default floor's marker (by key, wherever it
+// stands), the not-newest marker on a locked floor short of the last listed one, and a locked floor further than one
+// beyond the furthest open one with its locked overlay hidden while its face, picture, lock and piece stay locked.
+TEST_F(DungeonLevelButtonWorld, TheMarkersTellTheCellsPlaceAndAFloorTooFarAheadHidesItsLockedOverlayOnly)
+{
+    struct Case
+    {
+        const char* states;
+        size_t row;
+        bool first, isDefault, notNewest, overlay;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"OOS", 0, true, true, false, true, {}},
+        {"OOS", 1, false, false, false, true, {}},
+        {"OOS", 2, false, false, false, true, {}},    // for sale and newest
+        {"OSL", 1, false, false, true, true, {}},     // right after the furthest open floor: shown locked
+        {"ONL", 1, false, false, true, true, {}},
+        {"OSL", 2, false, false, false, false, {}},   // two beyond: too far (and the newest)
+        {"OSLL", 2, false, false, true, false, {}},   // too far, not newest: its marker goes with the overlay
+        {"OOLL", 2, false, false, true, true, {}},    // one beyond, locked without a price
+        {"OOLL", 3, false, false, false, false, {}},
+        {"LLL", 0, true, true, true, true, {}},       // no floor open: none is too far
+        {"LLL", 2, false, false, false, true, {}},
+        {"OLLO", 1, false, false, true, true, {}},    // behind a floor bought ahead
+        {"OLLO", 2, false, false, true, true, {}},
+        {"SO", 0, true, false, true, true, {"floor_7", "floor_1"}},   // the default floor is not the first cell here
+        {"SO", 1, false, true, false, true, {"floor_7", "floor_1"}},
+        {"OSL", 2, false, true, false, false, {"floor_5", "floor_6", "floor_1"}},   // too far with its map piece
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.states) + " row " + std::to_string(c.row) + (c.keys.empty() ? "" : " with own keys"));
+        const std::vector<FloorMapLevel> levels = MapOf(c.states, c.keys);
+        const FloorMapLevel& level = levels[c.row];
+        const FloorMapCellPlace place = FloorMapRules::Place(levels, c.row, levels.size(), UiStyle::LevelsShownAhead);
+        cell->BindLevel(nullptr, level, place);
+        EXPECT_EQ(cell->FirstMarker->get_gameObject()->get_activeSelf(), c.first);
+        EXPECT_EQ(cell->DefaultLevelMarker->get_gameObject()->get_activeSelf(), c.isDefault);
+        EXPECT_EQ(cell->NotNewestMarker->get_gameObject()->get_activeSelf(), c.notNewest);
+        EXPECT_EQ(cell->LockedOverlay->get_gameObject()->get_activeSelf(), c.overlay);
+        EXPECT_EQ(cell->NotNewestMarker->get_gameObject()->get_activeInHierarchy(), c.notNewest && c.overlay);
+        EXPECT_EQ(cell->StateText->get_gameObject()->get_activeInHierarchy(), c.overlay);
+        // Too far or not, a floor not open keeps the whole locked look below the overlay.
+        const bool open = level.state == FloorMapLevelState::Open;
+        EXPECT_EQ(cell->LockedMark->get_gameObject()->get_activeSelf(), !open);
+        EXPECT_EQ(cell->TintGraphic->get_material() == grey, !open);
+        EXPECT_EQ(cell->Icon->get_sprite() == sheet->locked, !open);
+        EXPECT_FLOAT_EQ(cell->Art->get_color().g, open ? 1.0f : FloorMapMenu::kLockedTint);
+        if (level.levelKey == "floor_1")
+        {
+            ASSERT_TRUE(cell->get_Piece());
+            EXPECT_FLOAT_EQ(cell->get_Piece()->Backdrop->get_color().r, open ? PieceLoader::kBackdrop.r : UiConstants::lockedTint.r);
+            EXPECT_EQ(cell->get_Piece()->PathRoot->get_gameObject()->get_activeSelf(), !open);
+        }
+    }
+}
+
+// Distance is the floor's number less the furthest open one's, 0 with none open; only a floor not open is too far.
+// The newest is the last row the map lists, which the sections may cut short of the table.
+TEST(FloorMapPlaceRules, AFloorIsTooFarBeyondTheShownAheadCountAndTheNewestIsTheLastListed)
+{
+    const struct
+    {
+        const char* states;
+        size_t row;
+        int32_t shownAhead;
+        bool tooFar;
+    } far[] = {
+        {"OL", 1, 1, false},     // distance 1
+        {"OLL", 2, 1, true},     // distance 2
+        {"OOL", 2, 0, true},     // distance 1 with none shown ahead
+        {"OLL", 2, 2, false},
+        {"LLL", 2, 0, false},    // none open: distance 0
+        {"LLO", 0, 0, false},    // behind the furthest open floor
+        {"OLO", 2, 0, false},    // open
+    };
+    for (const auto& c : far)
+    {
+        const std::vector<FloorMapLevel> levels = MapOf(c.states);
+        EXPECT_EQ(FloorMapRules::Place(levels, c.row, levels.size(), c.shownAhead).tooFar, c.tooFar) << c.states << " row " << c.row;
+    }
+    EXPECT_EQ(FloorMapRules::FurthestOpen(MapOf("OLOL")), 3);
+    EXPECT_EQ(FloorMapRules::FurthestOpen(MapOf("LL")), 0);
+    // Numbers at the ends of the range do not wrap the distance.
+    FloorMapLevel high;
+    high.floorNumber = std::numeric_limits<int32_t>::max();
+    EXPECT_TRUE(FloorMapRules::TooFar(high, 1, 1));
+    high.floorNumber = std::numeric_limits<int32_t>::min();
+    EXPECT_FALSE(FloorMapRules::TooFar(high, std::numeric_limits<int32_t>::max(), 1));
+
+    const std::vector<FloorMapLevel> four = MapOf("OOSL");
+    const struct
+    {
+        size_t row, shown;
+        bool first, newest;
+    } places[] = {{0, 4, true, false}, {3, 4, false, true}, {1, 2, false, true}, {2, 2, false, false}, {0, 1, true, true}, {4, 4, false, false}};
+    for (const auto& c : places)
+    {
+        const FloorMapCellPlace place = FloorMapRules::Place(four, c.row, c.shown, 1);
+        EXPECT_EQ(place.first, c.first) << c.row << " of " << c.shown;
+        EXPECT_EQ(place.newest, c.newest) << c.row << " of " << c.shown;
+    }
 }
 
 TEST(DungeonLevelMapPieceRules, AStepLeavesByTheSideItStandsOnAndOnlyPlainNamesAreLoaded)

@@ -2273,6 +2273,36 @@ TEST(DataBuild, ACharacterSlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// The floor map's cell as shipped passes; without its locked overlay or one of its three markers it is
+// refused naming the field (the builder puts the file before it).
+TEST(DataBuild, TheFloorMapsCellWithoutItsOverlayOrAMarkerIsRefusedByField)
+{
+    const std::string relative = "Menus/DungeonLevelButton.prefab.json";
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(shipped.find("Game.DungeonLevelButton"), std::string::npos);
+    std::string reason;
+    EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
+    const std::string component = R"("class": "MonoBehaviour", "script": "Game.DungeonLevelButton", "Button": "~")";
+    const std::string parts[] = {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker"};
+    for (const std::string& missing : parts)
+    {
+        for (const char* value : {static_cast<const char*>(""), static_cast<const char*>(nullptr)})
+        {
+            std::string fields;
+            for (const std::string& p : parts)
+                if (p != missing)
+                    fields += ", \"" + p + "\": \"~/" + p + "\"";
+                else if (value)
+                    fields += ", \"" + p + "\": \"" + value + "\"";
+            const std::string prefab = "{\"components\": [{\"class\": \"RectTransform\"}, {" + component + fields + "}]}";
+            reason.clear();
+            EXPECT_FALSE(CheckGameData(relative, prefab, reason)) << prefab;
+            EXPECT_EQ(reason, "components[1]." + missing + ": the floor map's cell needs its " + missing) << prefab;
+        }
+    }
+}
+
 // The character pool's factory refuses a cell without its slot on the root, and the roster would
 // then open empty; a roster cell that leaves its Slot unset would never take the slot's looks. The
 // builder refuses both in the pool's prefab; other prefabs need neither.
