@@ -11,7 +11,12 @@
 # every coin, and its button fills them and the floor is bought; the level button
 # shows the player's level and experience (content 11 in window 20). Bought on
 # the map, floor 3 plays its unlock there; bought behind the popup, the map shows
-# it (its bar empty, the view on it) as it opens again.
+# it (its bar empty, the view on it) as it opens again. On a save with no floor
+# won, the cells' markers and overlay as the frames show them, worked out from the
+# cell's prefab: floor 1 (open) carries the first cell's and the default floor's
+# markers, floor 2 (for sale, not the newest) the not-newest marker with its lock
+# and price, and floor 3 (two beyond the open floor 1: too far) its face greyed
+# with no overlay (no lock, no state line).
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -29,14 +34,15 @@ stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
 
-# A save with floor 1 won, the given coins (and gems), at the given player level (2: the one floor 3 asks).
+# A save with floor 1 won (or the given floor index), the given coins (and gems), at the given player level
+# (2: the one floor 3 asks).
 place() {
   rm -f "$folder"/PlayerSave*.json
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" "${3:-2}" <<'PY' || exit 2
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" "${3:-2}" "${4:-1}" <<'PY' || exit 2
 import json, sys
 from savecoins import set_coins
 d = json.load(open(sys.argv[1]))
-d["floorIndex"] = 1
+d["floorIndex"] = int(sys.argv[6])
 d["level"] = int(sys.argv[5])
 # The level cells' gates passed and their reveal seen: no gate reward opens over the map.
 d["claimedKeys"] = ["gate_1", "gate_2"]
@@ -415,4 +421,79 @@ crops "$work/needs.png" Level3
 read_row Level3 "FLOOR 3" "BONE HALL" "LOCKED" "REQUIRES LEVEL 2"
 saved "run 4"
 holds "$work/save.json" 300 False || { echo "run 4: the save does not keep every coin with floor 3 locked"; fail=1; }
+
+# Run 5: no floor won. Floor 1 is open, floor 2 right after it for sale, floor 3 two beyond it too far.
+place 100 "" 2 0
+run 5 400 "$work/map.json" -screenshot "$work/marks.png"
+run 5c 480 "$work/dragged.json" -screenshot "$work/marks-top.png"
+for n in 5 5c; do
+  got=$(grep -oE "^Floor map: .*; coins [0-9]+" "$work/out$n" | tr '\n' '|')
+  want="Floor map: floor 1 open, floor 2 for sale at 150, floor 3 locked (too far); coins 100|"
+  [ "$got" = "$want" ] || { echo "run $n: $got"; echo "expected: $want"; fail=1; }
+done
+grep -q "^Floor map: floor 3 " "$work/out5c" && { echo "run 5c: the drag chose a floor"; fail=1; }
+# Each marker's middle, worked out from the cell's prefab: the marker's sprite colour where it is shown, else the
+# face there (the button sprite's colour times the cell's, times 137/255 on a floor not open; floor 3, which cannot
+# be pressed, under its button's disabled tint: the face as its bottom middle shows it, where nothing else lies).
+# Floor 3's overlay hidden: its lock's box holds no pixel of the lock's cross or mark, and its state line's box is
+# the face throughout.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os, json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+cell = json.load(open(assets + "/Resources/Menus/DungeonLevelButton.prefab.json"))
+sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+def look(node, tint=1.0):
+    image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    colour = image["m_Color"]
+    return [round(255 * sheet[image["m_Sprite"].split("/")[-1]]["colour"][k] * colour[c] * tint) for k, c in enumerate("rgb")]
+rects = json.load(open(work + "/map-rects.json"))
+overlay = child(cell, "Locked")
+markers = {"NotNewest": (overlay, child(overlay, "NotNewest")), "First": (cell, child(cell, "First")), "Default": (cell, child(cell, "Default"))}
+def box(name, parent, node):
+    # The node's pixels in row NAME's cell (the overlay fills the cell).
+    x0, x1, y0, y1 = rects[name]
+    r = inside(([0, 0], [1, 1]), anchors(node)) if parent is cell else inside(anchors(overlay), anchors(node))
+    return (int(x0 + r[0][0] * (x1 - x0)), int(x0 + r[1][0] * (x1 - x0)), int(y1 - r[1][1] * (y1 - y0)), int(y1 - r[0][1] * (y1 - y0)))
+bad = 0
+frames = {}
+for png, name, tint, shown in (("marks.png", "Level1", 1.0, {"First", "Default"}), ("marks.png", "Level2", 137 / 255, {"NotNewest"}),
+                               ("marks-top.png", "Level3", 137 / 255, set())):
+    if png not in frames:
+        frames[png] = pngframe.read_rows(work + "/" + png, (W, H))
+    w, h, bpp, rows = frames[png]
+    px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
+    x0, x1, y0, y1 = rects[name]
+    face = look(cell, tint) if name != "Level3" else px((x0 + x1) // 2, y1 - max(2, (y1 - y0) * 5 // 100))
+    for marker, (parent, node) in markers.items():
+        bx0, bx1, by0, by1 = box(name, parent, node)
+        x, y = (bx0 + bx1) // 2, (by0 + by1) // 2
+        expect = look(node) if marker in shown else face
+        got = px(x, y)
+        print("%s's %s marker at %d,%d: %s, worked out %s (%s)" % (name, marker, x, y, got, expect, "shown" if marker in shown else "hidden"))
+        if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+            bad = 1
+    if name != "Level3":
+        continue
+    lock = child(overlay, "Lock")
+    bx0, bx1, by0, by1 = box(name, overlay, lock)
+    cross = [round(255 * c) for c in sheet["close"]["colour"][:3]]
+    mark = [round(255 * c) for c in sheet["close"]["mark"][:3]]
+    hits = [(x, y) for y in range(by0, by1) for x in range(bx0, bx1) if any(all(abs(a - b) <= 3 for a, b in zip(px(x, y), c)) for c in (cross, mark))]
+    if hits:
+        print("Level3's lock is drawn: %d pixels of its cross or mark in its box, first at %s" % (len(hits), hits[0])); bad = 1
+    bx0, bx1, by0, by1 = box(name, overlay, child(overlay, "State"))
+    inked = [(x, y) for y in range(by0 + 2, by1 - 2) for x in range(bx0 + 2, bx1 - 2) if any(abs(a - b) > 3 for a, b in zip(px(x, y), face))]
+    if inked:
+        print("Level3's state line is drawn: %d pixels of its box are not the face %s, first at %s" % (len(inked), face, inked[0])); bad = 1
+sys.exit(bad)
+PY
+crops "$work/marks.png" Level2
+read_row Level2 "FLOOR 2" "DEEP CRYPT" "UNLOCK 150" "REQUIRES LEVEL 1"
+crops "$work/marks-top.png" Level3
+read_row Level3 "FLOOR 3" "BONE HALL"
+grep -qi "LOCK" "$work/ocr-Level3.txt" && { echo "run 5c: OCR read a lock word on floor 3, too far:"; cat "$work/ocr-Level3.txt"; fail=1; }
 exit $fail
