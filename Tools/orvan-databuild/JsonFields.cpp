@@ -4,12 +4,29 @@
 #include <limits>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 namespace
 {
+// Whether a script class is the named one or derives from it (or implements it).
+bool IsScriptClassNamed(const OrvanEngine::ScriptClass* klass, const std::string& name)
+{
+    for (const OrvanEngine::ScriptClass* c = klass; c; c = c->parent)
+    {
+        if (c->name == name)
+            return true;
+        for (const OrvanEngine::ScriptClass* i : c->interfaces)
+            if (IsScriptClassNamed(i, name))
+                return true;
+    }
+    return false;
+}
+
 struct Input
 {
     const uint8_t* data;
@@ -254,12 +271,24 @@ struct Walker
             if (!resolve || !resolve(v.GetString(), id))
                 return Fail(path, std::string("names no object: '") + v.GetString() + "'");
             // A live object of the wrong class would load as a broken reference: refuse it here.
+            // "PPtr<Name>" for an engine field, "PPtr<$Name>" for a script's.
             const std::string type = it.Type();
-            const int32_t expected = type.size() > 6 ? ClassNameToIDFromChars(type.substr(5, type.size() - 6).c_str()) : -1;
-            const Object* target = FindObjectByInstanceID(id);
+            std::string wanted = type.size() > 6 ? type.substr(5, type.size() - 6) : std::string();
+            const bool scriptField = !wanted.empty() && wanted[0] == '$';
+            if (scriptField)
+                wanted.erase(0, 1);
+            const int32_t expected = wanted.empty() ? -1 : ClassNameToIDFromChars(wanted.c_str());
+            Object* target = FindObjectByInstanceID(id);
             if (expected >= 0 && target && !target->IsDerivedFrom(expected))
-                return Fail(path, "names a " + std::string(ClassIDToName(target->GetClassID()) ? ClassIDToName(target->GetClassID()) : "object") + ", not a " + type.substr(5, type.size() - 6) + ": '" +
+                return Fail(path, "names a " + std::string(ClassIDToName(target->GetClassID()) ? ClassIDToName(target->GetClassID()) : "object") + ", not a " + wanted + ": '" +
                                       v.GetString() + "'");
+            // A script field of a script class takes only a behaviour of that class (else it loads as null).
+            if (scriptField && expected < 0 && !wanted.empty() && target && target->GetClassID() == ClassID(MonoBehaviour))
+            {
+                const auto* klass = static_cast<const OrvanEngine::ScriptClass*>(static_cast<MonoBehaviour*>(target)->GetScriptClass());
+                if (klass && !IsScriptClassNamed(klass, wanted))
+                    return Fail(path, "names a " + klass->name + ", not a " + wanted + ": '" + v.GetString() + "'");
+            }
         }
         else if (!v.IsNull())
             return Fail(path, "expected the name of an object or null");

@@ -668,6 +668,24 @@ TEST(DataBuild, ScriptShaderFieldsNameEngineShadersByTheirDeclaredName)
         << error;
 }
 
+// A script field of a script class takes only a behaviour of that class: another one
+// would load as null, so the builder refuses it with the file and the field.
+TEST(DataBuild, AScriptReferenceToABehaviourOfAnotherClassIsRefusedByField)
+{
+    RegisterBuildGameImage();
+    const auto scene = [](const std::string& leader) {
+        return R"({"gameObjects": [
+            {"m_Name": "Runner", "components": [{"class": "MonoBehaviour", "script": "Game.Walker", "leader": ")" + leader + R"("}]},
+            {"m_Name": "Other", "components": [{"class": "MonoBehaviour", "script": "Game.Walker"},
+                                               {"class": "MonoBehaviour", "script": "Game.Painter"}]}]})";
+    };
+    std::string error;
+    EXPECT_TRUE(BuildPlayerData({MakeAssets(kMinimalManagers, scene("Other:Game.Walker")), TempFolder(), false}, error)) << error;
+    EXPECT_FALSE(BuildPlayerData({MakeAssets(kMinimalManagers, scene("Other:Game.Painter")), TempFolder(), false}, error));
+    EXPECT_NE(error.find(".scene.json: field gameObjects[0].components[0].leader: names a Painter, not a Walker: 'Other:Game.Painter'"), std::string::npos)
+        << error;
+}
+
 // A script component of a scene description is written with its script asset and
 // its script fields, and the loaded scene gives the instance those values.
 TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
