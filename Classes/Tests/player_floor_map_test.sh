@@ -268,19 +268,19 @@ for png, name, tint, key in ((work + "/map.png", "Level2", 1.0, "floor_2"), (wor
         print("%s's open mark at its piece's anchor %d,%d: %s, worked out %s" % (name, px, py, got, expect)); bad = 1
 sys.exit(bad)
 PY
-read_row() { # crop labels... (spaces aside: OCR runs the dim locked row's words together)
-  crop=$1; shift
+read_row() { # run crop labels... (spaces aside: OCR runs the dim locked row's words together)
+  at=$1 crop=$2; shift 2
   tesseract "$work/$crop.ppm" "$work/ocr-$crop" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
   for label in "$@"; do
     tr -d ' ' < "$work/ocr-$crop.txt" | grep -qF "$(printf '%s' "$label" | tr -d ' ')" ||
-      { echo "run 2: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
+      { echo "run $at: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
   done
 }
-read_row Level "LEVEL 2"
-read_row Coins "COINS 100"
-read_row Level1 "FLOOR 1" "CRYPT GATE" "CLEARED"
-read_row Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
-read_row Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250" "REQUIRES LEVEL 2"
+read_row 2 Level "LEVEL 2"
+read_row 2 Coins "COINS 100"
+read_row 2 Level1 "FLOOR 1" "CRYPT GATE" "CLEARED"
+read_row 2 Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
+read_row 2c Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250" "REQUIRES LEVEL 2"
 
 # Run 2b: the level button shows the player's progress in window 20 (the template's
 # experience 0 against level 1's price, the balance's base times its growth, rounded down).
@@ -418,7 +418,7 @@ got=$(grep -oE "^Floor map: .*|^Main screen: entering.*|^Missing resources: .*" 
 want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 needs level 2; coins 300|"
 [ "$got" = "$want" ] || { echo "run 4: $got"; echo "expected: $want"; fail=1; }
 crops "$work/needs.png" Level3
-read_row Level3 "FLOOR 3" "BONE HALL" "LOCKED" "REQUIRES LEVEL 2"
+read_row 4 Level3 "FLOOR 3" "BONE HALL" "LOCKED" "REQUIRES LEVEL 2"
 saved "run 4"
 holds "$work/save.json" 300 False || { echo "run 4: the save does not keep every coin with floor 3 locked"; fail=1; }
 
@@ -492,8 +492,8 @@ for png, name, tint, shown in (("marks.png", "Level1", 1.0, {"First", "Default"}
 sys.exit(bad)
 PY
 crops "$work/marks.png" Level2
-read_row Level2 "FLOOR 2" "DEEP CRYPT" "UNLOCK 150" "REQUIRES LEVEL 1"
+read_row 5 Level2 "FLOOR 2" "DEEP CRYPT" "UNLOCK 150" "REQUIRES LEVEL 1"
 crops "$work/marks-top.png" Level3
-read_row Level3 "FLOOR 3" "BONE HALL"
+read_row 5c Level3 "FLOOR 3" "BONE HALL"
 grep -qi "LOCK" "$work/ocr-Level3.txt" && { echo "run 5c: OCR read a lock word on floor 3, too far:"; cat "$work/ocr-Level3.txt"; fail=1; }
 exit $fail
