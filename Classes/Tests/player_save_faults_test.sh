@@ -7,8 +7,9 @@
 #               cap, each without a crash; "gain Coins nan"
 #               and "gain Coins inf" are refused and the saved amount stays finite;
 #   repair      a placed save with NaN, infinite and negative amounts, a level and a
-#               floor index of 2147483647 and a save time of -2^63 is repaired on load, each repair logged once,
-#               and saved repaired; "fame" then runs without an error;
+#               floor index of 2147483647, a save time of -2^63 and an active character index
+#               beyond the characters is repaired on load (each logged once but the index, which the
+#               install always sets) and saved repaired; the start-up and "fame" run without an error;
 #   rewards     a placed save whose chests hold NaN, infinite, negative and overflowing
 #               shares, an unknown timer and a negative line: each repaired once on load,
 #               and the claim pays exactly the finite shares, once;
@@ -95,7 +96,7 @@ print(level)" "$1"; }
 repair)
   run
   find_folder
-  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5},"progressBudget":-6000000000,"savedTime":-9223372036854775808}'
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"activeCharacterIndex":7,"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5},"progressBudget":-6000000000,"savedTime":-9223372036854775808}'
   run -console fame -console save
   count "Player save: repaired on load: " 7
   expect "Player save: repaired on load: the amount of Coins was NaN; it is now 0"
@@ -108,6 +109,7 @@ repair)
   refuse "Player save: repaired on load: the amount of Energy"
   [ "$(field 'r["level"]')" = 50 ] || { echo "the saved level is $(field 'r["level"]')"; fail=1; }
   [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the saved progress budget is $(field 'r["progressBudget"]')"; fail=1; }
+  [ "$(field 'r["activeCharacterIndex"]')" = 0 ] || { echo "the saved active character index is $(field 'r["activeCharacterIndex"]')"; fail=1; }
   field '[r["currencies"][k] for k in ("Coins","Gems","Keys")]' | grep -qE '^\[0(\.0)?, 0(\.0)?, 1\.79769313486231[0-9]*e\+308\]$' \
     || { echo "the saved amounts are $(field '[r["currencies"][k] for k in ("Coins","Gems","Keys")]')"; fail=1; }
   # Saved repaired: the next start repairs nothing.

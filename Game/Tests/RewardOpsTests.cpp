@@ -414,6 +414,45 @@ TEST_F(RewardGrantWorld, TheStartUpRefreshUnlocksTheSlotsTheLevelReachedUnlessPe
     TuningConfig::Settings() = savedSettings;
 }
 
+TEST_F(RewardGrantWorld, TheStartUpRefreshOfASavedActiveIndexNamingNoCharacterUnlocksOntoTheFirstOrWaitsWithoutOne)
+{
+    const std::shared_ptr<SkillTable> savedTable = TuningConfig::Definitions();
+    const OrvanEngine::Ref<ConfigSkillsData> savedSettings = TuningConfig::Settings();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(kLevelSkillRows, "skills"));
+    TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
+    const CharacterRef first = player().characters.front();
+    struct Case
+    {
+        int32_t savedIndex;
+        std::vector<CharacterRef> characters;
+        std::vector<int32_t> unlocked;
+    };
+    for (const Case& c : std::vector<Case>{
+             {7, {first}, {2, 14, 11}},         // beyond the one character
+             {-1, {first}, {2, 14, 11}},        // below
+             {INT32_MAX, {first}, {2, 14, 11}}, // far beyond
+             {0, {}, {}},                       // none: the slots wait for the template's
+             {0, {nullptr}, {}},                // a null first entry
+         })
+    {
+        player().characters = c.characters;
+        player().activeCharacterIndex = c.savedIndex;
+        player().level = 3;
+        player().unlockIds.clear();
+        player().pendingUnlockIds.clear();
+        first->Abilities.clear();
+        EXPECT_FALSE(RefreshPlayerOperation(model->player).Run()->MoveNext()) << "index " << c.savedIndex;
+        EXPECT_EQ(player().unlockIds, c.unlocked) << "index " << c.savedIndex << ", " << c.characters.size() << " characters";
+        EXPECT_EQ(player().activeCharacterIndex, 0) << "the index the installation gives it";
+        EXPECT_EQ(first->Abilities.size(), c.characters.empty() || !c.characters.front() ? 0u : 3u) << "index " << c.savedIndex;
+        EXPECT_GT(player().modeChangeTime, 0) << "the refresh ran to its end";
+        player().modeChangeTime = 0;
+    }
+    player().characters = {first};
+    TuningConfig::Definitions() = savedTable;
+    TuningConfig::Settings() = savedSettings;
+}
+
 TEST_F(RewardGrantWorld, OnlyARewardOfTypeSevenConvertsToTypeSix)
 {
     Reward pending;

@@ -44,10 +44,15 @@ void RefreshPlayerOperation::Refresh(Player& player)
     UnlockableOps::GrantReached(player);
     const std::vector<int32_t> slots = SettingsSlots();
     const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
+    // The record is repaired when it is installed, after this, and the installation makes its first character the
+    // active one: a saved index beyond the characters threw here and cut the refresh short. Without a first
+    // character (the installation brings the template's) the slots wait for the next start.
+    player.activeCharacterIndex = 0;
+    const bool hasHero = !player.characters.empty() && player.characters.front();
     for (int32_t slot : slots)
     {
         const auto kind = static_cast<SkillKind>(slot);
-        if (!table || !table->ContainsKey(kind) || player.level < table->Get(kind).UnlockThreshold)
+        if (!hasHero || !table || !table->ContainsKey(kind) || player.level < table->Get(kind).UnlockThreshold)
             continue;
         const bool pending = std::find(player.pendingUnlockIds.begin(), player.pendingUnlockIds.end(), slot) != player.pendingUnlockIds.end();
         const bool unlocked = std::find(player.unlockIds.begin(), player.unlockIds.end(), slot) != player.unlockIds.end();
