@@ -56,7 +56,40 @@ Canvas* FindNearestCanvas(GameObject* go)
 
 Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) { m_RenderData.owner = this; }
 
-Canvas::~Canvas() { ReleaseCanvasBatchBuffers(m_BatchData); }
+Canvas::~Canvas()
+{
+    CountAsSnapping(false);
+    ReleaseCanvasBatchBuffers(m_BatchData);
+}
+
+namespace
+{
+int32_t s_SnappingCanvases = 0;
+}
+
+void Canvas::CountAsSnapping(bool snapping)
+{
+    if (snapping == m_CountedAsSnapping)
+        return;
+    m_CountedAsSnapping = snapping;
+    s_SnappingCanvases += snapping ? 1 : -1;
+    SetMoveMarksOn(s_SnappingCanvases == 0);
+}
+
+void Canvas::TakeRendererMoves()
+{
+    GameObject* go = GetGameObjectPtr();
+    Transform* t = go ? go->GetTransform() : nullptr;
+    const TransformTree* tree = t ? t->GetTree() : nullptr;
+    // Its renderers are below it, in its tree: nothing marked there since it looked, nothing to take.
+    if (!tree || tree->markStamp == m_SeenMarkStamp)
+        return;
+    m_SeenMarkStamp = tree->markStamp;
+    // Taking a move only marks the renderer dirty: the list stays as it is.
+    for (EntryRegistration* reg : m_RenderData.registrations)
+        if (reg && reg->renderer && reg == &reg->renderer->GetMainRegistration())
+            reg->renderer->TakeUnreadMoves();
+}
 
 void Canvas::InitializeClass()
 {
@@ -607,6 +640,7 @@ void Canvas::ReleaseBatchData()
 void Canvas::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
+    CountAsSnapping(false);
     if (CanvasManager* manager = GetCanvasManagerIfExists())
     {
         manager->RemoveRoot(*this);
@@ -631,6 +665,7 @@ void Canvas::CleanupBeforeDestroy()
 void Canvas::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
+    CountAsSnapping(m_PixelPerfect);
     m_RenderData.flags |= kCanvasRebuildBatches | kCanvasRebuildEntries;
     if ((awakeMode & (0x1 | 0x4)) && IsActive())
     {

@@ -42,6 +42,7 @@ enum CanvasRebuildFlags : uint16_t
 struct EntryRegistration
 {
     CanvasEntryList* renderData = nullptr;
+    CanvasRenderer* renderer = nullptr;
     int32_t entryIndex = -1;
     int32_t slotIndex = -1;
     int32_t absoluteDepth = -1;
@@ -155,7 +156,11 @@ public:
     void SetSortingOrder(int32_t value);
     void SetSortingLayerID(int32_t id);
     void SetPlaneDistanceForLoad(float value) { m_PlaneDistance = value; }
-    void SetPixelPerfectForLoad(bool value) { m_PixelPerfect = value; }
+    void SetPixelPerfectForLoad(bool value)
+    {
+        m_PixelPerfect = value;
+        CountAsSnapping(value);
+    }
     void SetOverridePixelPerfectForLoad(bool value) { m_OverridePixelPerfect = value; }
     void SetTargetDisplayForLoad(int8_t value) { m_TargetDisplay = value; }
     void SetSortingBucketNormalizedSizeForLoad(float value) { m_SortingBucketNormalizedSize = value; }
@@ -185,6 +190,8 @@ public:
 
     void OnTransformChanged(uint32_t mask);
     void OnCanvasHierarchyChanged();
+    // Its renderers take the moves marked in its tree since it last looked (before they sync).
+    void TakeRendererMoves();
 
 protected:
     ~Canvas() override;
@@ -194,6 +201,8 @@ private:
     void BroadcastHierarchyChanged();
     void BroadcastDimensionsChanged();
     void RefreshSortingLayerValue();
+    // Pixel snapping needs a renderer's move at once: while a snapping canvas exists, moves are messages.
+    void CountAsSnapping(bool snapping);
 
     int32_t m_RenderMode = kCanvasWorld;
     InstanceID m_Camera = 0;
@@ -216,6 +225,8 @@ private:
     float m_SortingBucketNormalizedSize = 0.0f;
     float m_AppliedPlaneDistance = 100.0f;
     bool m_AppliedPixelPerfect = false;
+    bool m_CountedAsSnapping = false;
+    uint64_t m_SeenMarkStamp = 0;
     bool m_AppliedOverrideSorting = false;
     float m_AppliedBucketSize = 0.0f;
     int16_t m_SortingLayerValue = 0;
@@ -286,7 +297,8 @@ public:
     void SetMeshKeepingSpare(Mesh* mesh);
     SharedMeshData* TakeSpareMeshData();
     void Clear();
-    bool GetHasMoved() const { return (m_Dirty & (kDirtyWhileInactive | kDirtyLocalBounds | kDirtyMatrix | kDirtyBounds)) != 0; }
+    // Moved since it last synced: by its dirty bits or a move its transform's slot holds for it.
+    bool GetHasMoved() const;
     int32_t GetAbsoluteDepth() const { return m_Main.renderData ? m_Main.absoluteDepth : -1; }
 
     // The canvas side. The canvas is looked up again by its instance ID: it may have been
@@ -298,6 +310,8 @@ public:
     EntryRegistration& GetMainRegistration() { return m_Main; }
     EntryRegistration& GetPopRegistration() { return m_Pop; }
     void SetCanvasTransformChanged() { m_CanvasTransformChanged = true; }
+    // The moves its transform's slot holds for it, acted on as the change messages would have been.
+    void TakeUnreadMoves();
     void Register(CanvasEntryList& data, bool pop);
     static void Unregister(EntryRegistration& registration);
     void Sync();

@@ -146,6 +146,7 @@ size_t CanvasManager::DirtyCount(Canvas& canvas) const
 
 void CanvasManager::SyncDirty(Canvas& canvas)
 {
+    canvas.TakeRendererMoves();
     auto it = m_Dirty.find(&canvas);
     if (it == m_Dirty.end() || it->second.empty())
         return;

@@ -27,6 +27,9 @@ void CanvasRenderer::InitializeClass()
     RegisterMessageCallback(ClassID(CanvasRenderer), kMessageOnTransformChanged,
                             [](Object* receiver, int, MessageData& data) { static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(uint32_t(data.intValue)); },
                             100000);
+    // A renderer moved with the rectangles above it is marked, not told: its canvas reads the mark before it syncs.
+    Transform::RegisterMoveMarkReader(ClassID(CanvasRenderer));
+    SetMoveMarksOn(true);
     RegisterMessageCallback(ClassID(CanvasRenderer), kMessageOnCanvasGroupChanged,
                             [](Object* receiver, int, MessageData&) { static_cast<CanvasRenderer*>(receiver)->MarkDirty(kDirtyRebuild | kDirtyGroupAlpha); }, 0);
     RegisterMessageCallback(ClassID(CanvasRenderer), kMessageOnCanvasHierarchyChanged,
@@ -241,6 +244,7 @@ void CanvasRenderer::Register(CanvasEntryList& data, bool pop)
     EntryRegistration& reg = pop ? m_Pop : m_Main;
     data.entries.push_back(CanvasEntry());
     reg.renderData = &data;
+    reg.renderer = this;
     reg.entryIndex = int32_t(data.entries.size() - 1);
     reg.slotIndex = int32_t(data.registrations.size());
     data.registrations.push_back(&reg);
@@ -427,6 +431,35 @@ void CanvasRenderer::OnTransformChanged(uint32_t mask)
     }
     if (full)
         MarkDirty(kDirtyRebuild | kDirtyBounds | kDirtyMatrix | kDirtyClipping);
+}
+
+namespace
+{
+Transform* TransformOf(const CanvasRenderer& r)
+{
+    GameObject* go = r.GetGameObjectPtr();
+    Transform* t = go ? go->GetTransform() : nullptr;
+    return t && t->GetTree() ? t : nullptr;
+}
+}
+
+bool CanvasRenderer::GetHasMoved() const
+{
+    if (m_Dirty & (kDirtyWhileInactive | kDirtyLocalBounds | kDirtyMatrix | kDirtyBounds))
+        return true;
+    const Transform* t = TransformOf(*this);
+    return t && t->GetTree()->unreadMove[t->GetSlot()] != 0;
+}
+
+void CanvasRenderer::TakeUnreadMoves()
+{
+    Transform* t = TransformOf(*this);
+    const uint8_t moves = t ? TakeUnreadMove(*t->GetTree(), t->GetSlot()) : 0;
+    // The carried move first: it takes the canvas's own move, an own move after it rebuilds in full.
+    if (moves & kUnreadMoveByAncestor)
+        OnTransformChanged(kTransformChangedPosition | kTransformChangedByAncestor);
+    if (moves & kUnreadMoveOwn)
+        OnTransformChanged(kTransformChangedPosition);
 }
 
 void CanvasRenderer::AwakeAfterLoad(int awakeMode)

@@ -39,6 +39,8 @@ enum SupportedMessages : uint32_t
     kTransformChangedBeyondLayoutMessage = 0x4,
     kTransformChangedMessage = 0x8,
     kHasOnWillRenderObject = 0x10,
+    // A receiver of "OnTransformChanged" other than the transform's layout and the move mark readers.
+    kTransformChangedBeyondMarksMessage = 0x20,
     kHasOnAnimatorMove = 0x40,
     kHasOnAnimatorIK = 0x80,
     kHasCollision2D = 0x100,

@@ -88,9 +88,14 @@ uint32_t RectTransform::ApplyLayout(const RectTransformLayout& l, bool dispatch)
     uint32_t result = 0;
     if (target != current)
     {
-        SetLocalPositionDeferred(target);
+        // Told at once, the move is no deferred write: the tree keeps knowing nothing waits in it.
         if (dispatch && m_Tree)
+        {
+            m_Tree->SetLocalPositionRaw(m_Slot, target);
             DispatchTransformChange(*m_Tree, m_Slot, kTransformChangedRectUpdate);
+        }
+        else
+            SetLocalPositionDeferred(target);
         result |= 0x1;
     }
     RectTransformRect r = RectFromLayout(l, target.x, target.y);

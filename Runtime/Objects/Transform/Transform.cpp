@@ -1,9 +1,11 @@
 #include "Runtime/Objects/Transform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -20,6 +22,23 @@ bool TransformStillAlive(TransformNode* node, int32_t instanceID)
     Object* o = FindObjectByInstanceID(instanceID);
     return o && o->IsDerivedFrom(ClassID(Transform)) && static_cast<TransformNode*>(static_cast<Transform*>(o)) == node;
 }
+}
+
+namespace
+{
+// Classes registered at start-up, before any scene (main thread).
+std::vector<int32_t>& MoveMarkReaders()
+{
+    static std::vector<int32_t> classes;
+    return classes;
+}
+}
+
+void Transform::RegisterMoveMarkReader(int32_t classID)
+{
+    std::vector<int32_t>& classes = MoveMarkReaders();
+    if (std::find(classes.begin(), classes.end(), classID) == classes.end())
+        classes.push_back(classID);
 }
 
 void Transform::InitializeClass()
@@ -103,7 +122,13 @@ uint32_t Transform::TransformChangedReceivers() const
         if (!p.component || !ComponentWillHandleMessage(p.classID, *p.component, kTransformChanged))
             continue;
         const bool layout = ::IsDerivedFrom(p.classID, ClassID(Transform)) && static_cast<const Transform*>(p.component)->OwnChangeHandlerIsLayoutOnly();
-        mask |= layout ? kTransformChangedMessage : kTransformChangedMessage | kTransformChangedBeyondLayoutMessage;
+        const std::vector<int32_t>& readers = MoveMarkReaders();
+        if (layout)
+            mask |= kTransformChangedMessage;
+        else if (std::find(readers.begin(), readers.end(), p.classID) != readers.end())
+            mask |= kTransformChangedMessage | kTransformChangedBeyondLayoutMessage;
+        else
+            mask |= kTransformChangedMessage | kTransformChangedBeyondLayoutMessage | kTransformChangedBeyondMarksMessage;
     }
     return mask;
 }
@@ -113,12 +138,18 @@ uint32_t Transform::ComputeSupportedMessages() { return TransformChangedReceiver
 void Transform::SupportedMessagesChanged(uint32_t mask)
 {
     if (m_Tree)
-        m_Tree->SetInterest(m_Slot, (mask & kTransformChangedMessage) != 0, !(mask & kTransformChangedBeyondLayoutMessage));
+        m_Tree->SetInterest(m_Slot, (mask & kTransformChangedMessage) != 0, !(mask & kTransformChangedBeyondLayoutMessage),
+                            !(mask & kTransformChangedBeyondMarksMessage));
 }
 
 bool Transform::NodeWantsTransformChanged() const { return TransformChangedReceivers() != 0; }
 
 bool Transform::NodeHearsOnlyItsLayout() const { return TransformChangedReceivers() == kTransformChangedMessage; }
+
+bool Transform::NodeTakesMovesAsMarks() const
+{
+    return (TransformChangedReceivers() & (kTransformChangedBeyondLayoutMessage | kTransformChangedBeyondMarksMessage)) == kTransformChangedBeyondLayoutMessage;
+}
 
 void Transform::NodeTransformChanged(uint32_t bits)
 {

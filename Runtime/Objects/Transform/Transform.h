@@ -24,6 +24,7 @@ public:
     // TransformNode: the game object's receivers.
     bool NodeWantsTransformChanged() const override;
     bool NodeHearsOnlyItsLayout() const override;
+    bool NodeTakesMovesAsMarks() const override;
     void NodeTransformChanged(uint32_t bits) override;
     int32_t NodeInstanceID() const override { return GetInstanceID(); }
 
@@ -64,6 +65,10 @@ public:
 
     // A rect transform's own handler only keeps its layout (see RectLayoutHearsChange).
     virtual bool OwnChangeHandlerIsLayoutOnly() const { return false; }
+    // A class whose "OnTransformChanged" may be left out for a move it reads from its transform's
+    // slot later (TakeUnreadMove): it must act on kUnreadMoveOwn as on a change of bits 0x01 and on
+    // kUnreadMoveByAncestor as on 0x11, and on nothing else but a new father or sibling order.
+    static void RegisterMoveMarkReader(int32_t classID);
 
     // Rect transforms override these around a move.
     virtual void CaptureForReparent() {}
@@ -71,7 +76,8 @@ public:
 
 protected:
     // kTransformChangedMessage when a component of the game object receives "OnTransformChanged",
-    // with kTransformChangedBeyondLayoutMessage when one other than this transform's layout does.
+    // with kTransformChangedBeyondLayoutMessage when one other than this transform's layout does
+    // and kTransformChangedBeyondMarksMessage when one other than a move mark reader does too.
     uint32_t TransformChangedReceivers() const;
     // Load repair: refuses (and destroys) a transform whose game object already has one.
     bool RefuseSecondTransform();

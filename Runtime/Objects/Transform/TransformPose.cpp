@@ -590,6 +590,7 @@ void TransformNode::SetLocalPositionDeferred(const Vector3f& p)
         return;
     m_Tree->SetLocalPositionRaw(m_Slot, p);
     m_Tree->pending[m_Slot] |= kTransformChangedPosition;
+    m_Tree->deferred = true;
 }
 
 void TransformNode::SetLocalRotationDeferred(const Quaternionf& q0)
@@ -608,6 +609,7 @@ void TransformNode::SetLocalRotationDeferredUnit(const Quaternionf& q)
         return;
     m_Tree->SetLocalRotationRaw(m_Slot, q);
     m_Tree->pending[m_Slot] |= kTransformChangedRotation;
+    m_Tree->deferred = true;
 }
 
 void TransformNode::SetLocalScaleDeferred(const Vector3f& v)
@@ -622,6 +624,7 @@ void TransformNode::SetLocalScaleDeferred(const Vector3f& v)
     m_Tree->SetLocalScaleRaw(m_Slot, v);
     StoreScaleClass(*m_Tree, m_Slot);
     m_Tree->pending[m_Slot] |= kTransformChangedScale;
+    m_Tree->deferred = true;
 }
 
 bool TransformNode::SetWorldPoseAfterMove(const Vector3f& position, const Quaternionf& rotation, const Matrix3x3f& worldScale)

@@ -15,7 +15,7 @@ size_t AlignUp(size_t v, size_t a) { return (v + a - 1) & ~(a - 1); }
 
 struct TreeLayout
 {
-    size_t poses, parent, subtreeSize, interest, layoutOnly, transform, pending, scaleClass, next, previous, total;
+    size_t poses, parent, subtreeSize, interest, layoutOnly, markOnly, transform, pending, unreadMove, scaleClass, next, previous, total;
 };
 
 TreeLayout ComputeLayout(uint32_t capacity)
@@ -27,8 +27,10 @@ TreeLayout ComputeLayout(uint32_t capacity)
     l.subtreeSize = at; at += sizeof(uint32_t) * capacity;
     l.interest = at; at += sizeof(uint32_t) * ((capacity + 31) / 32);
     l.layoutOnly = at; at += sizeof(uint32_t) * ((capacity + 31) / 32);
+    l.markOnly = at; at += sizeof(uint32_t) * ((capacity + 31) / 32);
     at = AlignUp(at, alignof(TransformNode*)); l.transform = at; at += sizeof(TransformNode*) * capacity;
     l.pending = at; at += capacity;
+    l.unreadMove = at; at += capacity;
     at = AlignUp(at, 4); l.scaleClass = at; at += sizeof(int32_t) * capacity;
     l.next = at; at += sizeof(int32_t) * capacity;
     l.previous = at; at += sizeof(int32_t) * capacity;
@@ -50,6 +52,13 @@ void ForEachSubtreeSlot(const TransformTree& tree, int32_t slot, F&& f)
 }
 }
 
+uint64_t TransformTree::NextTransformMarkStamp()
+{
+    // Trees live on the main thread.
+    static uint64_t s_Stamp = 0;
+    return ++s_Stamp;
+}
+
 TransformTree* TransformTree::Create(uint32_t capacity)
 {
     TreeLayout l = ComputeLayout(capacity);
@@ -61,8 +70,13 @@ TransformTree* TransformTree::Create(uint32_t capacity)
     t->subtreeSize = reinterpret_cast<uint32_t*>(block + l.subtreeSize);
     t->interest = reinterpret_cast<uint32_t*>(block + l.interest);
     t->layoutOnly = reinterpret_cast<uint32_t*>(block + l.layoutOnly);
+    t->markOnly = reinterpret_cast<uint32_t*>(block + l.markOnly);
     t->transform = reinterpret_cast<TransformNode**>(block + l.transform);
     t->pending = reinterpret_cast<uint8_t*>(block + l.pending);
+    t->unreadMove = reinterpret_cast<uint8_t*>(block + l.unreadMove);
+    std::memset(t->unreadMove, 0, capacity);
+    t->markStamp = NextTransformMarkStamp();
+    t->deferred = false;
     t->scaleClass = reinterpret_cast<int32_t*>(block + l.scaleClass);
     t->next = reinterpret_cast<int32_t*>(block + l.next);
     t->previous = reinterpret_cast<int32_t*>(block + l.previous);
@@ -190,6 +204,7 @@ void EnsureCapacity(TransformNode& node, uint32_t extra)
     int32_t from = 0;
     for (uint32_t i = 0, n = old->subtreeSize[0]; i < n; ++i, from = old->next[from])
         grown->pending[i] = old->pending[from];
+    grown->deferred = old->deferred;
     RebindSubtree(*grown, 0);
     TransformTree::Destroy(old);
 }
@@ -253,7 +268,8 @@ void AssignSlot(TransformTree& tree, TransformNode& t, uint32_t s, int32_t paren
         tree.SetLocalRotationRaw(s, t.m_LocalRotation);
         tree.SetLocalScaleRaw(s, t.m_LocalScale);
         StoreScaleClass(tree, s);
-        tree.SetInterest(s, t.NodeWantsTransformChanged(), t.NodeHearsOnlyItsLayout());
+        tree.SetInterest(s, t.NodeWantsTransformChanged(), t.NodeHearsOnlyItsLayout(), t.NodeTakesMovesAsMarks());
+        tree.unreadMove[s] = 0;
     }
     tree.pending[s] = 0;
 }
@@ -467,17 +483,32 @@ void SetTransformNodeAliveCheck(bool (*check)(TransformNode*, int32_t))
     gTransformNodeAlive = check;
 }
 
+namespace
+{
+bool gMoveMarksOn = false;
+}
+
+void SetMoveMarksOn(bool on) { gMoveMarksOn = on; }
+
+bool GetMoveMarksOn() { return gMoveMarksOn; }
+
 void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits)
 {
     uint32_t n = tree.subtreeSize[slot];
     tree.pending[slot] |= uint8_t(bits & kTransformPendingMask);
+    // With nothing left pending by a deferred writer, every slot below carries the same bits (the
+    // root's and the ancestor's mark), and no pass is needed to spread them.
+    const bool spread = tree.deferred;
+    const uint8_t below = uint8_t(tree.pending[slot] | 0x11);
     int32_t d = tree.next[slot];
-    for (uint32_t i = 1; i < n; ++i)
+    for (uint32_t i = 1; spread && i < n; ++i)
     {
         uint8_t old = tree.pending[d];
         tree.pending[d] = uint8_t((old | tree.pending[tree.parent[d]] | 0x11) & (old != 0 ? 0xEF : 0xFF));
         d = tree.next[d];
     }
+    if (slot == 0)
+        tree.deferred = false;
 
     alignas(16) char stackBuffer[1999];
     ChangeBuffer buffer;
@@ -490,20 +521,36 @@ void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits)
         buffer.entries = static_cast<ChangeEntry*>(buffer.heap);
     }
     uint32_t count = 0;
+    bool marked = false;
+    const bool marks = gMoveMarksOn;
     d = int32_t(slot);
     for (uint32_t i = 0; i < n; ++i)
     {
-        const uint32_t b = bits | tree.pending[d];
-        // A rectangle moved along with its father keeps its layout: a rect transform that only its
-        // layout listens on hears nothing of it (the map's sections when the map scrolls).
-        if (tree.GetInterest(uint32_t(d)) && !(tree.GetLayoutOnly(uint32_t(d)) && !RectLayoutHearsChange(b)))
+        const uint32_t b = bits | (spread || i == 0 ? tree.pending[d] : below);
+        const uint32_t s = uint32_t(d);
+        if (tree.GetInterest(s))
         {
-            TransformNode* t = tree.transform[d];
-            buffer.entries[count++] = ChangeEntry{t, t->NodeInstanceID(), b};
+            // A rectangle moved along with its father keeps its layout: a rect transform that only its
+            // layout listens on hears nothing of it (the map's sections when the map scrolls), and one
+            // whose renderer reads the move later is only marked (the map's pictures).
+            if (tree.GetLayoutOnly(s) && !RectLayoutHearsChange(b))
+                ;
+            else if (marks && tree.GetMarkOnly(s) && ChangeIsMarkedOnly(b))
+            {
+                tree.unreadMove[s] |= (b & kTransformChangedByAncestor) ? kUnreadMoveByAncestor : kUnreadMoveOwn;
+                marked = true;
+            }
+            else
+            {
+                TransformNode* t = tree.transform[d];
+                buffer.entries[count++] = ChangeEntry{t, t->NodeInstanceID(), b};
+            }
         }
         tree.pending[d] = 0;
         d = tree.next[d];
     }
+    if (marked)
+        tree.markStamp = TransformTree::NextTransformMarkStamp();
     // Every collected node was alive when it was collected: while no object has been destroyed since,
     // none needs looking up again (a lookup a node cost a frame's map scroll a third of its time).
     const uint64_t destructions = GetObjectDestructionCount();

@@ -61,6 +61,21 @@ inline bool RectLayoutHearsChange(uint32_t bits)
            (bits & (kTransformChangedPosition | kTransformChangedRectOrAwake | kTransformChangedSiblingOrder)) == kTransformChangedPosition;
 }
 
+// Unread moves of a slot whose receivers take moves as a mark (see SetMoveMarksOn): moved
+// itself, moved along with an ancestor.
+enum TransformUnreadMove : uint8_t
+{
+    kUnreadMoveOwn = 0x01,
+    kUnreadMoveByAncestor = 0x10,
+};
+
+// Whether a change reaches such a slot as a mark, not a message: neither a new father nor a new
+// sibling order (those are delivered), and nothing the slot's own layout acts on.
+inline bool ChangeIsMarkedOnly(uint32_t bits)
+{
+    return (bits & (kTransformChangedParent | kTransformChangedSiblingOrder)) == 0 && !RectLayoutHearsChange(bits);
+}
+
 // Scale classes of a local scale.
 enum TransformScaleClass : int32_t
 {
@@ -81,6 +96,15 @@ struct TransformTree
     uint32_t* interest;
     // Of the interested slots, those whose only receiver is their own rect transform's layout.
     uint32_t* layoutOnly;
+    // Of the interested slots, those whose receivers beside that layout all take moves as a mark.
+    uint32_t* markOnly;
+    // Per slot, the kUnreadMove bits its mark readers have not taken yet.
+    uint8_t* unreadMove;
+    // Changes with the last mark set in this tree, from a count shared by all trees (a new tree
+    // takes a fresh value), so a reader that saw this value has seen every mark.
+    uint64_t markStamp;
+    // Set by the deferred writers: some slot may hold pending bits. Clear, no slot does.
+    bool deferred;
     TransformNode** transform;
     uint8_t* pending;
     int32_t* scaleClass;
@@ -92,22 +116,29 @@ struct TransformTree
 
     bool GetInterest(uint32_t slot) const { return (interest[slot >> 5] >> (slot & 31)) & 1u; }
     bool GetLayoutOnly(uint32_t slot) const { return (layoutOnly[slot >> 5] >> (slot & 31)) & 1u; }
-    void SetInterest(uint32_t slot, bool on, bool onlyLayout = false)
+    bool GetMarkOnly(uint32_t slot) const { return (markOnly[slot >> 5] >> (slot & 31)) & 1u; }
+    void SetInterest(uint32_t slot, bool on, bool onlyLayout = false, bool onlyMarks = false)
     {
-        uint32_t bit = 1u << (slot & 31);
-        if (on)
-            interest[slot >> 5] |= bit;
-        else
-            interest[slot >> 5] &= ~bit;
-        if (on && onlyLayout)
-            layoutOnly[slot >> 5] |= bit;
-        else
-            layoutOnly[slot >> 5] &= ~bit;
+        const uint32_t bit = 1u << (slot & 31);
+        const auto put = [&](uint32_t* bits, bool value) {
+            if (value)
+                bits[slot >> 5] |= bit;
+            else
+                bits[slot >> 5] &= ~bit;
+        };
+        put(interest, on);
+        put(layoutOnly, on && onlyLayout);
+        put(markOnly, on && !onlyLayout && onlyMarks);
     }
+    // The receiver bits and the unread moves go with a slot to its new place.
     void CopyInterest(uint32_t slot, const TransformTree& from, uint32_t fromSlot)
     {
-        SetInterest(slot, from.GetInterest(fromSlot), from.GetLayoutOnly(fromSlot));
+        SetInterest(slot, from.GetInterest(fromSlot), from.GetLayoutOnly(fromSlot), from.GetMarkOnly(fromSlot));
+        unreadMove[slot] = from.unreadMove[fromSlot];
+        if (unreadMove[slot])
+            markStamp = NextTransformMarkStamp();
     }
+    static uint64_t NextTransformMarkStamp();
 
     Vector3f GetLocalPosition(uint32_t s) const { return Vector3f(poses[s].position.x, poses[s].position.y, poses[s].position.z); }
     Quaternionf GetLocalRotation(uint32_t s) const { const TransformVec4& r = poses[s].rotation; return Quaternionf(r.x, r.y, r.z, r.w); }
@@ -150,6 +181,12 @@ int32_t CombineWorldScaleClass(const TransformTree& tree, uint32_t slot);
 
 // Change notification.
 void DispatchTransformChange(TransformTree& tree, uint32_t slot, uint32_t bits);
+// While off (the start), every receiver is sent its changes as messages; the canvas turns marks on
+// while no canvas needs a renderer's move at once (pixel snapping).
+void SetMoveMarksOn(bool on);
+bool GetMoveMarksOn();
+// The unread moves of a slot, cleared.
+inline uint8_t TakeUnreadMove(TransformTree& tree, uint32_t slot) { return std::exchange(tree.unreadMove[slot], uint8_t(0)); }
 void FlushPendingTransformChanges(TransformNode& node);
 // Installed by the transform component: answers whether a collected receiver is
 // still alive before its "OnTransformChanged" is delivered.
@@ -171,6 +208,8 @@ public:
     virtual bool NodeWantsTransformChanged() const { return false; }
     // True when its only receiver is its own rect transform's layout (see RectLayoutHearsChange).
     virtual bool NodeHearsOnlyItsLayout() const { return false; }
+    // True when its receivers beside that layout all take moves as a mark (see ChangeIsMarkedOnly).
+    virtual bool NodeTakesMovesAsMarks() const { return false; }
     virtual void NodeTransformChanged(uint32_t bits) { (void)bits; }
     // Instance identifier used to check the node is still alive before a delayed
     // delivery; 0 for nodes that are not engine objects.

@@ -2,6 +2,7 @@
 // dirty tracking through the canvas update, and canvas groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -210,7 +211,8 @@ TEST_F(CanvasTest, MovingAWholeCanvasRebuildsNothingAndMovingOneRendererRebuilds
 }
 
 // A map inside the canvas scrolled by its rectangle: the section between has only its layout to keep
-// and hears nothing, the renderer below it still learns it moved and is drawn where it now is.
+// and hears nothing, the renderer below it is marked (it knows it moved, its canvas takes the move
+// before it syncs) and is drawn where it now is.
 TEST_F(CanvasTest, ARendererBelowARectangleMovedInsideTheCanvasIsRebuiltWhereItNowIs)
 {
     Canvas& c = NewCanvas();
@@ -225,12 +227,68 @@ TEST_F(CanvasTest, ARendererBelowARectangleMovedInsideTheCanvasIsRebuiltWhereItN
     ASSERT_EQ(b.output.vertices[0].position.y, 0.0f);
 
     map.SetAnchoredPosition(Vector2f(0, -37));
-    EXPECT_NE(r.GetDirtyBits() & kDirtyMatrix, 0) << "the renderer heard its ancestor move";
+    EXPECT_TRUE(r.GetHasMoved());
+    EXPECT_EQ(r.GetDirtyBits(), 0) << "marked, not told";
     EXPECT_EQ(T(r).GetPosition().y, T(c).GetPosition().y - 37.0f);
     Update();
     EXPECT_EQ(b.rebuildCount, built + 1);
     EXPECT_EQ(b.output.vertices[0].position.y, -37.0f);
     EXPECT_EQ(section.GetAnchoredPosition(), Vector2f(0, 0));
+}
+
+// A canvas moved by its rectangle and a renderer moved by its own in one frame: the canvas's move alone
+// would keep the batches, the renderer's own one rebuilds them with the renderer where it now is.
+TEST_F(CanvasTest, ARendererMovedInTheFrameItsCanvasMovedIsRebuiltWhereItNowIs)
+{
+    Canvas& c = NewCanvas();
+    CanvasRenderer& r = NewImage(T(c));
+    Update();
+    const CanvasBatchData& b = c.GetBatchData();
+    const uint32_t built = b.rebuildCount;
+    RectTransform& canvasRect = static_cast<RectTransform&>(T(c));
+    RectTransform& rendererRect = static_cast<RectTransform&>(T(r));
+
+    canvasRect.SetAnchoredPosition(Vector2f(50, 20));
+    Update();
+    EXPECT_EQ(b.rebuildCount, built) << "the canvas moved with its content";
+    EXPECT_FALSE(r.GetHasMoved());
+
+    canvasRect.SetAnchoredPosition(Vector2f(60, 20));
+    rendererRect.SetAnchoredPosition(Vector2f(5, 0));
+    Update();
+    EXPECT_EQ(b.rebuildCount, built + 1);
+    ASSERT_FALSE(b.output.vertices.empty());
+    EXPECT_EQ(b.output.vertices[0].position.x, 5.0f);
+}
+
+// A pixel-snapping canvas needs a renderer's move at once: while one exists, renderers are told of
+// every move as it happens; once none is left they are marked again.
+TEST_F(CanvasTest, WhileAPixelSnappingCanvasExistsRenderersAreToldOfTheirMovesAtOnce)
+{
+    Canvas& c = NewCanvas();
+    const char* const rect[] = {"RectTransform", nullptr};
+    RectTransform& map = static_cast<RectTransform&>(*NewObject("map", rect, &T(c)).GetTransform());
+    CanvasRenderer& r = NewImage(map);
+    Update();
+    ASSERT_TRUE(GetMoveMarksOn());
+    Canvas& snapping = NewCanvas("snapping");
+    snapping.SetPixelPerfectForLoad(true);
+    EXPECT_FALSE(GetMoveMarksOn());
+    map.SetAnchoredPosition(Vector2f(0, -37));
+    EXPECT_NE(r.GetDirtyBits() & kDirtyMatrix, 0) << "told at once";
+    Update();
+
+    // Destroyed, it no longer counts.
+    GameObject* go = &snapping.GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), go));
+    DestroyGameObjectHierarchy(*go);
+    EXPECT_TRUE(GetMoveMarksOn());
+    map.SetAnchoredPosition(Vector2f(0, 0));
+    EXPECT_EQ(r.GetDirtyBits(), 0);
+    EXPECT_TRUE(r.GetHasMoved());
+    Update();
+    EXPECT_FALSE(r.GetHasMoved());
+    EXPECT_EQ(c.GetBatchData().output.vertices[0].position.y, 0.0f);
 }
 
 // A frame that draws no canvas builds no batches, and batch mode's builds none for an overlay;

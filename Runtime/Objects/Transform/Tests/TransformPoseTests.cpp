@@ -33,6 +33,20 @@ void AttachPose(PoseNode& child, PoseNode& father)
     father.m_Children.push_back(&child);
 }
 
+// R with children A and B, A with child A1, all logging to one list.
+struct FourPoses
+{
+    ChangeLog log;
+    PoseNode r{"R", &log}, a{"A", &log}, b{"B", &log}, a1{"A1", &log};
+    FourPoses()
+    {
+        AttachPose(a, r);
+        AttachPose(b, r);
+        AttachPose(a1, a);
+        BuildTree(r);
+    }
+};
+
 const float kPi = 3.14159265f;
 Quaternionf AboutZ(float degrees)
 {
@@ -102,12 +116,9 @@ TEST(TransformChange, ScaleWritersReportElevenAndOnlyInterestedSlotsHear)
 
 TEST(TransformChange, FlushDispatchesEachPendingSubtreeOnceFromItsTop)
 {
-    ChangeLog log;
-    PoseNode r("R", &log), a("A", &log), b("B", &log), a1("A1", &log);
-    AttachPose(a, r);
-    AttachPose(b, r);
-    AttachPose(a1, a);
-    BuildTree(r);
+    FourPoses t;
+    ChangeLog& log = t.log;
+    PoseNode &r = t.r, &a = t.a, &b = t.b;
     a.SetLocalPositionDeferred(Vector3f(1, 0, 0));
     b.SetLocalScaleDeferred(Vector3f(2, 1, 1));
     EXPECT_TRUE(log.empty());
@@ -116,6 +127,39 @@ TEST(TransformChange, FlushDispatchesEachPendingSubtreeOnceFromItsTop)
     log.clear();
     FlushPendingTransformChanges(r);
     EXPECT_TRUE(log.empty());
+}
+
+// A change left by a deferred writer keeps its own bits when a move above is delivered first, and
+// one in a subtree the move does not cover waits for the next that does.
+TEST(TransformChange, ADeferredChangeBelowAMoveKeepsItsOwnBits)
+{
+    FourPoses t;
+    ChangeLog& log = t.log;
+    PoseNode &r = t.r, &a = t.a, &b = t.b, &a1 = t.a1;
+    struct Step
+    {
+        PoseNode* deferred;
+        PoseNode* moved;
+        uint32_t bits;
+        ChangeLog heard;
+    };
+    const Step steps[] = {
+        {&a1, &r, 0x01, {{"R", 0x01}, {"A", 0x11}, {"A1", 0x03}, {"B", 0x11}}},
+        {nullptr, &r, 0x01, {{"R", 0x01}, {"A", 0x11}, {"A1", 0x11}, {"B", 0x11}}},
+        {&b, &a, 0x01, {{"A", 0x01}, {"A1", 0x11}}},
+        {nullptr, &r, 0x02, {{"R", 0x02}, {"A", 0x13}, {"A1", 0x13}, {"B", 0x0B}}},
+        {nullptr, &r, 0x02, {{"R", 0x02}, {"A", 0x13}, {"A1", 0x13}, {"B", 0x13}}},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.deferred == &a1)
+            a1.SetLocalRotationDeferred(Quaternionf(0, 0, 0.5f, 0.8660254f));
+        else if (s.deferred == &b)
+            b.SetLocalScaleDeferred(Vector3f(2, 1, 1));
+        log.clear();
+        DispatchTransformChange(*r.GetTree(), s.moved->GetSlot(), s.bits);
+        EXPECT_EQ(log, s.heard) << s.moved->GetSlot() << " " << s.bits;
+    }
 }
 
 TEST(TransformChange, LargeSubtreesAreAllDelivered)

@@ -16,12 +16,14 @@ struct Node : TransformNode
     std::string name;
     bool interested = false;
     bool layoutOnly = false;
+    bool marks = false;
     std::vector<std::pair<std::string, uint32_t>>* log = nullptr;
     std::function<void()> onChanged;   // run once, on the next delivery
 
     explicit Node(std::string n, bool wants = false) : name(std::move(n)), interested(wants) {}
     bool NodeWantsTransformChanged() const override { return interested; }
     bool NodeHearsOnlyItsLayout() const override { return layoutOnly; }
+    bool NodeTakesMovesAsMarks() const override { return marks; }
     void NodeTransformChanged(uint32_t bits) override
     {
         if (log)
@@ -170,6 +172,99 @@ TEST(TransformTree, ALayoutOnlyReceiverIsPassedOverForChangesItsLayoutIgnores)
     log.clear();
     DispatchTransformChange(*layout.GetTree(), layout.GetSlot(), kTransformChangedRectUpdate);
     EXPECT_EQ(log, (std::vector<std::pair<std::string, uint32_t>>{{"B", 0x91}}));
+}
+
+// A slot whose receivers take moves as marks is marked, not told, of a change that gives it neither a
+// new father nor a new sibling order and that its layout ignores; the mark tells its own move from
+// one carried along and stays until taken. While marks are off every change is a message.
+// R over a layout-only map M over a picture P that reads its moves as marks; marks on meanwhile.
+struct MarkedMap
+{
+    const bool wasOn = GetMoveMarksOn();
+    Node root{"R"}, map{"M", true}, picture{"P", true};
+    MarkedMap()
+    {
+        SetMoveMarksOn(true);
+        map.layoutOnly = true;
+        picture.marks = true;
+        Attach(map, root);
+        Attach(picture, map);
+    }
+    ~MarkedMap() { SetMoveMarksOn(wasOn); }
+};
+
+TEST(TransformTree, AMarkReaderIsMarkedForTheMovesItReadsLaterAndToldTheRest)
+{
+    MarkedMap m;
+    Node &root = m.root, &map = m.map, &picture = m.picture, full("F", true);
+    Attach(full, map);
+    BuildTree(root);
+    std::vector<std::pair<std::string, uint32_t>> log;
+    map.log = picture.log = full.log = &log;
+    ASSERT_TRUE(picture.GetTree()->GetMarkOnly(picture.GetSlot()));
+    ASSERT_FALSE(full.GetTree()->GetMarkOnly(full.GetSlot()));
+    struct Case
+    {
+        Node* moved;
+        uint32_t bits;
+        std::vector<std::pair<std::string, uint32_t>> heard;
+        uint8_t mark;
+    };
+    const Case cases[] = {
+        // The map scrolled by its rectangle: its picture is marked as carried along.
+        {&map, kTransformChangedRectUpdate, {{"F", 0x91}}, kUnreadMoveByAncestor},
+        {&picture, kTransformChangedRectUpdate, {}, kUnreadMoveOwn},
+        {&picture, kTransformChangedRotation, {}, kUnreadMoveOwn},
+        // A plain move of the map reaches the picture's layout: a message.
+        {&map, kTransformChangedPosition, {{"M", 0x01}, {"P", 0x11}, {"F", 0x11}}, 0},
+        {&map, kTransformChangedReparent, {{"M", 0x4B}, {"P", 0x5B}, {"F", 0x5B}}, 0},
+        {&map, kTransformChangedSiblingOrder, {{"P", 0x111}, {"F", 0x111}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        TransformTree& tree = *root.GetTree();
+        const uint64_t stamp = tree.markStamp;
+        DispatchTransformChange(tree, c.moved->GetSlot(), c.bits);
+        EXPECT_EQ(log, c.heard) << c.moved->name << std::hex << " " << c.bits;
+        EXPECT_EQ(tree.markStamp != stamp, c.mark != 0) << c.moved->name << std::hex << " " << c.bits;
+        EXPECT_EQ(TakeUnreadMove(tree, picture.GetSlot()), c.mark) << c.moved->name << std::hex << " " << c.bits;
+    }
+    // Marks add up until taken.
+    DispatchTransformChange(*root.GetTree(), map.GetSlot(), kTransformChangedRectUpdate);
+    DispatchTransformChange(*root.GetTree(), picture.GetSlot(), kTransformChangedRectUpdate);
+    EXPECT_EQ(TakeUnreadMove(*root.GetTree(), picture.GetSlot()), kUnreadMoveByAncestor | kUnreadMoveOwn);
+    EXPECT_EQ(TakeUnreadMove(*root.GetTree(), picture.GetSlot()), 0);
+
+    SetMoveMarksOn(false);
+    log.clear();
+    DispatchTransformChange(*root.GetTree(), map.GetSlot(), kTransformChangedRectUpdate);
+    EXPECT_EQ(log, (std::vector<std::pair<std::string, uint32_t>>{{"P", 0x91}, {"F", 0x91}}));
+    EXPECT_EQ(TakeUnreadMove(*root.GetTree(), picture.GetSlot()), 0);
+}
+
+// An unread mark is no pose: it goes with its slot to another tree and to a grown one, and the tree
+// it lands in shows a stamp its readers have not seen.
+TEST(TransformTree, AnUnreadMarkGoesWithItsSlotToAnotherTree)
+{
+    MarkedMap m;
+    Node &root = m.root, &map = m.map, &picture = m.picture, other("O");
+    BuildTree(root);
+    BuildTree(other);
+    DispatchTransformChange(*root.GetTree(), map.GetSlot(), kTransformChangedRectUpdate);
+    const uint64_t seen = root.GetTree()->markStamp;
+
+    map.MoveToFather(nullptr);
+    ASSERT_NE(map.GetTree(), root.GetTree());
+    EXPECT_NE(map.GetTree()->markStamp, seen);
+    EXPECT_TRUE(map.GetTree()->GetMarkOnly(picture.GetSlot()));
+    EXPECT_EQ(map.GetTree()->unreadMove[picture.GetSlot()], kUnreadMoveByAncestor);
+
+    // Into a tree of one slot, which grows.
+    map.MoveToFather(&other);
+    ASSERT_EQ(picture.GetTree(), other.GetTree());
+    EXPECT_EQ(TakeUnreadMove(*other.GetTree(), picture.GetSlot()), kUnreadMoveByAncestor);
+    EXPECT_STREQ(CheckTransformTreeInvariants(*other.GetTree()), "");
 }
 
 TEST(TransformTree, AttachingARootToAFullTreeDoublesTheNeededCapacity)
