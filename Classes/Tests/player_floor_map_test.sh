@@ -16,7 +16,8 @@
 # cell's prefab: floor 1 (open) carries the first cell's and the default floor's
 # markers, floor 2 (for sale, not the newest) the not-newest marker with its lock
 # and price, and floor 3 (two beyond the open floor 1: too far) its face greyed
-# with no overlay (no lock, no state line).
+# with no overlay (no lock, no state line). A save holding a floor's reveal twice
+# and one of a floor still locked shows the open one once, the view on it.
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -39,7 +40,7 @@ folder=$(dirname "$stored")
 place() {
   rm -f "$folder"/PlayerSave*.json
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" "${2:-}" "${3:-2}" "${4:-1}" <<'PY' || exit 2
-import json, sys
+import json, os, sys
 from savecoins import set_coins
 d = json.load(open(sys.argv[1]))
 d["floorIndex"] = int(sys.argv[6])
@@ -48,6 +49,8 @@ d["level"] = int(sys.argv[5])
 d["claimedKeys"] = ["gate_1", "gate_2"]
 d.setdefault("storedInts", {})["levelcells.selected"] = 0
 set_coins(d, int(sys.argv[3]))
+# The reveals the save holds (a JSON list in $reveals), none by default.
+d["pendingReveals"] = json.loads(os.environ.get("reveals") or "[]")
 if sys.argv[4]:
     d["currencies"]["Gems"] = int(sys.argv[4])
 json.dump(d, open(sys.argv[2], "w"))
@@ -421,6 +424,19 @@ crops "$work/needs.png" Level3
 read_row 4 Level3 "FLOOR 3" "BONE HALL" "LOCKED" "REQUIRES LEVEL 2"
 saved "run 4"
 holds "$work/save.json" 300 False || { echo "run 4: the save does not keep every coin with floor 3 locked"; fail=1; }
+# Run 4b: that save holding floor 2's reveal twice and one of floor 3, which is still locked: floor 2 is revealed once
+# and the view goes to it, not to floor 3 (the map's top).
+export reveals='["floor_2", "floor_2", "floor_3"]'
+place 300 "" 1
+unset reveals
+printf '{ "events": [ %s ] }\n' "$(tap 300 1 Map)" > "$work/reveals.json"
+run 4b 400 "$work/reveals.json"
+got=$(grep -oE "^Floor map: .*" "$work/out4b" | tr '\n' '|')
+top=$(sed -n 's/^Floor map: the view is at [0-9]* of 0\.\.\([0-9]*\)$/\1/p' "$work/out4b")
+at=$(sed -n 's/^Floor map: the view is at \([0-9]*\) of 0\.\.[0-9]*$/\1/p' "$work/out4b")
+want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 needs level 2; coins 300|Floor map: floor 2 (floor_2) is revealed|Floor map: the view is at $at of 0..$top|"
+[ "$got" = "$want" ] && [ -n "$at" ] && [ "$at" -gt 0 ] && [ "$at" -lt "$top" ] ||
+  { echo "run 4b: $got"; echo "expected: $want, the view between the map's ends"; fail=1; }
 
 # Run 5: no floor won. Floor 1 is open, floor 2 right after it for sale, floor 3 two beyond it too far.
 place 100 "" 2 0

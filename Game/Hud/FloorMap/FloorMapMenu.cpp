@@ -246,10 +246,8 @@ bool FloorMapMenu::ShowPendingReveals()
     Player* player = FloorMapPlayer();
     if (!player || player->pendingReveals.empty())
         return false;
-    std::vector<std::string> keys;
-    for (size_t i = 0; i < m_Levels.size() && i < m_Cells.size(); ++i)
-        keys.push_back(m_Levels[i].levelKey);
-    const std::vector<FloorMapReveal> reveals = FloorMapRules::TakeReveals(*player, keys);
+    const std::vector<FloorMapLevel> shown(m_Levels.begin(), m_Levels.begin() + static_cast<std::ptrdiff_t>(std::min(m_Levels.size(), m_Cells.size())));
+    const std::vector<FloorMapReveal> reveals = FloorMapRules::TakeReveals(*player, shown);
     for (const FloorMapReveal& reveal : reveals)
     {
         m_Cells[reveal.row]->SetProgress(0.0f);

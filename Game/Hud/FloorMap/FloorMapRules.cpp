@@ -119,16 +119,22 @@ FloorMapPurchase FloorMapRules::Buy(Player& player, const DungeonLevelRegistry& 
     return FloorMapPurchase::Bought;
 }
 
-std::vector<FloorMapReveal> FloorMapRules::TakeReveals(Player& player, const std::vector<std::string>& shownKeys)
+std::vector<FloorMapReveal> FloorMapRules::TakeReveals(Player& player, const std::vector<FloorMapLevel>& shown)
 {
     std::unordered_map<std::string, size_t> rows;
-    for (size_t i = 0; i < shownKeys.size(); ++i)
-        rows.emplace(shownKeys[i], i);
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].state == FloorMapLevelState::Open)
+            rows.emplace(shown[i].levelKey, i);
     std::vector<FloorMapReveal> out;
-    // Last unlocked first; a key without a row (a floor gone from the table, a hostile save) is dropped unseen.
+    // Last unlocked first. A key without an open row (a floor gone from the table, one still locked in a
+    // hostile save) is dropped unseen: the view would go to a floor that shows no unlock.
     for (auto key = player.pendingReveals.rbegin(); key != player.pendingReveals.rend(); ++key)
         if (const auto row = rows.find(*key); row != rows.end())
+        {
             out.push_back({*key, row->second});
+            // A key saved twice is shown once.
+            rows.erase(row);
+        }
     player.pendingReveals.clear();
     return out;
 }

@@ -79,9 +79,9 @@ struct FloorMapRules
     // stored amount that is not a number) refuses the purchase; so does a player
     // below the floor's required level, whatever the coins.
     static FloorMapPurchase Buy(Player& player, const DungeonLevelRegistry& levels, const std::string& levelKey);
-    // The player's pending reveals that have a row among the shown floors' keys, last
-    // unlocked first; the list is empty afterwards (keys without a row are dropped).
-    static std::vector<FloorMapReveal> TakeReveals(Player& player, const std::vector<std::string>& shownKeys);
+    // The player's pending reveals of open floors among the shown ones, last unlocked first and
+    // each floor once; the list is empty afterwards (the other keys are dropped unseen).
+    static std::vector<FloorMapReveal> TakeReveals(Player& player, const std::vector<FloorMapLevel>& shown);
     // A reveal the map showed at once (it was open): false when the key was not pending.
     static bool DropReveal(Player& player, const std::string& levelKey);
     // The number of the furthest open floor; 0 with none open.

@@ -191,9 +191,15 @@ TEST_F(FloorMapWorld, APurchasePaysExactlyThePriceOnceAndTooFewCoinsPayNothing)
     EXPECT_EQ(player().pendingReveals, std::vector<std::string>{"floor_3"});
 }
 
-TEST_F(FloorMapWorld, PendingRevealsComeLastUnlockedFirstWithTheirRowsAndKeysWithoutARowAreDropped)
+TEST_F(FloorMapWorld, PendingRevealsComeLastUnlockedFirstWithTheirRowsOnceAndKeysWithoutAnOpenRowAreDropped)
 {
-    const std::vector<std::string> shown = {"floor_1", "floor_2", "floor_3"};
+    std::vector<FloorMapLevel> shown(4);
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        shown[i].levelKey = "floor_" + std::to_string(i + 1);
+        shown[i].floorNumber = static_cast<int32_t>(i + 1);
+        shown[i].state = i < 3 ? FloorMapLevelState::Open : FloorMapLevelState::ForSale;
+    }
     struct Case
     {
         std::vector<std::string> pending;
@@ -205,6 +211,8 @@ TEST_F(FloorMapWorld, PendingRevealsComeLastUnlockedFirstWithTheirRowsAndKeysWit
         {{"floor_2", "floor_3"}, {{"floor_3", 2}, {"floor_2", 1}}},          // all in one go, the last first
         {{"floor_9", "floor_3", ""}, {{"floor_3", 2}}},                       // a floor not on the map, an empty key
         {std::vector<std::string>(5000, "gone"), {}},                         // a hostile save's list: dropped whole
+        {{"floor_4"}, {}},                                                    // still for sale: no unlock to show
+        {{"floor_2", "floor_3", "floor_2", "floor_4"}, {{"floor_2", 1}, {"floor_3", 2}}}, // a key twice: once
     };
     for (const Case& c : cases)
     {
