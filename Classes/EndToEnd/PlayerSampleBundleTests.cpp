@@ -553,11 +553,11 @@ TEST_F(SampleBundle, AnItemLineRewardAddsPointsToTheCardItsTableEntryNames)
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/StubMenus.h"
 
-// The menus as the started game holds them: every window id of the table is a loaded
-// window answering that id and its stacking, and the directory holds one instance of
-// every content, the registered ids first and then the further ones, each named by its
-// id, inactive under the directory, answering that id.
-TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
+// The menus as the started game holds them: a window or a content is loaded at its first
+// use, so the start holds only those it showed; every window id of the table then loads as a
+// window answering that id and its stacking, and every content id of the directory as one
+// instance, named by its id, inactive under the directory, answering that id.
+TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnIdOnceFirstAskedFor)
 {
     namespace oe = OrvanEngine;
     Start();
@@ -565,22 +565,31 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
         app().AdvanceDisplayFrames(1);
     const oe::Ref<Game::MenuManager>& manager = Game::Ui::ServiceRegistry::get_MenuManager();
     ASSERT_TRUE(manager);
-    EXPECT_EQ(manager->get_Menus().size(), Game::MenuIds::Windows().size());
+    const oe::Ref<Game::MenuDirectory>& directory = Game::Ui::ServiceRegistry::get_MenuDirectory();
+    ASSERT_TRUE(directory);
+    std::vector<int32_t> loadedWindows, loadedContents;
+    for (const auto& menu : manager->get_Menus())
+        loadedWindows.push_back(menu->MenuId());
+    for (const auto& entry : directory->get_Contents())
+        loadedContents.push_back(entry.first);
+    EXPECT_EQ(loadedWindows, (std::vector<int32_t>(Game::MenuManager::LoadedAtStart().begin(), Game::MenuManager::LoadedAtStart().end())))
+        << "only the windows loaded with the manager";
+    EXPECT_EQ(loadedContents, std::vector<int32_t>{}) << "no content is asked for in the first 60 refreshes";
     for (const Game::WindowInfo& info : Game::MenuIds::Windows())
     {
         const oe::Ref<Game::CanvasMenuBase> window = manager->GetMenu(info.id);
         ASSERT_TRUE(window) << "window " << info.id;
+        EXPECT_TRUE(manager->IsMenuLoaded(info.id));
         EXPECT_EQ(window->MenuId(), info.id);
         EXPECT_EQ(window->StacksOnTop(), info.stacksOnTop) << "window " << info.id;
+        EXPECT_FALSE(window->get_Canvas()->get_enabled() && !manager->IsMenuOpen(info.id)) << "window " << info.id << " shows while closed";
+        EXPECT_EQ(manager->GetMenu(info.id), window) << "window " << info.id << " is loaded once";
     }
-    const oe::Ref<Game::MenuDirectory>& directory = Game::Ui::ServiceRegistry::get_MenuDirectory();
-    ASSERT_TRUE(directory);
+    EXPECT_EQ(manager->get_Menus().size(), Game::MenuIds::Windows().size());
     std::vector<int32_t> expected(Game::MenuIds::DirectoryContents().begin(), Game::MenuIds::DirectoryContents().end());
     expected.insert(expected.end(), Game::MenuIds::FurtherDirectoryContents().begin(), Game::MenuIds::FurtherDirectoryContents().end());
-    std::vector<int32_t> held;
-    for (const auto& entry : directory->get_Contents())
-        held.push_back(entry.first);
-    EXPECT_EQ(held, expected);
+    for (int32_t id : expected)
+        EXPECT_TRUE(directory->HasContent(id)) << "content " << id << " is known before it is loaded";
     // A content a window in front shows is under that window and active.
     const oe::Ref<Game::CanvasMenuBase> top = manager->GetTopMenu();
     const oe::Ref<Game::MenuBase> shown = top ? top->CurrentContent() : nullptr;
@@ -588,6 +597,7 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
     {
         const oe::Ref<oe::GameObject> content = directory->GetPrefab(id);
         ASSERT_TRUE(content) << "content " << id;
+        EXPECT_EQ(directory->GetPrefab(id), content) << "content " << id << " is loaded once";
         EXPECT_EQ(oe::ToUTF8(content->get_name()), std::to_string(id));
         const oe::Ref<Game::MenuBase> menu = content->GetComponent<Game::MenuBase>();
         ASSERT_TRUE(menu) << "content " << id << " has no content class";

@@ -15,7 +15,9 @@ sample_case cipher
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 frame=400
-run() { n=$1 bundle=$2; shift 2; eval run_on_placed_save "$n" -bundle "\"$bundle\"" $screen_args -draw-last 10 "$@" -console fight -console "\"enter 1\"" -console "\"later 80 phase Fight\""; }
+# The side menu is loaded at its first opening: each run opens it once and closes it before the frame.
+side="-console \"later 200 menu open 33\" -console \"later 260 menu close\""
+run() { n=$1 bundle=$2; shift 2; eval run_on_placed_save "$n" -bundle "\"$bundle\"" $screen_args -draw-last 10 "$@" -console fight -console "\"enter 1\"" -console "\"later 80 phase Fight\"" $side; }
 place() { put_save < "$template"; }
 make_save_folder
 
@@ -82,7 +84,7 @@ line3=$(grep '^HUD: progress panel reads ' "$work/out3" | tail -n 1 | sed 's/ at
 if command -v xvfb-run > /dev/null 2>&1; then
   place
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle-ar" $half_screen_args -window -fixed-step -frames $frame -console fight -console "enter 1" \
-    -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
+    -console "later 80 phase Fight" -console "later 200 menu open 33" -console "later 260 menu close" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
   check_in_window 4
   grep '^Language fonts: ' "$work/out2" | sort > "$work/told2"

@@ -83,8 +83,8 @@ tap_at() { read px py < "$work/$3"; tap "$1" "$2" "$px" "$py"; }
 place none ""
 printf '{ "events": [ %s, { "frame": 540, "do": "screenshot", "file": "%s" }, %s ] }\n' "$(tap_at 300 1 Map)" "$work/gift.png" "$(tap_at 560 2 Claim)" > "$work/gate.json"
 run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 620 -draw-last 10 -scenario "$work/gate.json" -screenshot "$work/cells.png"
-# The cells' set-up at start-up comes first (the map's window stands ready from the start), then the opening's.
-got=$(grep -oE '^Level cells: .*|^Gift: .*' "$work/out1" | sed '1d' | sed 's/the player holds [0-9]*$/the player holds N/' | tr '\n' '|')
+# The map's window is loaded at its first opening: the cells are set up once, by that opening, and none before.
+got=$(grep -oE '^Level cells: .*|^Gift: .*' "$work/out1" | sed 's/the player holds [0-9]*$/the player holds N/' | tr '\n' '|')
 want="Level cells: floor_1 open, gate gate_1, floor_2, gate gate_2, floor_3|Level cells: the reveal of cell 1 (gate gate_1) starts|Level cells: gate gate_1 opens its reward|Gift: \"gate_1\" offered|Level cells: cell 1 is the selection|Gift: \"gate_1\" pays 5 Gems; the player holds N|Level cells: floor_1 open, gate gate_1 passed, floor_2 open, gate gate_2, floor_3|Level cells: the reveal of cell 3 (gate gate_2) starts|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 # The reward's window over the map: its title and button read from the frame taken while it was up.

@@ -21,7 +21,7 @@ expect "Menus: checked the HUD and 7 cell prefabs, 0 problems, "
 got=$(grep -o -e 'Menus: checked .*' -e 'Menus: top .*' "$work/out" | tr '\n' '|')
 want="Menus: checked the HUD and 7 cell prefabs, 0 problems, 20 optional parts left out|Menus: checked 28 windows, 69 contents, 0 problems|Menus: top 9 content 47 busy false|Menus: top 0 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "menu lines: $got"; echo "expected:   $want"; fail=1; }
-expect "Console: menu nonsense was refused: Menus: the words are open W [C], push C, close, state, watch and check, not nonsense"
+expect "Console: menu nonsense was refused: Menus: the words are open W [C], push C, close, state, watch, check and loaded, not nonsense"
 if grep -q "Exception" "$work/out"; then grep -B2 -A6 "Exception" "$work/out" | head -30; echo "an exception on the way"; fail=1; fi
 [ "$fail" -eq 0 ] || tail -60 "$work/out"
 exit $fail

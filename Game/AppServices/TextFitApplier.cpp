@@ -46,13 +46,14 @@ void TextFitApplier::Initialize(const std::string& rootName)
     processors->push_back(std::make_shared<LineOrderStep>());
     processors->push_back(std::make_shared<RichTextStep>());
     Processors = std::move(processors);
-    const OrvanEngine::Ref<OrvanEngine::GameObject> root = OrvanEngine::GameObject::Find(rootName);
-    if (!root)
+    m_Root = OrvanEngine::GameObject::Find(rootName);
+    m_RootName = rootName;
+    if (!m_Root)
         return;
     Roots.clear();
-    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : root->GetComponentsInChildren<CanvasMenuBase>(true))
-        Roots.push_back(menu->get_gameObject());
-    Log("Right-to-left texts: " + std::to_string(Roots.size()) + " windows under " + rootName + " are served");
+    GatherRoots();
+    if (Roots.empty())
+        Log("Right-to-left texts: 0 windows under " + rootName + " are served");
     ApplyAll(Roots, false);
     IUiEvents* events = Ui::ServiceRegistry::get_Events();
     if (!events)
@@ -80,7 +81,27 @@ void TextFitApplier::Unsubscribe()
     }
 }
 
-void TextFitApplier::OnMenuChanging(MenuId, MenuId) { ApplyAll(Roots, false); }
+void TextFitApplier::GatherRoots()
+{
+    // A restart's set-up makes a new root of the same name.
+    if (!m_Root && !m_RootName.empty())
+        m_Root = OrvanEngine::GameObject::Find(m_RootName);
+    if (!m_Root)
+        return;
+    const size_t before = Roots.size();
+    Roots.clear();
+    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Root->GetComponentsInChildren<CanvasMenuBase>(true))
+        Roots.push_back(menu->get_gameObject());
+    if (Roots.size() != before)
+        Log("Right-to-left texts: " + std::to_string(Roots.size()) + " windows under " + m_RootName + " are served");
+}
+
+// The window being opened was looked up (and so loaded) before this event.
+void TextFitApplier::OnMenuChanging(MenuId, MenuId)
+{
+    GatherRoots();
+    ApplyAll(Roots, false);
+}
 void TextFitApplier::OnMenuChanged(OrvanEngine::ScriptObject*, OrvanEngine::ScriptObject*) { ApplyAll(Roots, false); }
 void TextFitApplier::OnMenuShown(OrvanEngine::GameObject* menu)
 {

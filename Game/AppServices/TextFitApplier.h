@@ -38,8 +38,13 @@ public:
     static void StartFor(const std::string& rootName);
 
 private:
+    // The windows under the root now: the menu manager loads a window at its first use, so the
+    // roots are gathered again as the menus change; a new count is logged.
+    void GatherRoots();
     std::vector<OrvanEngine::Ref<OrvanEngine::UI::Text>> Texts;
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> Roots;
+    OrvanEngine::Ref<OrvanEngine::GameObject> m_Root;
+    std::string m_RootName;
     std::shared_ptr<const RtlTextProcessors> Processors;
     bool m_Subscribed = false;
 };

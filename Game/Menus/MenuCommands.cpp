@@ -11,6 +11,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
@@ -58,8 +59,8 @@ public:
         }
         else if (verb == "push")
             m_Content = ConsoleWords::Int(words, 1);
-        else if (verb != "close" && verb != "state" && verb != "watch" && verb != "check")
-            ThrowArgument("Menus: the words are open W [C], push C, close, state, watch and check, not " + verb);
+        else if (verb != "close" && verb != "state" && verb != "watch" && verb != "check" && verb != "loaded")
+            ThrowArgument("Menus: the words are open W [C], push C, close, state, watch, check and loaded, not " + verb);
     }
 
     OrvanEngine::Enumerator Run() override
@@ -83,6 +84,8 @@ public:
             manager.CloseMenu(true);
         else if (verb == "state")
             Log(MenuCommands::StateLine());
+        else if (verb == "loaded")
+            Log(MenuCommands::LoadedLine());
         else if (verb == "watch")
         {
             IUiEvents* ui = Ui::ServiceRegistry::get_Events();
@@ -232,6 +235,23 @@ std::string MenuCommands::StateLine()
     const OrvanEngine::Ref<CanvasMenuBase> top = manager.GetTopMenu();
     return "Menus: top " + std::to_string(manager.GetTopMenuId()) + " content " + std::to_string(top ? top->ShownContentId() : 0) + " busy " +
            (manager.get_IsBusy() ? "true" : "false");
+}
+
+std::string MenuCommands::LoadedLine()
+{
+    auto list = [](const std::vector<int32_t>& ids) {
+        std::string text;
+        for (int32_t id : ids)
+            text += (text.empty() ? "" : " ") + std::to_string(id);
+        return text.empty() ? std::string("none") : text;
+    };
+    std::vector<int32_t> windows, contents;
+    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : Manager().get_Menus())
+        windows.push_back(menu->MenuId());
+    if (const OrvanEngine::Ref<MenuDirectory>& directory = Ui::ServiceRegistry::get_MenuDirectory())
+        for (const auto& entry : directory->get_Contents())
+            contents.push_back(entry.first);
+    return "Menus: loaded windows " + list(windows) + ", contents " + list(contents);
 }
 
 std::vector<std::string> MenuCommands::UnsetReferences(const OrvanEngine::Ref<OrvanEngine::GameObject>& root)

@@ -32,6 +32,8 @@ struct MenuCommands
     static void RegisterAll();
     // The state line.
     static std::string StateLine();
+    // "Menus: loaded windows W..., contents C..." ("none" for either), in the order they were first used.
+    static std::string LoadedLine();
     // What "menu watch" puts before the state line's "top W content C busy B".
     static constexpr const char* kWatchPrefix = "Menus: now ";
     // The names of the game's reference fields of the object's components (its

@@ -1,5 +1,7 @@
 #include "Game/Menus/MenuDirectory.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "Game/Base/Errors.h"
@@ -24,35 +26,54 @@ void MenuDirectory::RegisterContents()
     // A bare world (no asset loader) starts empty; screens' tests add their own.
     if (!Core::ServiceRegistry::get_AssetLoader())
         return;
+    // Loaded at first use: a content is inactive until a window shows it, so made later it
+    // starts as one made here would (its enable and disable at start-up cancel out).
+    for (std::span<const int32_t> ids : {MenuIds::DirectoryContents(), MenuIds::FurtherDirectoryContents()})
+        for (int32_t id : ids)
+            if (!m_Contents.ContainsKey(id) && std::find(m_Unloaded.begin(), m_Unloaded.end(), id) == m_Unloaded.end())
+                m_Unloaded.push_back(id);
+}
+
+void MenuDirectory::Load(int32_t id)
+{
     // A content whose screen has no prefab yet is its placeholder, made here.
-    int32_t made = 0;
-    auto load = [&](int32_t id) {
-        if (ResourceUtil::Exists(kContentPathPrefix + std::to_string(id)))
-        {
-            if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
-                m_Contents.Set(id, content);
-            return;
-        }
-        if (OrvanEngine::Ref<OrvanEngine::GameObject> built = WindowBuilder::BuildContent(id))
-        {
-            AddContent(id, built);
-            return;
-        }
-        AddContent(id, StubWindow::BuildContent(id));
-        ++made;
-    };
-    for (int32_t id : MenuIds::DirectoryContents())
-        load(id);
-    for (int32_t id : MenuIds::FurtherDirectoryContents())
-        load(id);
-    if (made > 0)
-        Log("Menus: " + std::to_string(made) + " of " + std::to_string(m_Contents.Count()) + " contents are placeholders");
+    if (ResourceUtil::Exists(kContentPathPrefix + std::to_string(id)))
+    {
+        if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
+            m_Contents.Set(id, content);
+        return;
+    }
+    if (OrvanEngine::Ref<OrvanEngine::GameObject> built = WindowBuilder::BuildContent(id))
+    {
+        AddContent(id, built);
+        return;
+    }
+    AddContent(id, StubWindow::BuildContent(id));
+    Log("Menus: content " + std::to_string(id) + " is a placeholder");
+}
+
+void MenuDirectory::LoadAllContents()
+{
+    while (!m_Unloaded.empty())
+        GetPrefab(m_Unloaded.front());
+}
+
+bool MenuDirectory::HasContent(int32_t id) const
+{
+    return m_Contents.ContainsKey(id) || std::find(m_Unloaded.begin(), m_Unloaded.end(), id) != m_Unloaded.end();
 }
 
 OrvanEngine::Ref<OrvanEngine::GameObject> MenuDirectory::GetPrefab(int32_t id)
 {
     if (const OrvanEngine::Ref<OrvanEngine::GameObject>* content = m_Contents.TryGet(id))
         return *content;
+    if (const auto pending = std::find(m_Unloaded.begin(), m_Unloaded.end(), id); pending != m_Unloaded.end())
+    {
+        m_Unloaded.erase(pending);
+        Load(id);
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject>* content = m_Contents.TryGet(id))
+            return *content;
+    }
     LogWarning("Menus: no content " + std::to_string(id));
     return nullptr;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// One instance of every content by its content id: hosting windows take the
-// instance, parent it under themselves and activate it; the directory keeps it,
-// so one object moves from host to host. And the image fader every screen uses
+// One instance of every content by its content id, made when first asked for:
+// hosting windows take the instance, parent it under themselves and activate it;
+// the directory keeps it, so one object moves from host to host. And the image fader every screen uses
 // for dims and highlights: eased alpha fades in unscaled time.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Base/OrderedDict.h"
 #include "Game/Generic/MenuSeams.h"
@@ -21,20 +22,29 @@ class MenuDirectory : public OrvanEngine::MonoBehaviour
 public:
     static constexpr const char* kContentPathPrefix = "Menus/Content";
 
-    // Engine message: every content of the id table loaded, in registration order.
+    // Engine message: the contents of the id table known, each loaded at its first GetPrefab.
     void Start() { RegisterContents(); }
     void RegisterContents();
-    // The content's object; none, with a warning naming the id, for an id without one.
+    // Every known content not loaded yet, loaded now, in registration order (tests, checks).
+    void LoadAllContents();
+    // The content's object (loaded now when this is the first ask); none, with a warning
+    // naming the id, for an id without one.
     OrvanEngine::Ref<OrvanEngine::GameObject> GetPrefab(int32_t id);
-    bool HasContent(int32_t id) const { return m_Contents.ContainsKey(id); }
+    bool HasContent(int32_t id) const;
+    bool IsContentLoaded(int32_t id) const { return m_Contents.ContainsKey(id); }
     // Instantiates the content prefab of the id (named by the id, under the
     // directory, inactive); none, with a warning, when there is no such prefab.
     OrvanEngine::Ref<OrvanEngine::GameObject> LoadContent(int32_t id);
     // A content made elsewhere (a test's), under the id.
     void AddContent(int32_t id, const OrvanEngine::Ref<OrvanEngine::GameObject>& content);
+    // The contents loaded so far.
     const OrderedDict<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>>& get_Contents() const { return m_Contents; }
 
 private:
+    // The content of a known id: its prefab, else the builder's, else its placeholder.
+    void Load(int32_t id);
+    // Known ids not loaded yet, in registration order.
+    std::vector<int32_t> m_Unloaded;
     OrderedDict<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>> m_Contents;
     bool m_Registered = false;
 };

@@ -81,30 +81,51 @@ void MenuManager::Initialize()
     else
         LogWarning(std::string("Menus: no shader ") + kPreviewShader + " for the preview material");
     m_CharacterViewPool = std::make_shared<CharacterViewPool>(UiConstants::CharacterViewPoolCapacity, get_transform());
-    // Every window any screen opens; without an asset loader (a bare test world) none.
-    // A window whose screen has no prefab yet is its stub frame, made here.
+    // The windows any screen opens; without an asset loader (a bare test world) none.
     if (!Core::ServiceRegistry::get_AssetLoader())
         return;
-    int32_t made = 0;
-    for (const WindowInfo& window : MenuIds::Windows())
+    m_Unloaded.assign(MenuIds::Windows().begin(), MenuIds::Windows().end());
+    for (int32_t id : LoadedAtStart())
+        GetMenu(id);
+}
+
+std::span<const int32_t> MenuManager::LoadedAtStart()
+{
+    // The other windows' scripts act on their own children, or, subscribed while closed, only
+    // while their window is in front: made at its first use, such a window starts as one made
+    // here would. Kept here, with the reason:
+    // - 14, the hero reveal: its rays turn on real time from the window's making on, and its
+    //   first showing draws them where that turning has brought them.
+    static constexpr int32_t kLoaded[] = {14};
+    return kLoaded;
+}
+
+OrvanEngine::Ref<CanvasMenuBase> MenuManager::LoadWindow(const WindowInfo& window)
+{
+    // A window whose screen has no prefab yet is its stub frame, made here.
+    const std::string path = kWindowPathPrefix + std::to_string(window.id);
+    OrvanEngine::Ref<CanvasMenuBase> menu;
+    if (ResourceUtil::Exists(path))
+        menu = LoadMenu(path);
+    else if (!(menu = WindowBuilder::Build(window.id)))
     {
-        const std::string path = kWindowPathPrefix + std::to_string(window.id);
-        if (ResourceUtil::Exists(path))
-        {
-            if (OrvanEngine::Ref<CanvasMenuBase> menu = LoadMenu(path))
-                m_Menus.push_back(menu);
-            continue;
-        }
-        if (OrvanEngine::Ref<CanvasMenuBase> built = WindowBuilder::Build(window.id))
-        {
-            AddMenu(built);
-            continue;
-        }
-        AddMenu(StubWindow::Build(window.id, window.stacksOnTop, window.hostsContents));
-        ++made;
+        menu = StubWindow::Build(window.id, window.stacksOnTop, window.hostsContents);
+        Log("Menus: window " + std::to_string(window.id) + " is a stub frame");
     }
-    if (made > 0)
-        Log("Menus: " + std::to_string(made) + " of " + std::to_string(MenuIds::Windows().size()) + " windows are stub frames");
+    if (menu)
+        AddMenu(menu);
+    return menu;
+}
+
+void MenuManager::LoadAllMenus()
+{
+    while (!m_Unloaded.empty())
+        GetMenu(m_Unloaded.front().id);
+}
+
+bool MenuManager::IsMenuLoaded(int32_t menuId) const
+{
+    return std::none_of(m_Unloaded.begin(), m_Unloaded.end(), [menuId](const WindowInfo& w) { return w.id == menuId; });
 }
 
 OrvanEngine::Vector4 MenuManager::PreviewLightDirection()
@@ -230,8 +251,10 @@ void MenuManager::Start()
 {
     Deref(m_UiCamera).set_enabled(true);
     m_Started = true;
-    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Menus)
+    // By index: a window told its camera may ask for another, which then joins the list.
+    for (size_t i = 0; i < m_Menus.size(); ++i)
     {
+        const OrvanEngine::Ref<CanvasMenuBase> menu = m_Menus[i];
         menu->SetCamera(m_UiCamera);
         SetCanvas(menu, false);
         FitToCamera(menu);
@@ -293,7 +316,14 @@ OrvanEngine::Ref<CanvasMenuBase> MenuManager::GetMenu(int32_t menuId) const
     for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Menus)
         if (menu && menu->MenuId() == menuId)
             return menu;
-    return nullptr;
+    // Not loaded yet: the first ask loads it, whatever asks (a lookup is how every screen reaches a window).
+    const auto pending = std::find_if(m_Unloaded.begin(), m_Unloaded.end(), [menuId](const WindowInfo& w) { return w.id == menuId; });
+    if (pending == m_Unloaded.end())
+        return nullptr;
+    const WindowInfo window = *pending;
+    m_Unloaded.erase(pending);
+    const OrvanEngine::Ref<CanvasMenuBase> loaded = const_cast<MenuManager*>(this)->LoadWindow(window);
+    return loaded && loaded->MenuId() == menuId ? loaded : GetMenu(menuId);
 }
 
 OrvanEngine::Ref<CanvasMenuBase> MenuManager::GetTopMenu() const { return m_OpenMenus.empty() ? nullptr : m_OpenMenus.back(); }

@@ -6,6 +6,7 @@
 // announced on the menu-side hub (events 0, 1 and 3; contents raise 2).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -120,7 +121,9 @@ public:
     // The white shares and the light direction the preview material carries.
     static OrvanEngine::Vector4 PreviewLightDirection();
 
-    // Engine messages. Awake loads the camera, the preview subjects and every window.
+    // Engine messages. Awake makes the camera and the preview subjects; a window of the id
+    // table is loaded when it is first asked for (GetMenu, an open), those of
+    // LoadedAtStart at once.
     void Awake() { Initialize(); }
     void Initialize();
     void Start();
@@ -133,6 +136,12 @@ public:
     // Loads one window prefab through the core asset loader; none (with a warning)
     // when there is no such prefab or it holds no window.
     OrvanEngine::Ref<CanvasMenuBase> LoadMenu(const std::string& path);
+
+    // The windows loaded with the manager rather than at their first use.
+    static std::span<const int32_t> LoadedAtStart();
+    // Every window of the id table not loaded yet, loaded now (the menu check, tests).
+    void LoadAllMenus();
+    bool IsMenuLoaded(int32_t menuId) const;
 
     void ReleaseInputLockIfNoMenu();
     void OnFloorEntered(FloorState*) { CloseTopMenuIfIdle(); }
@@ -168,9 +177,14 @@ private:
     void ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const OrvanEngine::Ref<PreviewSubject>& subject, int32_t kind, Character* character,
                      const char* name, const std::string& modelKey = std::string());
     void LiftOver(const OrvanEngine::Ref<CanvasMenuBase>& window, const OrvanEngine::Ref<CanvasMenuBase>& below);
+    // The window of an id table entry: its prefab, else the builder's, else a stub frame.
+    OrvanEngine::Ref<CanvasMenuBase> LoadWindow(const WindowInfo& window);
     void RestoreOrder(const OrvanEngine::Ref<CanvasMenuBase>& window);
 
-    std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
+    // Mutable: a lookup loads the window it is the first to ask for.
+    mutable std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
+    // The id table's windows not loaded yet, in table order.
+    mutable std::vector<WindowInfo> m_Unloaded;
     // Where each id's first window sits in m_Menus, for the windows indexed so far: GetMenu is asked
     // many times a frame (the tutorial's finder, the HUD), and a scan asks every window its id.
     // The game's window ids are fixed once added; an earlier window that took an id a later indexed

@@ -282,6 +282,16 @@ TEST_F(RtlWorld, TheFittersStepsKeepLineOrderedTextsAndMarkupWhole)
     hidden->SetActive(true);
     Set(late, "FED CBA");
     EXPECT_EQ(Shown(late), " CBA\nFED");
+    // A window loaded under the root after the start (at its first use) is served from the menu change that opens it.
+    const Ref<StubWindow> loaded = StubWindow::Build(9, true, true);
+    loaded->get_transform()->SetParent(root->get_transform(), false);
+    const Ref<Text> later = MakeText(loaded->get_gameObject(), BoxFor("ABC DEF", 0.8f));
+    hub->RaiseMenuChanging(MenuId(0), MenuId(9));
+    ASSERT_EQ(fitter->get_Roots().size(), 2u);
+    EXPECT_EQ(fitter->get_Roots()[1], loaded->get_gameObject());
+    Set(later, "FED CBA");
+    EXPECT_EQ(Shown(later), " CBA\nFED");
+    OrvanEngine::Object::DestroyImmediate(loaded->get_gameObject());
     OrvanEngine::Object::DestroyImmediate(window->get_gameObject());
 }
 

@@ -228,7 +228,11 @@ void DungeonLevelCellList::CollectCells()
     }
 }
 
-void DungeonLevelCellList::Start() { RefreshCells(); }
+void DungeonLevelCellList::Start()
+{
+    if (!m_Refreshed)
+        RefreshCells();
+}
 
 int32_t DungeonLevelCellList::SelectedIndex() const
 {
@@ -270,6 +274,7 @@ bool DungeonLevelCellList::IsPendingReveal(const DungeonLevelCell* cell) const
 
 void DungeonLevelCellList::RefreshCells()
 {
+    m_Refreshed = true;
     const Player* player = CellPlayer();
     const int32_t target = FindTargetIndex();
     const int32_t pending = target == SelectedIndex() ? -1 : target;

@@ -143,5 +143,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Reveal;
     float m_PendingScroll = -1;
     mutable bool m_WarnedSelection = false;
+    // A refresh ran before Start (the map window loaded at its first open shows its cells at once).
+    bool m_Refreshed = false;
 };
 } // namespace Game

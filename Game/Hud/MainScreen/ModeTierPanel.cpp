@@ -1,5 +1,7 @@
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
 
+#include "Game/Menus/MenuBase.h"
+
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -71,8 +73,11 @@ void ModeTierPanel::OnEnable()
 {
     if (IGameEvents* events = ServiceRegistry::get_Events())
         events->add_ModePointsAdded(GameEvent131Handler::BindRaw<&ModeTierPanel::OnPointsAdded>(this));
-    // Its owner refreshes it only while it is up: coming up, it shows the state as it is now.
-    Refresh();
+    // Its owner refreshes it only while it is up: coming up in a window, it shows the state as it is now.
+    // Enabled as its content is made (in no window yet) it shows nothing, and so leaves the player's
+    // hide flag to its first showing.
+    if (GetComponentInParent<CanvasMenuBase>())
+        Refresh();
 }
 
 void ModeTierPanel::OnDisable()

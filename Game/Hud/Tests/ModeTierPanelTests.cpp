@@ -13,6 +13,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/MainScreen/ModeTierPanel.h"
+#include "Game/Menus/StubMenus.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -115,6 +116,28 @@ TEST_F(ModeTierPanelWorld, TheTiersShowFromTheHighestDownWithTheCurrentOneLit)
         // Points above 0 are shown from now on.
         EXPECT_EQ(mode.pointsHidden, c.points == 0) << c.tier;
     }
+}
+
+// A content is made (and so enabled once) when first asked for, which may be long after the player
+// is loaded: only an enabling inside a window shows the points and so clears the hide flag.
+TEST_F(ModeTierPanelWorld, AnEnablingOutsideAWindowLeavesTheHideFlagAndOneInsideClearsIt)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.ModeTiers = rows;
+    ConfigProvider::Current().SetConfig(config);
+    ModeState& mode = model->player->modeState;
+    mode.points = 180;
+    mode.pointsHidden = true;
+    panel->OnEnable();
+    panel->OnDisable();
+    EXPECT_TRUE(mode.pointsHidden) << "enabled in no window";
+    const Ref<StubWindow> window = StubWindow::Build(27, true, true);
+    panel->get_transform()->SetParent(window->get_transform(), false);
+    panel->OnEnable();
+    panel->OnDisable();
+    EXPECT_FALSE(mode.pointsHidden) << "enabled in a window";
+    panel->get_transform()->SetParent(nullptr, false);
+    OrvanEngine::Object::DestroyImmediate(window->get_gameObject());
 }
 
 TEST_F(ModeTierPanelWorld, ATierWithoutARecordLeavesThePanelAsItWasWithOneError)
