@@ -86,21 +86,19 @@ if(ORVAN_BUILD_FUZZERS)
   add_compile_options(-fno-sanitize-recover=all)
 endif()
 
-# CI's AddressSanitizer build: the optimiser is most of its compile time, and what
-# it buys is speed, which only the fuzzers need. So everything compiles at -O0
-# except the libraries a fuzzer links, which keep their -O2 (orvan_finish_build).
+# CI's AddressSanitizer build: the optimiser is most of its compile time, so the test code and
+# the programs' own sources compile at -O0. The libraries the fuzzers link keep their -O2
+# (orvan_finish_build); the tree's other libraries are -O1: at -O0 the player cases, which
+# are most of CI's CPU, paid more for them than their compile saved (docs/architecture.md).
 set(_orvan_fast_sanitized OFF)
 if(_orvan_ci_build AND ORVAN_SANITIZE MATCHES "address")
   set(_orvan_fast_sanitized ON)
 endif()
-option(ORVAN_OPTIMIZE_FUZZED_ONLY "Sanitized builds: -O0 except in the libraries the fuzzers link" ${_orvan_fast_sanitized})
+option(ORVAN_OPTIMIZE_FUZZED_ONLY "Sanitized builds: -O0, but the fuzzed libraries -O2 and the others ORVAN_SANITIZED_HOT_LIBRARIES" ${_orvan_fast_sanitized})
 set(ORVAN_OPTIMIZED_TOOL_LIBRARIES OrvanDataBuild CACHE STRING
   "With ORVAN_OPTIMIZE_FUZZED_ONLY: tool libraries that keep -O2 all the same (the tests run them often)")
-# The -O0 libraries the sanitized player cases spend most in (perf of a HUD case and a fight:
-# the UI library and the canvas about 8 to 13 % of a case's CPU). At -O1 they cost about 120
-# CPU-s more to compile and take about a tenth off an ordinary player case, which CI runs 300 of.
-set(ORVAN_SANITIZED_HOT_LIBRARIES "OrvanUI;OrvanCanvas;OrvanText;OrvanPhysics2D;OrvanGfxDeviceGLES" CACHE STRING
-  "With ORVAN_OPTIMIZE_FUZZED_ONLY: libraries compiled at -O1 all the same (where the player cases spend their time)")
+set(ORVAN_SANITIZED_HOT_LIBRARIES ALL CACHE STRING
+  "With ORVAN_OPTIMIZE_FUZZED_ONLY: libraries compiled at -O1 all the same (ALL: every library of the tree but test helpers)")
 if(ORVAN_OPTIMIZE_FUZZED_ONLY)
   add_compile_options(-O0)
 endif()
@@ -404,7 +402,11 @@ function(orvan_finish_build)
   # The sanitized build's hot libraries: at -O1 (with a precompiled header made so, which an
   # -O0 one would not fit), unless a fuzzer's options made them -O2 already.
   if(ORVAN_OPTIMIZE_FUZZED_ONLY)
-    foreach(_t IN LISTS ORVAN_SANITIZED_HOT_LIBRARIES)
+    set(_hot ${ORVAN_SANITIZED_HOT_LIBRARIES})
+    if(_hot STREQUAL "ALL")
+      _orvan_tree_libraries(_hot)
+    endif()
+    foreach(_t IN LISTS _hot)
       if(NOT TARGET ${_t})
         continue()
       endif()
@@ -419,6 +421,25 @@ function(orvan_finish_build)
       endif()
     endforeach()
   endif()
+endfunction()
+
+# The tree's own static libraries, without the shared precompiled headers' objects and the
+# test helpers (what links GoogleTest is test code: it keeps the test options).
+function(_orvan_tree_libraries out)
+  _orvan_directory_targets(_all ${PROJECT_SOURCE_DIR})
+  set(_libs)
+  foreach(_t IN LISTS _all)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    get_target_property(_deps ${_t} LINK_LIBRARIES)
+    if(_deps AND (_deps MATCHES "GTest::"))
+      continue()
+    endif()
+    list(APPEND _libs ${_t})
+  endforeach()
+  set(${out} ${_libs} PARENT_SCOPE)
 endfunction()
 
 function(_orvan_fuzzed_build)
