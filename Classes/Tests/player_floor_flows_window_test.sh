@@ -50,6 +50,7 @@ lines, rects = {}, {}
 lines["DragFrom"], lines["DragTo"] = point([0.25, 0.5]), point([0.45, 0.5])
 side = child(json.load(open(assets + "/Resources/Menus/Window33.prefab.json")), "Panel")
 lines["Settings"] = point(centre(inside(anchors(side), anchors(child(side, "Settings")))))
+rects["Side"] = pixels(anchors(side))
 wpanel = child(json.load(open(assets + "/Resources/Menus/Window9.prefab.json")), "Panel")
 rects["Panel"] = pixels(anchors(wpanel))
 # The loading window's tip, down its prefab's tree.
@@ -114,7 +115,8 @@ if [ "$ok" -eq 0 ] && [ "$steps" = drag ]; then
   # Floor 2 in play and its banner gone: the field is free.
   wait_for 1 "^End of floor: events 15 and 132 raised; floor 2 is in play" && wait_for 2 "^Banner: hidden at frame" && wait_for 2 "^HUD: shown at frame" &&
     drag DragFrom DragTo || ok=1
-  # Settled open, idle and its frame shot: its settings button; window 9 idle in front: the back key.
+  # Idle in front, settled open after the release and its frame shot: its settings button; window 9 idle in
+  # front: the back key.
   [ "$ok" -eq 0 ] && wait_for 1 "^Menus: now top 33 content 0 busy false" && wait_for 1 "written to $work/side.png" && click Settings &&
     wait_for 1 "^Menus: now top 9 content 47 busy false" && wait_for 1 "written to $work/settings.png" && xdotool windowfocus --sync "$window" keydown Escape sleep 0.3 keyup Escape || ok=1
 elif [ "$ok" -eq 0 ]; then
@@ -163,7 +165,7 @@ PY
 cat > "$work/flows.json" <<'JSON'
 { "events": [
   { "after": "End of floor: the loading window is open with a tip", "frame": 12, "do": "screenshot", "file": "WORK/loading.png" },
-  { "after": "Menus: now top 33 content 0 busy false", "frame": 12, "do": "screenshot", "file": "WORK/side.png" },
+  { "after": "Slide panel: released, window 33 settles open", "frame": 30, "do": "screenshot", "file": "WORK/side.png" },
   { "after": "Menus: now top 9 content 47 busy false", "frame": 240, "do": "screenshot", "file": "WORK/settings.png" },
   { "after": "Menus: now top 0 content 0", "since": "Menus: now top 9 content 47", "frame": 30, "do": "terminate" } ] }
 JSON
@@ -194,6 +196,9 @@ want_tip=$(fifth_tip_with_record)
 [ -n "$tip" ] && [ "$tip" = "$want_tip" ] || { echo "run 1: the tip '$tip' is not the fifth tip with its figures, '$want_tip'"; fail=1; }
 read_rect "$work/loading.png" Tip 6
 tr '\n' ' ' < "$work/ocr-Tip.txt" | grep -qF "Heroes level up as they fight. Highest floor: 1" || { echo "run 1: OCR of the loading window's tip:"; cat "$work/ocr-Tip.txt"; fail=1; }
+# Window 33 settled open: its settings button's caption where the prefab puts the panel.
+read_rect "$work/side.png" Side 11
+grep -qF "SETTINGS" "$work/ocr-Side.txt" || { echo "run 1: OCR did not read SETTINGS on window 33:"; cat "$work/ocr-Side.txt"; fail=1; }
 # Window 9 with the settings in front: its header and the first rows' labels.
 read_rect "$work/settings.png" Panel 11
 for text in settings.title settings.music settings.sound; do
