@@ -313,6 +313,26 @@ TEST_F(MainScreenWorld, AFlowWhosePartsFailStillRaisesTheCueAndTheSequencesEndAn
         EXPECT_EQ(MessagesWith(log, part).size(), 1u) << part;
     EXPECT_EQ(MessagesWith(log, "events 15 and 132 raised; no floor is in play after an error").size(), 1u);
 }
+TEST(EndOfFloorHero, TheFlowsCueGoesToTheActiveHeroAndToNoneForAnIndexNamingNoCharacter)
+{
+    auto player = std::make_shared<Player>();
+    auto hero = std::make_shared<Character>();
+    player->characters.push_back(hero);
+    struct Case
+    {
+        int32_t index;
+        Character* hero;
+    };
+    for (const Case& c : {Case{0, hero.get()}, Case{-1, nullptr}, Case{1, nullptr}, Case{INT32_MAX, nullptr}, Case{INT32_MIN, nullptr}})
+    {
+        player->activeCharacterIndex = c.index;
+        EXPECT_EQ(EndOfFloorFlow::ActiveHero(player.get()), c.hero) << "index " << c.index;
+    }
+    player->characters.clear();
+    player->activeCharacterIndex = 0;
+    EXPECT_EQ(EndOfFloorFlow::ActiveHero(player.get()), nullptr) << "no character";
+    EXPECT_EQ(EndOfFloorFlow::ActiveHero(nullptr), nullptr);
+}
 TEST(FloorCompletionStorm, TheWhiteFadeStartsOnceFromThreeQuartersAndTheStormStaysBelowItsTop)
 {
     struct Case
