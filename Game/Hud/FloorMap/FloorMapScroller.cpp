@@ -56,27 +56,64 @@ void FloorMapScroller::Setup()
     m_Sections.clear();
     m_SectionBehaviours.clear();
     m_Places.clear();
+    m_Shown.clear();
     if (!m_RectTransform)
         return;
     m_BaseOffset = m_RectTransform->get_anchoredPosition().y + m_CameraY;
-    for (int32_t i = 0; i < m_RectTransform->get_childCount(); ++i)
+    ReadSections();
+    m_Ready = true;
+}
+
+void FloorMapScroller::ReadSections()
+{
+    std::vector<OrvanEngine::Ref<OrvanEngine::RectTransform>> sections;
+    std::vector<std::vector<OrvanEngine::Ref<OrvanEngine::UI::UIBehaviour>>> behaviours;
+    std::vector<int8_t> shown;
+    m_ChildCount = m_RectTransform->get_childCount();
+    for (int32_t i = 0; i < m_ChildCount; ++i)
     {
         const auto section = m_RectTransform->GetChild(i).As<OrvanEngine::RectTransform>();
         if (!section)
             continue;
-        std::vector<OrvanEngine::Ref<OrvanEngine::UI::UIBehaviour>> on;
-        // Only what is on now: what the map keeps off stays off.
-        const auto found = section->GetComponentsInChildren<OrvanEngine::UI::UIBehaviour>(false);
-        for (int32_t k = 0; k < found.Length(); ++k)
-            if (found[k] && found[k]->get_isActiveAndEnabled())
-                on.push_back(found[k]);
-        m_Sections.push_back(section);
-        m_SectionBehaviours.push_back(std::move(on));
-        m_Places.push_back(ReadPlace(section));
+        // A section known already keeps its behaviours and state: those culled now are off but still its own.
+        const auto known = std::find(m_Sections.begin(), m_Sections.end(), section);
+        if (known != m_Sections.end())
+        {
+            const size_t k = static_cast<size_t>(known - m_Sections.begin());
+            behaviours.push_back(std::move(m_SectionBehaviours[k]));
+            shown.push_back(m_Shown[k]);
+        }
+        else
+        {
+            std::vector<OrvanEngine::Ref<OrvanEngine::UI::UIBehaviour>> on;
+            // Only what is on now: what the map keeps off stays off.
+            const auto found = section->GetComponentsInChildren<OrvanEngine::UI::UIBehaviour>(false);
+            for (int32_t k = 0; k < found.Length(); ++k)
+                if (found[k] && found[k]->get_isActiveAndEnabled())
+                    on.push_back(found[k]);
+            behaviours.push_back(std::move(on));
+            shown.push_back(-1);
+        }
+        sections.push_back(section);
     }
+    m_Sections = std::move(sections);
+    m_SectionBehaviours = std::move(behaviours);
+    m_Shown = std::move(shown);
+    ReadPlaces();
+}
+
+void FloorMapScroller::ReadPlaces()
+{
+    m_Places.clear();
+    for (const auto& section : m_Sections)
+        m_Places.push_back(ReadPlace(section));
     m_MapRect = m_RectTransform->get_rect();
-    m_Shown.assign(m_Sections.size(), -1);
-    m_Ready = true;
+}
+
+void FloorMapScroller::SectionsChanged()
+{
+    if (m_Ready && m_RectTransform)
+        ReadSections();
 }
 
 void FloorMapScroller::CenterOn(float y) { MoveCamera(true, false, y, 0.0f); }
@@ -244,35 +281,27 @@ bool FloorMapScroller::PlacedSectionHoldsAPoint(const SectionPlace& place, const
 
 void FloorMapScroller::UpdateVisibility()
 {
-    // One read of the map's matrix a frame: upright sections are placed from it and their offsets.
+    // One read of the map's matrix a frame: upright sections are placed from it and their cached places.
     OrvanEngine::Matrix4x4 map{};
     bool flat = false;
     if (m_RectTransform)
     {
         map = m_RectTransform->get_localToWorldMatrix();
         flat = map.e01 == 0.0f && map.e10 == 0.0f;
-        // A map resized (its sections may stretch with it) has its sections read again.
+        // Sections added or taken away are found again; a map resized (its sections may stretch with it)
+        // has their places read again. A section moved in the map is read again when SectionsChanged says so.
         const OrvanEngine::Rect now = m_RectTransform->get_rect();
-        if (now.width != m_MapRect.width || now.height != m_MapRect.height)
-        {
-            m_MapRect = now;
-            for (size_t i = 0; i < m_Sections.size(); ++i)
-                m_Places[i] = ReadPlace(m_Sections[i]);
-        }
+        if (m_RectTransform->get_childCount() != m_ChildCount)
+            ReadSections();
+        else if (now.width != m_MapRect.width || now.height != m_MapRect.height)
+            ReadPlaces();
     }
     for (size_t i = 0; i < m_Sections.size(); ++i)
     {
         const OrvanEngine::Ref<OrvanEngine::RectTransform>& section = m_Sections[i];
         bool visible = false;
         if (section)
-        {
-            // A section moved in the map since it was read is read again.
-            const OrvanEngine::Vector3 at = section->get_localPosition();
-            const OrvanEngine::Vector3& was = m_Places[i].position;
-            if (at.x != was.x || at.y != was.y || at.z != was.z)
-                m_Places[i] = ReadPlace(section);
             visible = flat && m_Places[i].upright ? PlacedSectionHoldsAPoint(m_Places[i], map) : SectionHoldsAPoint(section);
-        }
         // The behaviours are written as a section comes into view or leaves it, not every frame.
         const int8_t shown = visible ? 1 : 0;
         if (m_Shown[i] == shown)

@@ -5,7 +5,9 @@
 // map's own offset in its viewport: the window stays a screen-space canvas, so a
 // view moved up by d draws the map d lower. Sections (the map's direct children)
 // that hold none of seven points down the screen's middle have the UI
-// behaviours they had on at set-up switched off. Once a drag's view has come to
+// behaviours they had on at set-up switched off. Their places are read at set-up,
+// when the map's children or size change, and when SectionsChanged is called (a
+// section moved in the map), not every frame. Once a drag's view has come to
 // rest inside the ends, the log says where ("Floor map: the view comes to rest at").
 #include <cstdint>
 #include <unordered_map>
@@ -83,6 +85,8 @@ public:
     void UpdateDrag(float dt);
     // A frame of dragging from the given input (the face the tests drive).
     void Step(float dt, float unscaledDt, const FloorMapPointer& input);
+    // A section was moved in the map (or its size or turn changed): the places are read again.
+    void SectionsChanged();
     // Each section's recorded behaviours on when it holds a sample point, else off.
     void UpdateVisibility();
     void Update();
@@ -92,7 +96,7 @@ public:
     const std::vector<OrvanEngine::Ref<OrvanEngine::RectTransform>>& get_Sections() const { return m_Sections; }
 
 private:
-    // Where a section lies in the map: its offset, size and local rectangle, read at set-up. An upright
+    // Where a section lies in the map: its offset, size and local rectangle, read when the sections change. An upright
     // one (no turn of its own) is placed each frame from the map's one matrix; a turned one reads its corners.
     struct SectionPlace
     {
@@ -101,12 +105,16 @@ private:
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool upright = false;
     };
+    // The map's children as sections; those known already keep their recorded behaviours.
+    void ReadSections();
+    void ReadPlaces();
     static SectionPlace ReadPlace(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section);
     bool SectionHoldsAPoint(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section);
     bool PlacedSectionHoldsAPoint(const SectionPlace& place, const OrvanEngine::Matrix4x4& map) const;
     std::vector<SectionPlace> m_Places;
-    // The map's rectangle when its sections were read.
+    // The map's rectangle and child count when its sections were read.
     OrvanEngine::Rect m_MapRect{};
+    int32_t m_ChildCount = 0;
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTransform;
     // The corners of the section tested last (one array, kept).
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Vector3>> m_Corners;

@@ -225,6 +225,7 @@ TEST_F(FloorMapScrollerWorld, ASectionHoldingNoneOfTheSevenPointsHasItsDrawingOf
     // The far one comes into the points' reach (960 is its bottom edge + 10), the near one leaves it.
     far->set_anchoredPosition(Vector2(0, 950));
     near->set_anchoredPosition(Vector2(-3000, 100));
+    scroller->SectionsChanged();
     scroller->UpdateVisibility();
     EXPECT_TRUE(farArt->get_enabled());
     EXPECT_FALSE(nearArt->get_enabled());
@@ -277,8 +278,41 @@ TEST_F(FloorMapScrollerWorld, ATurnedSectionIsTestedByItsOutlineAndNotByItsBound
     EXPECT_FALSE(art->get_enabled());
     // At 640 the band (935.6 .. 981.8) holds the point at 960.
     turned->set_anchoredPosition(Vector2(0, 640));
+    scroller->SectionsChanged();
     scroller->UpdateVisibility();
     EXPECT_TRUE(art->get_enabled());
+}
+
+TEST_F(FloorMapScrollerWorld, SectionsMovedOrAddedAfterTheirPlacesWereReadAreCulledWhereTheyNowAre)
+{
+    // The points run down x = 512 at y = -192 .. 960.
+    const Ref<OrvanEngine::RectTransform> row = Section("Row", 100, 200);
+    const Ref<OrvanEngine::UI::Image> rowArt = row->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    scroller->Setup();
+    scroller->SetScreenSize(1024, 768);
+    scroller->UpdateVisibility();
+    ASSERT_TRUE(rowArt->get_enabled());
+
+    // Moved out of reach after its place was read.
+    row->set_anchoredPosition(Vector2(0, 2000));
+    scroller->SectionsChanged();
+    scroller->UpdateVisibility();
+    EXPECT_FALSE(rowArt->get_enabled());
+
+    // Added after set-up, one in reach and one beyond: found without a call, the moved one stays off.
+    const Ref<OrvanEngine::UI::Image> nearArt = Section("Near", 500, 200)->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    const Ref<OrvanEngine::UI::Image> farArt = Section("Far", 3000, 200)->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    scroller->UpdateVisibility();
+    ASSERT_EQ(scroller->get_Sections().size(), 3u);
+    EXPECT_TRUE(nearArt->get_enabled());
+    EXPECT_FALSE(farArt->get_enabled());
+    EXPECT_FALSE(rowArt->get_enabled());
+
+    // The culled one moved back into reach still has its art to switch on (kept across the new read).
+    row->set_anchoredPosition(Vector2(0, 300));
+    scroller->SectionsChanged();
+    scroller->UpdateVisibility();
+    EXPECT_TRUE(rowArt->get_enabled());
 }
 
 TEST(FloorMapView, CentresTheFloorsRowAndFallsToTheLowerEndWithoutOne)
