@@ -16,7 +16,8 @@
 # cell's prefab: floor 1 (open) carries the first cell's and the default floor's
 # markers, floor 2 (for sale, not the newest) the not-newest marker with its lock
 # and price, and floor 3 (two beyond the open floor 1: too far) its face greyed
-# with no overlay (no lock, no state line). A save holding a floor's reveal twice
+# with no overlay (no lock, no state line). On the Saturday the runs are set to, open floor 1 shows its bonus
+# line of the weekday table and floor 2 none. A save holding a floor's reveal twice
 # and one of a floor still locked shows the open one once, the view on it.
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -150,10 +151,12 @@ drag() { # frame id: from DragFrom to DragTo over 30 frames, released there
   done
   printf ', { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' $(($1 + 31)) "$2" "$bx" "$by"
 }
-# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
+# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last. Each runs on Saturday
+# 19 December 2026 at noon (UTC), the day floor 1's bonus of the weekday table is on and floor 2's off.
+saturday=1797681600
 run() { # n frames scenario [more]
   n=$1 frames=$2 scenario=$3; shift 3
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -draw-last 10 -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -draw-last 10 -scenario "$scenario" "$@" -console "shop clock $saturday" > "$work/out$n" 2>&1 ||
     { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
   grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out$n" || { echo "run $n did not draw its last 10 refreshes only"; fail=1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
@@ -281,8 +284,10 @@ read_row() { # run crop labels... (spaces aside: OCR runs the dim locked row's w
 }
 read_row 2 Level "LEVEL 2"
 read_row 2 Coins "COINS 100"
-read_row 2 Level1 "FLOOR 1" "CRYPT GATE" "CLEARED"
+# Floor 1's bonus of the day (multipliers 1.5, 1 and 2); floor 2, whose bonus is not on Saturdays, shows none.
+read_row 2 Level1 "FLOOR 1" "CRYPT GATE" "CLEARED" "SATURDAY: 1.5x COINS, 2x LOOT!"
 read_row 2 Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
+grep -qi "DAY" "$work/ocr-Level2.txt" && { echo "run 2: OCR read a bonus line on floor 2:"; cat "$work/ocr-Level2.txt"; fail=1; }
 read_row 2c Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250" "REQUIRES LEVEL 2"
 
 # Run 2b: the level button shows the player's progress in window 20 (the template's

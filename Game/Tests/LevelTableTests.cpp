@@ -20,7 +20,8 @@ TEST(WeekdayBonuses, TheLastRowOfAKeyActiveTodayApplies)
         "a\ttrue\ttrue\t\t\t\t\t\t3\t1\t1\n"
         "a\t\t\t\t\t\t\t\t9\t9\t9\n"
         "\ttrue\n"
-        "b\t\t\t\t\t\t\tTRUE\t1\t\t1.5\n");
+        "b\t\t\t\t\t\t\tTRUE\t1\t\t1.5\n"
+        "d\ttrue\n");
     ASSERT_NE(schedule.GetActiveBonusAt("a", kMonday), nullptr);
     EXPECT_FLOAT_EQ(schedule.GetActiveBonusAt("a", kMonday)->MultiplierA, 3.0f) << "two rows on Monday: the later one";
     EXPECT_FLOAT_EQ(schedule.GetActiveBonusAt("a", kMonday + kDay + 3600)->MultiplierA, 3.0f);
@@ -28,10 +29,14 @@ TEST(WeekdayBonuses, TheLastRowOfAKeyActiveTodayApplies)
     EXPECT_EQ(schedule.GetActiveBonusAt("c", kMonday), nullptr);
     const auto sunday = schedule.GetActiveBonusAt("b", kMonday - 1);
     ASSERT_NE(sunday, nullptr);
-    EXPECT_FLOAT_EQ(sunday->MultiplierB, 0.0f) << "an empty multiplier cell is 0";
+    EXPECT_FLOAT_EQ(sunday->MultiplierB, 1.0f) << "an empty multiplier cell is 1";
     EXPECT_EQ(sunday->ApplyC(5), 8) << "7.5 rounds to even";
     EXPECT_FLOAT_EQ(sunday->ApplyA(4), 4.0f);
-    EXPECT_EQ(schedule.RowsByKey.Count(), 2);
+    const auto shortRow = schedule.GetActiveBonusAt("d", kMonday);
+    ASSERT_NE(shortRow, nullptr);
+    EXPECT_EQ(std::vector<float>({shortRow->MultiplierA, shortRow->MultiplierB, shortRow->MultiplierC}), std::vector<float>({1, 1, 1}))
+        << "a row that ends before its multipliers leaves each at 1";
+    EXPECT_EQ(schedule.RowsByKey.Count(), 3);
     for (int32_t day : {-1, 7})
         EXPECT_FALSE(sunday->IsActiveOn(day));
     EXPECT_GT(WeekdayBonus::TimeUntilMidnight(), 0);

@@ -288,6 +288,19 @@ TEST(StartupConsoleLines, OnlyAStateReportTypedOrLaterCountsAsReporting)
         EXPECT_EQ(StartupConsole::OnlyReports(line), reports) << line;
 }
 
+// Only the clock typed at once leaves the floors to the game (a refused time is the command's to report).
+TEST(StartupConsoleLines, OnlyTheShopClockTypedAtOnceCountsAsSettingTheClock)
+{
+    for (const auto& [line, sets] : std::initializer_list<std::pair<const char*, bool>>{{"shop clock 1797681600", true},
+                                                                                        {"SHOP  Clock  5", true},
+                                                                                        {"shop clock", false},
+                                                                                        {"shop clock 5 6", false},
+                                                                                        {"later 5 shop clock 5", false},
+                                                                                        {"shop open", false},
+                                                                                        {"", false}})
+        EXPECT_EQ(StartupConsole::OnlySetsTheClock(line), sets) << line;
+}
+
 // The wait of a number of seconds, stepped by hand. The test world's time
 // manager does not move, so each step takes the same frame time.
 TEST_F(OperationPatternTest, AWaitEndsAtOnceAtZeroOrLessAndOtherwiseCountsFrameTimeOverTheTimeScale)

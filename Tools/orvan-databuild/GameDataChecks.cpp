@@ -289,7 +289,8 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
         Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey, Game::MainScreenController::kLevelUpTitleKey,
         Game::MainScreenController::kLevelUpTextKey, Game::FloorMapMenu::kPlayKey, Game::FloorMapMenu::kClearedKey, Game::FloorMapMenu::kUnlockKey,
-        Game::FloorMapMenu::kLockedKey, Game::FloorMapMenu::kCoinsKey, Game::FloorMapMenu::kRequiresKey,
+        Game::FloorMapMenu::kLockedKey, Game::FloorMapMenu::kCoinsKey, Game::FloorMapMenu::kRequiresKey, Game::FloorMapMenu::kBonusSuffixKeys[0],
+        Game::FloorMapMenu::kBonusSuffixKeys[1], Game::FloorMapMenu::kBonusSuffixKeys[2], Game::FloorMapMenu::kBonusEndKey,
     };
     for (const char* key : s_CatalogueKeys)
         if (!doc.HasMember(key))
@@ -1385,6 +1386,35 @@ bool CheckLevelThresholds(const std::string& bytes, const std::string& resources
         reason = "the table ends at level " + std::to_string(level) + ", short of the balance's PlayerLevelCap " + std::to_string(cap) +
                  (stored ? " (Config/GameConfig9.json)" : " (its default)") + ": the levels above it would pay no level reward";
         return false;
+    }
+    return true;
+}
+
+// Config/WeekdayBonuses: each weekday flag true or empty, each multiplier empty (1) or a number above 0 that a
+// float holds; the floor map shows the day's multipliers as they are.
+bool CheckWeekdayBonuses(const std::string& bytes, std::string& reason)
+{
+    static constexpr const char* kFields[] = {"key", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
+                                              "multiplier A", "multiplier B", "multiplier C"};
+    for (const TableLine& row : TableLines(bytes))
+    {
+        if (row.cells.empty() || row.cells[0].empty())
+            continue;
+        for (size_t at = 1; at < std::size(kFields); ++at)
+        {
+            const std::string cell = at < row.cells.size() ? row.cells[at] : std::string();
+            if (cell.empty())
+                continue;
+            std::string lower = cell;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            const bool ok = at <= 7 ? lower == "true"
+                                    : IsNumber(cell) && std::stod(cell) > 0 && std::isfinite(static_cast<float>(std::stod(cell)));
+            if (!ok)
+            {
+                reason = CellPlace(row, at) + " (" + kFields[at] + "): '" + cell + "' " + (at <= 7 ? "is not true or empty" : "is not a number above 0 (empty: 1)");
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -3935,8 +3965,9 @@ const RequiredParts kRequiredParts[] = {
     {"Game.ScrollTextContent", "the scrolling text", {"Anchor", "TextLabel"}},
     // A character slot's looks switch all of these.
     {"Game.CharacterSlotCell", "the character slot cell", {"Button", "OwnedView", "ProgressSlider", "ExtraGraphic", "LevelLabel", "FrameGraphic", "Portrait"}},
-    // The floor map's cell: without its overlay a floor too far ahead would still show its lock; its markers tell its place.
-    {"Game.DungeonLevelButton", "the floor map's cell", {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker"}},
+    // The floor map's cell: without its overlay a floor too far ahead would still show its lock; its markers tell its place;
+    // an open floor shows the day's bonus line.
+    {"Game.DungeonLevelButton", "the floor map's cell", {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText"}},
 };
 
 bool CheckRequiredParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)
@@ -4390,6 +4421,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
                CheckItemMaterials(bytes, resourcesRoot, reason);
     if (relative == "Config/LevelThresholds.tsv")
         return CheckLevelThresholds(bytes, resourcesRoot, reason);
+    if (relative == "Config/WeekdayBonuses.tsv")
+        return CheckWeekdayBonuses(bytes, reason);
     if (relative == "Config/Kinds.tsv")
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},

@@ -102,9 +102,18 @@ bool StartupConsole::FlipsADebugSwitch(const std::string& line)
 bool StartupConsole::LinesDriveTheRun()
 {
     for (const std::string& line : NativeLines())
-        if (!FlipsADebugSwitch(line))
+        if (!FlipsADebugSwitch(line) && !OnlySetsTheClock(line))
             return true;
     return false;
+}
+
+bool StartupConsole::OnlySetsTheClock(const std::string& line)
+{
+    std::vector<std::string> words;
+    for (std::string& word : Split(line, ' '))
+        if (!word.empty())
+            words.push_back(ToLowerInvariant(word));
+    return words.size() == 3 && words[0] == "shop" && words[1] == "clock";
 }
 
 bool StartupConsole::OnlyReports(const std::string& line)
@@ -122,7 +131,7 @@ bool StartupConsole::OnlyReports(const std::string& line)
 bool StartupConsole::LinesDoMoreThanReport()
 {
     for (const std::string& line : NativeLines())
-        if (!FlipsADebugSwitch(line) && !OnlyReports(line))
+        if (!FlipsADebugSwitch(line) && !OnlySetsTheClock(line) && !OnlyReports(line))
             return true;
     return false;
 }

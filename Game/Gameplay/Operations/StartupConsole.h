@@ -20,9 +20,11 @@ struct StartupConsole
     static constexpr const char* kDebugSwitchWord = "debug";
     // Whether the line's command is the debug switches' (any case).
     static bool FlipsADebugSwitch(const std::string& line);
-    // Whether the program was given lines other than the debug switches': they drive the run
-    // themselves, so neither the main screen nor a new player's intro chooses a floor.
+    // Whether the program was given lines other than the debug switches' and the clock's: they drive
+    // the run themselves, so neither the main screen nor a new player's intro chooses a floor.
     static bool LinesDriveTheRun();
+    // "shop clock N" at once: it fixes the day a run sees and leaves the run to the game.
+    static bool OnlySetsTheClock(const std::string& line);
     // The same, leaving out the lines that only report ("menu state", "later 900 tutorial state").
     static bool LinesDoMoreThanReport();
     static bool OnlyReports(const std::string& line);

@@ -77,7 +77,11 @@ void WeekdayBonusSchedule::Fill(std::string_view text)
             continue;
         auto row = std::make_shared<WeekdayBonus>();
         auto flag = [&](int32_t cell) { return cells.Read(cell, line, [](NullableTextView c) { return TextValueParser::ParseBool(c); }); };
-        auto number = [&](int32_t cell) { return cells.Read(cell, line, [](NullableTextView c) { return TextValueParser::ParseFloat(c); }); };
+        // An empty multiplier leaves its amount as it is.
+        auto number = [&](int32_t cell) {
+            const NullableTextView c = cells.At(cell, line);
+            return !c || c->empty() ? 1.0f : cells.Read(cell, line, [](NullableTextView v) { return TextValueParser::ParseFloat(v); });
+        };
         row->Key = cells.Text(0, line);
         row->OnMonday = flag(1);
         row->OnTuesday = flag(2);
@@ -103,14 +107,19 @@ std::shared_ptr<WeekdayBonus> WeekdayBonusSchedule::GetActiveBonus(const std::st
     return GetActiveBonusAt(key, App::ServiceRegistry::Clock().GetUnixTime());
 }
 
+int32_t WeekdayBonusSchedule::WeekdayOf(int64_t unixSeconds)
+{
+    // 1 January 1970 was a Thursday (4).
+    const int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400;
+    return static_cast<int32_t>(((days % 7) + 7 + 4) % 7);
+}
+
 std::shared_ptr<WeekdayBonus> WeekdayBonusSchedule::GetActiveBonusAt(const std::string& key, int64_t unixSeconds) const
 {
     const auto* list = RowsByKey.TryGet(key);
     if (!list)
         return nullptr;
-    // 1 January 1970 was a Thursday (4).
-    const int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400;
-    const int32_t weekday = static_cast<int32_t>(((days % 7) + 7 + 4) % 7);
+    const int32_t weekday = WeekdayOf(unixSeconds);
     std::shared_ptr<WeekdayBonus> active;
     for (const std::shared_ptr<WeekdayBonus>& row : *list)
         if (row->IsActiveOn(weekday))

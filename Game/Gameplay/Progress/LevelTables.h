@@ -47,6 +47,8 @@ public:
     std::shared_ptr<WeekdayBonus> GetActiveBonus(const std::string& key) const;
     // The same for a given Unix time (server seconds).
     std::shared_ptr<WeekdayBonus> GetActiveBonusAt(const std::string& key, int64_t unixSeconds) const;
+    // 0 Sunday .. 6 Saturday of a Unix time (UTC days).
+    static int32_t WeekdayOf(int64_t unixSeconds);
 
 private:
     void Fill(std::string_view text);

@@ -9,11 +9,14 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Utilities/CountdownTimer.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 
@@ -43,6 +46,16 @@ void DungeonLevelShow(const OrvanEngine::Ref<OrvanEngine::Component>& part, bool
 {
     if (part)
         part->get_gameObject()->SetActive(shown);
+}
+
+// The floor's bonus line today, by the server clock; none without the schedule.
+std::string DungeonLevelBonusToday(const std::string& key)
+{
+    const WeekdayBonusSchedule* schedule = ServiceRegistry::GetObjectAs<WeekdayBonusSchedule>(GameService::WeekdaySchedule);
+    if (!schedule)
+        return std::string();
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
+    return DungeonLevelButton::BonusLine(schedule->GetActiveBonusAt(key, now).get(), now);
 }
 } // namespace
 
@@ -82,6 +95,25 @@ void DungeonLevelButton::OnClicked()
 {
     if (const OrvanEngine::Ref<FloorMapMenu> menu = m_Menu.Lock())
         menu->OnFloorTapped(m_FloorNumber);
+}
+
+std::string DungeonLevelButton::BonusLine(const WeekdayBonus* bonus, int64_t unixSeconds)
+{
+    if (!bonus)
+        return std::string();
+    static constexpr const char* kDays[7] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+    const float multipliers[3] = {bonus->MultiplierA, bonus->MultiplierB, bonus->MultiplierC};
+    std::string part;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        if (multipliers[i] == 1.0f)
+            continue;
+        if (!part.empty())
+            part += kBonusSeparator;
+        part += ToText(multipliers[i]) + LocalizedText::Get(FloorMapMenu::kBonusSuffixKeys[i]);
+    }
+    part += LocalizedText::Get(FloorMapMenu::kBonusEndKey);
+    return std::string(kDays[WeekdayBonusSchedule::WeekdayOf(unixSeconds)]) + kBonusJoiner + part;
 }
 
 int32_t DungeonLevelButton::NameIndexOfHash(int32_t hash)
@@ -134,6 +166,12 @@ void DungeonLevelButton::BindFloor(const std::string& levelKey, int32_t floorNum
     DungeonLevelShow(AvailableMark, available);
     if (available && ProgressFill)
         ProgressFill->set_fillAmount(kProgress);
+    if (BonusText)
+    {
+        const std::string line = available ? DungeonLevelBonusToday(levelKey) : std::string();
+        BonusText->get_gameObject()->SetActive(!line.empty());
+        DungeonLevelSetText(BonusText, line);
+    }
 }
 
 void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& level, const FloorMapCellPlace& place)

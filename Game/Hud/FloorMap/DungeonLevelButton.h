@@ -13,7 +13,8 @@
 // Three markers tell the cell's place: the map's first cell, the map's default
 // floor, and (in the locked overlay) a locked floor that is not the newest. A
 // floor too far ahead keeps its locked face and piece but hides its overlay (the
-// lock, the state line, the level asked).
+// lock, the state line, the level asked). An open floor shows the day's bonus
+// line of the weekday schedule, by the server clock.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -34,6 +35,7 @@
 namespace Game
 {
 class FloorMapMenu;
+class WeekdayBonus;
 
 class DungeonLevelButton : public OrvanEngine::MonoBehaviour
 {
@@ -46,6 +48,9 @@ public:
     static constexpr float kProgress = 0.5f;
     // The unlock's time: the lock fades over it, the face takes its colour back over twice it.
     static constexpr float kUnlockSeconds = 0.5f;
+    // The day's bonus line: "SATURDAY: 1.5x COINS, 2x LOOT!", its suffixes from the language table (the map's keys).
+    static constexpr const char* kBonusJoiner = ": ";
+    static constexpr const char* kBonusSeparator = ", ";
 
     OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
     // The face: tinted to 137/255 of its colour while the floor is not open.
@@ -58,6 +63,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> LabelText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> StateText;
+    // An open floor's bonus of the day; empty on a day without one.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> BonusText;
     // The required-level line of a floor next in line, and its icon.
     OrvanEngine::Ref<OrvanEngine::UI::Text> RequiredText;
     OrvanEngine::Ref<OrvanEngine::UI::Image> RequiredIcon;
@@ -84,6 +91,8 @@ public:
     // A floor of the map: open ones available; a floor for sale keeps the locked look but can be pressed.
     // The place sets the markers and, for a floor too far ahead, hides the locked overlay.
     void BindLevel(FloorMapMenu* menu, const FloorMapLevel& level, const FloorMapCellPlace& place = {});
+    // The line of a bonus on the given day (server seconds); empty without a bonus.
+    static std::string BonusLine(const WeekdayBonus* bonus, int64_t unixSeconds);
     // 0 .. 9 from the key's hash, the same for a key every time (a negative hash too).
     static int32_t NameIndex(const std::string& levelKey);
     static int32_t NameIndexOfHash(int32_t hash);

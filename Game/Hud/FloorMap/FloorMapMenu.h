@@ -45,6 +45,9 @@ public:
     static constexpr const char* kLockedKey = "floormap.locked";
     static constexpr const char* kCoinsKey = "floormap.coins";
     static constexpr const char* kRequiresKey = "floormap.requires";
+    // An open cell's bonus of the day: the suffixes of multipliers A, B and C, and the line's end.
+    static constexpr const char* kBonusSuffixKeys[3] = {"floormap.bonus.a", "floormap.bonus.b", "floormap.bonus.c"};
+    static constexpr const char* kBonusEndKey = "floormap.bonus.end";
     // A locked floor's art: its colour times this.
     static constexpr float kLockedTint = 137.0f / 255.0f;
 

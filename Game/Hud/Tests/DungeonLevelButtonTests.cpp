@@ -15,9 +15,11 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
@@ -636,6 +638,84 @@ TEST_F(DungeonLevelButtonWorld, TheMarkersTellTheCellsPlaceAndAFloorTooFarAheadH
 
 // Distance is the floor's number less the furthest open one's, 0 with none open; only a floor not open is too far.
 // The newest is the last row the map lists, which the sections may cut short of the table.
+// 2026-12-19, a Saturday, at noon (UTC).
+constexpr int64_t kSaturdayNoon = 1797681600;
+
+void SetBonusTexts()
+{
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(FloorMapMenu::kBonusSuffixKeys[0], "x COINS");
+    texts->Add(FloorMapMenu::kBonusSuffixKeys[1], "x XP");
+    texts->Add(FloorMapMenu::kBonusSuffixKeys[2], "x LOOT");
+    texts->Add(FloorMapMenu::kBonusEndKey, "!");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+}
+
+// The day's line names the weekday of the time given and each multiplier that is not exactly 1, in order.
+TEST(DungeonLevelBonusLine, TheDayAndEachMultiplierNotOneWithItsSuffixAfterTheSeparator)
+{
+    SavedTextTable saved;
+    SetBonusTexts();
+    const struct
+    {
+        int64_t at;
+        float a, b, c;
+        const char* line;
+    } cases[] = {
+        {kSaturdayNoon, 1.5f, 1, 2, "SATURDAY: 1.5x COINS, 2x LOOT!"},
+        {kSaturdayNoon, 1, 1, 1, "SATURDAY: !"},                       // all at 1: the day and the end only
+        {kSaturdayNoon - 86400, 1, 1.25f, 1, "FRIDAY: 1.25x XP!"},
+        {kSaturdayNoon + 86400, 0.5f, 3, 1.0000001f, "SUNDAY: 0.5x COINS, 3x XP, 1.0000001x LOOT!"},   // close to 1 is not 1
+        {kSaturdayNoon - 5 * 86400, 1, 1, 10, "MONDAY: 10x LOOT!"},
+        {-1, 2, 1, 1, "WEDNESDAY: 2x COINS!"},                         // the last second of 1969
+    };
+    for (const auto& c : cases)
+    {
+        WeekdayBonus bonus;
+        bonus.MultiplierA = c.a;
+        bonus.MultiplierB = c.b;
+        bonus.MultiplierC = c.c;
+        EXPECT_EQ(DungeonLevelButton::BonusLine(&bonus, c.at), c.line) << c.at;
+    }
+    EXPECT_EQ(DungeonLevelButton::BonusLine(nullptr, kSaturdayNoon), "") << "no bonus today";
+}
+
+// An open cell shows its floor's line of today by the game's clock; a locked cell, a floor without a bonus
+// today and a game without the schedule show none.
+TEST_F(DungeonLevelButtonWorld, AnOpenCellShowsItsFloorsBonusOfTodayByTheClockAndOtherCellsNone)
+{
+    SavedTextTable saved;
+    SetBonusTexts();
+    cell->BonusText = Part<OrvanEngine::UI::Text>("Bonus", cell->get_gameObject());
+    App::ServerClock& clock = App::ServiceRegistry::Clock();
+    const int64_t offset = clock.Offset;
+    clock.Offset = kSaturdayNoon - (clock.GetDeviceUnixTime() - clock.Offset);
+    ServiceRegistry::SetObject(GameService::WeekdaySchedule, std::make_shared<WeekdayBonusSchedule>(
+                                                                 "floor_1\t\t\t\t\t\ttrue\ttrue\t1.5\t\t2\n"
+                                                                 "floor_2\ttrue\t\t\t\t\t\t\t3\t3\t3\n"));
+    const struct
+    {
+        const char* key;
+        bool open, schedule;
+        const char* line;   // empty: hidden
+    } cases[] = {
+        {"floor_1", true, true, "SATURDAY: 1.5x COINS, 2x LOOT!"},   // an empty multiplier is 1
+        {"floor_1", false, true, ""},
+        {"floor_2", true, true, ""},   // its bonus is on Mondays
+        {"floor_1", true, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + (c.open ? " open" : " locked") + (c.schedule ? "" : ", no schedule"));
+        if (!c.schedule)
+            ServiceRegistry::SetObject(GameService::WeekdaySchedule, nullptr);
+        cell->Bind(c.key, c.open);
+        EXPECT_EQ(cell->BonusText->get_gameObject()->get_activeSelf(), *c.line != 0);
+        EXPECT_EQ(TextOf(cell->BonusText), c.line);
+    }
+    clock.Offset = offset;
+}
+
 TEST(FloorMapPlaceRules, AFloorIsTooFarBeyondTheShownAheadCountAndTheNewestIsTheLastListed)
 {
     const struct

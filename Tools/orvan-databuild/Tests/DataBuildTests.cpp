@@ -1886,6 +1886,39 @@ TEST(DataBuild, TheLevelThresholdsRiseLevelByLevelUpToTheBalancesLevelCap)
     std::filesystem::remove_all(root);
 }
 
+// The weekday bonuses as shipped pass; a flag other than true or empty and a multiplier that is no number above 0
+// a float holds (NaN, infinite, negative, 0, too large, a word) are refused by line, cell and field.
+TEST(DataBuild, TheWeekdayBonusesRefuseAFlagNotTrueAndAMultiplierNotAPositiveNumber)
+{
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Config/WeekdayBonuses.tsv");
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/WeekdayBonuses.tsv", shipped, reason)) << reason;
+    struct Case
+    {
+        const char* table;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {"a\tTRUE\t\t\t\t\t\ttrue\t1.5\t\t2\n\tnonsense\n", ""},
+        {"a\ttrue\n", ""},
+        {"a\tyes\n", "line 1, cell 2 (monday): 'yes' is not true or empty"},
+        {"a\t\t\t\t\t\t\tfalse\n", "line 1, cell 8 (sunday): 'false' is not true or empty"},
+        {"a\ttrue\t\t\t\t\t\t\tnan\n", "line 1, cell 9 (multiplier A): 'nan' is not a number above 0 (empty: 1)"},
+        {"a\ttrue\t\t\t\t\t\t\t1\tinf\n", "line 1, cell 10 (multiplier B): 'inf' is not a number above 0 (empty: 1)"},
+        {"a\ttrue\t\t\t\t\t\t\t1\t1\t-2\n", "line 1, cell 11 (multiplier C): '-2' is not a number above 0 (empty: 1)"},
+        {"a\ttrue\t\t\t\t\t\t\t0\n", "line 1, cell 9 (multiplier A): '0' is not a number above 0 (empty: 1)"},
+        {"a\ttrue\t\t\t\t\t\t\t1e39\n", "line 1, cell 9 (multiplier A): '1e39' is not a number above 0 (empty: 1)"},
+        {"# key\n\na\ttrue\t\t\t\t\t\t\tdouble\n", "line 3, cell 9 (multiplier A): 'double' is not a number above 0 (empty: 1)"},
+    };
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/WeekdayBonuses.tsv", c.table, reason), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+}
+
 // What the layout sets, the floor clear's and kill tables drop: copies of the shipped configuration, each
 // with one name changed after its anchors, against the shipped resources. A listed kind needs a group the
 // item catalogue fills, any other kind its table, whose entries something grants.
@@ -2066,7 +2099,8 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         Game::MainScreenController::kClaimTitleKey, Game::MainScreenController::kClaimTextKey, Game::HeaderMenu::kStandingsKey, Game::HeaderMenu::kStandingsTextKey,
         Game::HeaderMenu::kClaimKey, Game::HeaderMenu::kProgressKey, Game::MainScreenController::kLevelUpTitleKey,
         Game::MainScreenController::kLevelUpTextKey, Game::FloorMapMenu::kPlayKey, Game::FloorMapMenu::kClearedKey, Game::FloorMapMenu::kUnlockKey,
-        Game::FloorMapMenu::kLockedKey, Game::FloorMapMenu::kCoinsKey, Game::FloorMapMenu::kRequiresKey,
+        Game::FloorMapMenu::kLockedKey, Game::FloorMapMenu::kCoinsKey, Game::FloorMapMenu::kRequiresKey, Game::FloorMapMenu::kBonusSuffixKeys[0],
+        Game::FloorMapMenu::kBonusSuffixKeys[1], Game::FloorMapMenu::kBonusSuffixKeys[2], Game::FloorMapMenu::kBonusEndKey,
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
@@ -2291,7 +2325,7 @@ TEST(DataBuild, ACharacterSlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
-// The floor map's cell as shipped passes; without its locked overlay or one of its three markers it is
+// The floor map's cell as shipped passes; without its locked overlay, one of its three markers or its bonus line it is
 // refused naming the field (the builder puts the file before it).
 TEST(DataBuild, TheFloorMapsCellWithoutItsOverlayOrAMarkerIsRefusedByField)
 {
@@ -2302,7 +2336,7 @@ TEST(DataBuild, TheFloorMapsCellWithoutItsOverlayOrAMarkerIsRefusedByField)
     std::string reason;
     EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
     const std::string component = R"("class": "MonoBehaviour", "script": "Game.DungeonLevelButton", "Button": "~")";
-    const std::string parts[] = {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker"};
+    const std::string parts[] = {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText"};
     for (const std::string& missing : parts)
     {
         for (const char* value : {static_cast<const char*>(""), static_cast<const char*>(nullptr)})
