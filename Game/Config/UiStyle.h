@@ -111,5 +111,7 @@ struct UiStyle
     static const OrvanEngine::Vector3 FurtherOffsetA, FurtherOffsetB;
     // The floor map shows this many locked floors beyond the furthest open one; further ones hide their locked overlay.
     static constexpr int32_t LevelsShownAhead = 1;
+    // A floor revealed on the map shows its bar empty (else none).
+    static constexpr bool RevealShowsProgress = true;
 };
 } // namespace Game

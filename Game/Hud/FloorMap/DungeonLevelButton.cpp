@@ -164,8 +164,8 @@ void DungeonLevelButton::BindFloor(const std::string& levelKey, int32_t floorNum
     DungeonLevelSetText(NameText, ToUpperInvariant(name));
     DungeonLevelShow(LockedMark, !available);
     DungeonLevelShow(AvailableMark, available);
-    if (available && ProgressFill)
-        ProgressFill->set_fillAmount(kProgress);
+    if (available)
+        SetProgress(kProgress);
     if (BonusText)
     {
         const std::string line = available ? DungeonLevelBonusToday(levelKey) : std::string();
@@ -272,7 +272,11 @@ OrvanEngine::Color DungeonLevelButton::OwnArtColour(float tint) const
 
 void DungeonLevelButton::SetProgress(float share)
 {
-    if (m_Available && ProgressFill)
+    if (!m_Available || !ProgressFill)
+        return;
+    const bool shown = share != kNoProgress;
+    ProgressFill->get_gameObject()->SetActive(shown);
+    if (shown)
         ProgressFill->set_fillAmount(std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f);
 }
 

@@ -96,7 +96,9 @@ public:
     // 0 .. 9 from the key's hash, the same for a key every time (a negative hash too).
     static int32_t NameIndex(const std::string& levelKey);
     static int32_t NameIndexOfHash(int32_t hash);
-    // An open floor's bar at a share (0..1); the map's reveal of a floor shows it empty.
+    // An open floor's bar at a share (0..1), shown; kNoProgress hides it. The map's reveal of a floor shows it
+    // empty, or hides it where the style says so.
+    static constexpr float kNoProgress = -1.0f;
     void SetProgress(float share);
     // The unlock of a cell bound open; false (nothing started) for a cell not open or inactive.
     bool PlayUnlock(float duration);

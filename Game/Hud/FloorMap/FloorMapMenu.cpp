@@ -250,7 +250,7 @@ bool FloorMapMenu::ShowPendingReveals()
     const std::vector<FloorMapReveal> reveals = FloorMapRules::TakeReveals(*player, shown);
     for (const FloorMapReveal& reveal : reveals)
     {
-        m_Cells[reveal.row]->SetProgress(0.0f);
+        m_Cells[reveal.row]->SetProgress(UiStyle::RevealShowsProgress ? 0.0f : DungeonLevelButton::kNoProgress);
         FloorMapLog("floor " + std::to_string(m_Levels[reveal.row].floorNumber) + " (" + reveal.levelKey + ") is revealed");
     }
     if (reveals.empty())

@@ -324,7 +324,7 @@ TEST_F(DungeonLevelButtonWorld, AnUnlockGreysTheFaceAtOnceAndGivesItsColourBackW
     EXPECT_FLOAT_EQ(mark->get_color().a, 1.0f);
 }
 
-TEST_F(DungeonLevelButtonWorld, ACellPutAwayMidUnlockEndsInItsOpenLookAndAnEmptyBarIsKeptForAnOpenCellOnly)
+TEST_F(DungeonLevelButtonWorld, ACellPutAwayMidUnlockEndsInItsOpenLookAndOnlyAnOpenCellsBarIsSetOrHiddenByMinusOne)
 {
     FloorMapLevel level;
     level.levelKey = "floor_1";
@@ -340,23 +340,36 @@ TEST_F(DungeonLevelButtonWorld, ACellPutAwayMidUnlockEndsInItsOpenLookAndAnEmpty
     EXPECT_FALSE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds)) << "an inactive cell starts no routine";
     cell->get_gameObject()->SetActive(true);
 
+    // Each row after the one before, on the same cell: a bar hidden by -1 comes back with any other share.
     const struct
     {
         FloorMapLevelState state;
         float share, fill;
+        bool shown;
     } cases[] = {
-        {FloorMapLevelState::Open, 0.0f, 0.0f},
-        {FloorMapLevelState::Open, 2.0f, 1.0f},
-        {FloorMapLevelState::Open, std::numeric_limits<float>::quiet_NaN(), 0.0f},
-        {FloorMapLevelState::Locked, 0.3f, 0.25f},   // a locked cell's bar is not its to show: left as it was
+        {FloorMapLevelState::Open, 0.0f, 0.0f, true},
+        {FloorMapLevelState::Open, 2.0f, 1.0f, true},
+        {FloorMapLevelState::Open, std::numeric_limits<float>::quiet_NaN(), 0.0f, true},
+        {FloorMapLevelState::Open, -1.0f, 0.25f, false},
+        {FloorMapLevelState::Open, 0.4f, 0.4f, true},
+        {FloorMapLevelState::Open, -0.5f, 0.0f, true},   // only -1 hides it
+        {FloorMapLevelState::Locked, 0.3f, 0.25f, true},   // a locked cell's bar is not its to show: left as it was
+        {FloorMapLevelState::Locked, -1.0f, 0.25f, true},
     };
     for (const auto& c : cases)
     {
         level.state = c.state;
         cell->BindLevel(nullptr, level);
+        EXPECT_TRUE(cell->ProgressFill->get_gameObject()->get_activeSelf()) << "a bind shows an open cell's bar";
         cell->ProgressFill->set_fillAmount(0.25f);
         cell->SetProgress(c.share);
         EXPECT_FLOAT_EQ(cell->ProgressFill->get_fillAmount(), c.fill) << c.share;
+        EXPECT_EQ(cell->ProgressFill->get_gameObject()->get_activeSelf(), c.shown) << c.share;
+        if (c.share == -1.0f && c.state == FloorMapLevelState::Open)
+        {
+            cell->BindLevel(nullptr, level);
+            EXPECT_TRUE(cell->ProgressFill->get_gameObject()->get_activeSelf()) << "the next refresh shows it again";
+        }
     }
 }
 
