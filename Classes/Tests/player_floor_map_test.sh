@@ -17,7 +17,8 @@
 # markers, floor 2 (for sale, not the newest) the not-newest marker with its lock
 # and price, and floor 3 (two beyond the open floor 1: too far) its face greyed
 # with no overlay (no lock, no state line). On the Saturday the runs are set to, open floor 1 shows its bonus
-# line of the weekday table and floor 2 none. A save holding a floor's reveal twice
+# line of the weekday table and floor 2 none; an open floor's state icon is the sprite of a player who has reached
+# a floor. A save holding a floor's reveal twice
 # and one of a floor still locked shows the open one once, the view on it.
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -272,6 +273,19 @@ for png, name, tint, key in ((work + "/map.png", "Level2", 1.0, "floor_2"), (wor
     expect = [round(255 * sheet[mark["m_Sprite"].split("/")[-1]][k] * mark["m_Color"][c]) for k, c in enumerate("rgb")]
     if any(abs(g - e) > 3 for g, e in zip(got, expect)):
         print("%s's open mark at its piece's anchor %d,%d: %s, worked out %s" % (name, px, py, got, expect)); bad = 1
+    # Its state icon's middle: the sheet's sprite of a player who has reached a floor (the save's floor index 1),
+    # named where the cell names it, in the icon's own colour.
+    header = open(assets + "/../Game/Hud/FloorMap/DungeonLevelButton.h").read()
+    reached = header.split('kReachedSprite = "', 1)[1].split('"', 1)[0]
+    node = next(c for c in cell["children"] if c["m_Name"] == "StateIcon")
+    (a, b) = anchors(node)
+    px, py = int(x0 + (a[0] + b[0]) / 2 * (x1 - x0)), int(y1 - (a[1] + b[1]) / 2 * (y1 - y0))
+    icon = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    got = list(rows[py][px * bpp:px * bpp + 3])
+    expect = [round(255 * sheet[reached][k] * icon["m_Color"][c]) for k, c in enumerate("rgb")]
+    print("%s's state icon (%s) at %d,%d: %s, worked out %s" % (name, reached, px, py, got, expect))
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        bad = 1
 sys.exit(bad)
 PY
 read_row() { # run crop labels... (spaces aside: OCR runs the dim locked row's words together)

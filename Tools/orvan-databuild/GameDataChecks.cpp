@@ -3966,8 +3966,8 @@ const RequiredParts kRequiredParts[] = {
     // A character slot's looks switch all of these.
     {"Game.CharacterSlotCell", "the character slot cell", {"Button", "OwnedView", "ProgressSlider", "ExtraGraphic", "LevelLabel", "FrameGraphic", "Portrait"}},
     // The floor map's cell: without its overlay a floor too far ahead would still show its lock; its markers tell its place;
-    // an open floor shows the day's bonus line.
-    {"Game.DungeonLevelButton", "the floor map's cell", {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText"}},
+    // an open floor shows the day's bonus line and its state icon.
+    {"Game.DungeonLevelButton", "the floor map's cell", {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText", "StateIcon"}},
 };
 
 bool CheckRequiredParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)

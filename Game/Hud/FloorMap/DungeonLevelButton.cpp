@@ -11,6 +11,8 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
@@ -166,6 +168,18 @@ void DungeonLevelButton::BindFloor(const std::string& levelKey, int32_t floorNum
     DungeonLevelShow(AvailableMark, available);
     if (available)
         SetProgress(kProgress);
+    if (StateIcon)
+    {
+        StateIcon->get_gameObject()->SetActive(available);
+        if (available)
+        {
+            IGameModel* model = ServiceRegistry::get_Game();
+            const Player* player = model ? model->get_Player() : nullptr;
+            Ui::ISpriteCache* sprites = Ui::ServiceRegistry::get_SpriteCache();
+            const bool reached = player && player->HasReachedFloorIndex(0);
+            StateIcon->set_sprite(sprites ? sprites->GetLoadedSprite(kSheet, reached ? kReachedSprite : kNotReachedSprite) : nullptr);
+        }
+    }
     if (BonusText)
     {
         const std::string line = available ? DungeonLevelBonusToday(levelKey) : std::string();

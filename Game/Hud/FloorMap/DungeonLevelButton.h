@@ -43,6 +43,9 @@ public:
     static constexpr const char* kPrefabPath = "Menus/DungeonLevelButton";
     static constexpr const char* kSheet = "MainSheet";
     static constexpr const char* kLockedSprite = "level_locked";
+    // An open cell's state icon: the first once the player has reached a floor (floor index 0 or more).
+    static constexpr const char* kReachedSprite = "medal";
+    static constexpr const char* kNotReachedSprite = "key";
     // A floor without a name of its own gets one of these, by its key.
     static constexpr const char* kNames[10] = {"Crypt", "Vault", "Ossuary", "Catacomb", "Barrow", "Sepulchre", "Undercroft", "Tomb", "Cellar", "Pit"};
     static constexpr float kProgress = 0.5f;
@@ -63,6 +66,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> LabelText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> StateText;
+    // Shown on an open cell only, in the sheet's sprite of the player's reach (none without the sheet).
+    OrvanEngine::Ref<OrvanEngine::UI::Image> StateIcon;
     // An open floor's bonus of the day; empty on a day without one.
     OrvanEngine::Ref<OrvanEngine::UI::Text> BonusText;
     // The required-level line of a floor next in line, and its icon.

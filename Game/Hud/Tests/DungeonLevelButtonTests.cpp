@@ -19,6 +19,8 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
@@ -47,13 +49,18 @@ class SheetStandIn final : public Ui::ISpriteCache
 {
 public:
     bool loaded = true;
-    Ref<OrvanEngine::Sprite> locked;
+    Ref<OrvanEngine::Sprite> locked, reached, notReached;
     bool IsSheetLoaded(const std::string&) override { return loaded; }
     void LoadSheet(const std::string&) override {}
     void UnloadSheet(const std::string&, bool) override {}
     Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& sprite) override
     {
-        return loaded && sheet == DungeonLevelButton::kSheet && sprite == DungeonLevelButton::kLockedSprite ? locked : nullptr;
+        if (!loaded || sheet != DungeonLevelButton::kSheet)
+            return nullptr;
+        return sprite == DungeonLevelButton::kLockedSprite       ? locked
+               : sprite == DungeonLevelButton::kReachedSprite    ? reached
+               : sprite == DungeonLevelButton::kNotReachedSprite ? notReached
+                                                                 : nullptr;
     }
 };
 
@@ -651,6 +658,48 @@ TEST_F(DungeonLevelButtonWorld, TheMarkersTellTheCellsPlaceAndAFloorTooFarAheadH
 
 // Distance is the floor's number less the furthest open one's, 0 with none open; only a floor not open is too far.
 // The newest is the last row the map lists, which the sections may cut short of the table.
+// An open cell's state icon: the sheet's first sprite once the player has a floor index of 0 or more, else the
+// second (no player too); a cell not open hides it, and without the sheet it shows none.
+TEST_F(DungeonLevelButtonWorld, AnOpenCellsStateIconTellsWhetherThePlayerHasReachedAFloor)
+{
+    sheet->reached = OrvanEngine::scripttest::MakeTestSprite({});
+    sheet->notReached = OrvanEngine::scripttest::MakeTestSprite({});
+    cell->StateIcon = Part<OrvanEngine::UI::Image>("StateIcon", cell->get_gameObject());
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    ServiceRegistry::set_Game(model);
+    const struct
+    {
+        int32_t floorIndex;   // INT_MIN: no player
+        bool open, sheetLoaded;
+        const char* sprite;   // reached, not reached, none, or hidden
+    } cases[] = {
+        {0, true, true, "reached"},
+        {5, true, true, "reached"},
+        {-1, true, true, "not reached"},
+        {INT_MIN + 1, true, true, "not reached"},
+        {INT_MIN, true, true, "not reached"},
+        {3, false, true, "hidden"},
+        {3, true, false, "none"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.floorIndex) + (c.open ? " open" : " locked") + (c.sheetLoaded ? "" : ", no sheet"));
+        sheet->loaded = c.sheetLoaded;
+        model->player->floorIndex = c.floorIndex;
+        ServiceRegistry::set_Game(c.floorIndex == INT_MIN ? nullptr : model);
+        cell->Bind("floor_1", c.open);
+        const Ref<OrvanEngine::Sprite> sprite = cell->StateIcon->get_sprite();
+        const std::string shown = !cell->StateIcon->get_gameObject()->get_activeSelf() ? "hidden"
+                                  : sprite == sheet->reached                          ? "reached"
+                                  : sprite == sheet->notReached                       ? "not reached"
+                                  : sprite                                            ? "other"
+                                                                                      : "none";
+        EXPECT_EQ(shown, c.sprite);
+    }
+    ServiceRegistry::set_Game(nullptr);
+}
+
 // 2026-12-19, a Saturday, at noon (UTC).
 constexpr int64_t kSaturdayNoon = 1797681600;
 

@@ -2325,7 +2325,7 @@ TEST(DataBuild, ACharacterSlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
-// The floor map's cell as shipped passes; without its locked overlay, one of its three markers or its bonus line it is
+// The floor map's cell as shipped passes; without its locked overlay, one of its three markers, its bonus line or its state icon it is
 // refused naming the field (the builder puts the file before it).
 TEST(DataBuild, TheFloorMapsCellWithoutItsOverlayOrAMarkerIsRefusedByField)
 {
@@ -2336,7 +2336,7 @@ TEST(DataBuild, TheFloorMapsCellWithoutItsOverlayOrAMarkerIsRefusedByField)
     std::string reason;
     EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
     const std::string component = R"("class": "MonoBehaviour", "script": "Game.DungeonLevelButton", "Button": "~")";
-    const std::string parts[] = {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText"};
+    const std::string parts[] = {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText", "StateIcon"};
     for (const std::string& missing : parts)
     {
         for (const char* value : {static_cast<const char*>(""), static_cast<const char*>(nullptr)})
