@@ -56,8 +56,8 @@ void CancelOnTouchView::OnOrvanUpdateViewLayout()
 
 // ---- Movie player ----------------------------------------------------------------------------
 
-MPVideoPlayback::MPVideoPlayback(const std::string& url, RGBAColor bgColor, int controlMode, int scalingMode, bool cancelOnTouch)
-    : m_BgColor(bgColor), m_ControlMode(controlMode), m_ScalingMode(scalingMode), m_CancelOnTouch(cancelOnTouch),
+MPVideoPlayback::MPVideoPlayback(const std::string& url, RGBAColor bgColor, int scalingMode)
+    : m_BgColor(bgColor), m_ScalingMode(scalingMode),
       m_Self(std::make_shared<MPVideoPlayback*>(this))
 {
     PlayerSetPaused(true);
@@ -120,8 +120,8 @@ bool AVKitVideoPlayback::IsSupported()
 
 void AVKitVideoPlayback::ResetLookupForTesting() { s_PlayerViewControllerLookup = -1; }
 
-AVKitVideoPlayback::AVKitVideoPlayback(const std::string& url, RGBAColor bgColor, bool showControls, const std::string& videoGravity, bool cancelOnTouch)
-    : m_BgColor(bgColor), m_VideoGravity(videoGravity), m_ShowControls(showControls), m_CancelOnTouch(cancelOnTouch),
+AVKitVideoPlayback::AVKitVideoPlayback(const std::string& url, RGBAColor bgColor, const std::string& videoGravity, bool cancelOnTouch)
+    : m_BgColor(bgColor), m_VideoGravity(videoGravity), m_CancelOnTouch(cancelOnTouch),
       m_Self(std::make_shared<AVKitVideoPlayback*>(this))
 {
     PlayerSetPaused(true);
@@ -213,14 +213,14 @@ bool PlayFullScreenMovie(const std::string& url, RGBAColor bgColor, int controlM
     {
         static const char* const kGravity[] = {"AVLayerVideoGravityResize", "AVLayerVideoGravityResizeAspect",
                                                "AVLayerVideoGravityResizeAspectFill", "AVLayerVideoGravityResize"};
-        s_OwnedAVKit = std::make_unique<AVKitVideoPlayback>(url, bgColor, controlMode == 0, kGravity[scalingMode & 3], cancelOnTouch);
+        s_OwnedAVKit = std::make_unique<AVKitVideoPlayback>(url, bgColor, kGravity[scalingMode & 3], cancelOnTouch);
         s_CurrentAVKit = s_OwnedAVKit.get();
         return true;
     }
     pal::MediaFramework* framework = pal::LoadMediaFramework();
     if (!framework || !framework->HasMoviePlayer())
         return false;   // nothing could show it; the engine was never paused
-    s_OwnedMP = std::make_unique<MPVideoPlayback>(url, bgColor, controlMode, scalingMode, cancelOnTouch);
+    s_OwnedMP = std::make_unique<MPVideoPlayback>(url, bgColor, scalingMode);
     s_CurrentMP = s_OwnedMP.get();
     return true;
 }

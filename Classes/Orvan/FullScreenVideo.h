@@ -34,7 +34,7 @@ struct RGBAColor
 class MPVideoPlayback
 {
 public:
-    MPVideoPlayback(const std::string& url, RGBAColor bgColor, int controlMode, int scalingMode, bool cancelOnTouch);
+    MPVideoPlayback(const std::string& url, RGBAColor bgColor, int scalingMode);
     ~MPVideoPlayback();
     MPVideoPlayback(const MPVideoPlayback&) = delete;
     MPVideoPlayback& operator=(const MPVideoPlayback&) = delete;
@@ -47,8 +47,7 @@ private:
     void Start(const std::string& url);
 
     RGBAColor m_BgColor;
-    int m_ControlMode, m_ScalingMode;
-    bool m_CancelOnTouch;
+    int m_ScalingMode;
     bool m_Started = false;
     bool m_Finished = false;
     std::shared_ptr<CancelOnTouchView> m_CancelOnTouchView;
@@ -60,7 +59,7 @@ private:
 class AVKitVideoPlayback
 {
 public:
-    AVKitVideoPlayback(const std::string& url, RGBAColor bgColor, bool showControls, const std::string& videoGravity, bool cancelOnTouch);
+    AVKitVideoPlayback(const std::string& url, RGBAColor bgColor, const std::string& videoGravity, bool cancelOnTouch);
     ~AVKitVideoPlayback();
     AVKitVideoPlayback(const AVKitVideoPlayback&) = delete;
     AVKitVideoPlayback& operator=(const AVKitVideoPlayback&) = delete;
@@ -83,7 +82,7 @@ private:
     std::shared_ptr<CancelOnTouchView> m_CancelOnTouchView;
     RGBAColor m_BgColor;
     std::string m_VideoGravity;
-    bool m_ShowControls, m_CancelOnTouch;
+    bool m_CancelOnTouch;
     bool m_Finished = false;
     std::recursive_mutex m_Lock;
     std::shared_ptr<AVKitVideoPlayback*> m_Self;

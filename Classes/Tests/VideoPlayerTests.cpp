@@ -72,7 +72,7 @@ TEST_F(Video, WithoutAVideoFrameworkNothingIsCreatedAndTheEngineRunsOn)
     // A movie player asked for directly, with nothing to show it, gives the engine back.
     SetPlayerPauseState(2);
     {
-        MPVideoPlayback playback("file:///movie.mp4", RGBAColor(), 0, 1, true);
+        MPVideoPlayback playback("file:///movie.mp4", RGBAColor(), 1);
         pal::RunLoop::Main().RunPending();
         EXPECT_FALSE(playback.Started());
         playback.Finish();

@@ -49,7 +49,8 @@ void FillDirectionalLightRecord(const SharedLightData& l, CulledLight& r)
     r.fade = 1.0f;
 }
 
-// The apex and the four far corners of a spot light's cone.
+#if !defined(__SSE2__)
+// The apex and the four far corners of a spot light's cone (the SSE2 sort computes them four at a time).
 void SpotPyramid(const SharedLightData& l, Vector3f out[5])
 {
     const Matrix4x4f& m = l.m_LightToWorld;
@@ -62,6 +63,7 @@ void SpotPyramid(const SharedLightData& l, Vector3f out[5])
     out[3] = centre + right * half + up * half;
     out[4] = centre - right * half + up * half;
 }
+#endif
 
 // One face clipped by the plane (normal . p >= d); the points left.
 int ClipFace(const Vector3f* in, int count, const Vector3f& normal, float d, Vector3f* out)
@@ -462,6 +464,7 @@ struct SpotOutline
     float along[2];
 };
 
+#if !defined(__SSE2__)
 inline void MakeSpotOutline(const LightCullingParameters& p, const SharedLightData& l, SpotOutline& o)
 {
     SpotPyramid(l, o.points);
@@ -474,6 +477,7 @@ inline void MakeSpotOutline(const LightCullingParameters& p, const SharedLightDa
         o.along[1] = std::max(o.along[1], a);
     }
 }
+#endif
 
 // Where a kept local light's record goes: the on-screen spot and point groups,
 // then for each kind its faded lights followed by its visible ones without a
@@ -501,6 +505,7 @@ struct LightCullScratch
     std::vector<float> columns[4];
 };
 
+#if !defined(__SSE2__)
 inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCount)
 {
     float worst = 0.0f;
@@ -508,6 +513,7 @@ inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCo
         worst = std::max(worst, -(planes[i].normal.x * c.x + planes[i].normal.y * c.y + planes[i].normal.z * c.z + planes[i].distance));
     return worst;
 }
+#endif
 
 // Two passes over the same ranges: the first sorts each light into its bucket
 // (plane test, fade, rectangle), the second writes each kept light's record

@@ -25,7 +25,6 @@ struct StoredPoint
 {
     Vector3f& p;
     static const char* GetTypeString() { return "Vector3f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -38,8 +37,6 @@ struct StoredPointValue
 {
     float x = 0, y = 0, z = 0;
     static const char* GetTypeString() { return "Vector3f"; }
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr size_t kMinBinarySize = 12;
     template <class T>
     void Transfer(T& t)
     {

@@ -43,7 +43,6 @@ struct StoredVector3
 {
     Vector3f& v;
     static const char* GetTypeString() { return "Vector3f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -56,7 +55,6 @@ struct StoredAABB
 {
     AABB& box;
     static const char* GetTypeString() { return "AABB"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {

@@ -165,7 +165,7 @@ void EnlightenRuntimeManager::RebuildUpdateManager()
     m_WorkerThreadCount = ComputeWorkerThreadCount(m_ProcessorCount);
     properties.threadGroup = CreateHLRTThreadGroup(m_WorkerThreadCount);
     properties.workerThread = m_WorkerThreaded;
-    m_UpdateManager = HLRTManager::Create(properties, this);
+    m_UpdateManager = HLRTManager::Create(properties);
     if (!m_UpdateManager)
         return;
     // On the virtual clock (headless, fixed-step) each frame commits the step it asked for.

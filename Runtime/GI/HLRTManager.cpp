@@ -127,8 +127,8 @@ Enlighten::BaseSystem* HLRTManager::CreateSystemObject(const Enlighten::InputWor
     return p ? new (p) AtlasedSystem(workspace, visibility) : nullptr;
 }
 
-HLRTManager* HLRTManager::Create(const Enlighten::UpdateManagerProperties& properties, EnlightenRuntimeManager* owner)
+HLRTManager* HLRTManager::Create(const Enlighten::UpdateManagerProperties& properties)
 {
     void* p = Geo::GeoAlloc(sizeof(HLRTManager), 16);
-    return p ? new (p) HLRTManager(properties, owner) : nullptr;
+    return p ? new (p) HLRTManager(properties) : nullptr;
 }

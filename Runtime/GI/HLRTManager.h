@@ -8,7 +8,6 @@
 
 class Thread;
 class Semaphore;
-class EnlightenRuntimeManager;
 
 class HLRTThreadGroup final : public Enlighten::IThreadGroup
 {
@@ -37,14 +36,8 @@ HLRTThreadGroup* CreateHLRTThreadGroup(int32_t count);
 class HLRTManager final : public Enlighten::MultithreadCpuUpdateManager
 {
 public:
-    HLRTManager(const Enlighten::UpdateManagerProperties& properties, EnlightenRuntimeManager* owner)
-        : Enlighten::MultithreadCpuUpdateManager(properties), m_Owner(owner)
-    {
-    }
+    explicit HLRTManager(const Enlighten::UpdateManagerProperties& properties) : Enlighten::MultithreadCpuUpdateManager(properties) {}
     Enlighten::BaseSystem* CreateSystemObject(const Enlighten::InputWorkspace* workspace,
                                               const Enlighten::PrecomputedVisibilityData* visibility) override;
-    static HLRTManager* Create(const Enlighten::UpdateManagerProperties& properties, EnlightenRuntimeManager* owner);
-
-private:
-    EnlightenRuntimeManager* m_Owner;
+    static HLRTManager* Create(const Enlighten::UpdateManagerProperties& properties);
 };

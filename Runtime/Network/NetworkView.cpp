@@ -17,7 +17,6 @@ struct StoredNetworkViewID
     uint32_t id = 0;
     uint32_t type = 0;
     static const char* GetTypeString() { return "NetworkViewID"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

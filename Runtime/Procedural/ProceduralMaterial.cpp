@@ -19,7 +19,6 @@ struct ProceduralHash
 {
     Hash128* hash;
     static const char* GetTypeString() { return "Hash128"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& transfer)
     {

@@ -748,7 +748,6 @@ namespace
     {
         core::string name;
         static const char* GetTypeString() { return "FastPropertyName"; }
-        static constexpr bool kMightContainPPtr = false;
         bool operator<(const SerName& o) const { return std::strcmp(name.c_str(), o.name.c_str()) < 0; }
         template <class T>
         void Transfer(T& transfer)
@@ -760,7 +759,6 @@ namespace
     {
         float x = 0, y = 0;
         static const char* GetTypeString() { return "Vector2f"; }
-        static constexpr bool kMightContainPPtr = false;
         template <class T>
         void Transfer(T& transfer)
         {
@@ -772,7 +770,6 @@ namespace
     {
         float r = 0, g = 0, b = 0, a = 0;
         static const char* GetTypeString() { return "ColorRGBA"; }
-        static constexpr bool kMightContainPPtr = false;
         template <class T>
         void Transfer(T& transfer)
         {

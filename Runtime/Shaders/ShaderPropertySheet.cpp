@@ -17,7 +17,6 @@
 
 namespace
 {
-    const size_t kKindSize[ShaderPropertySheet::kKindCount] = {4, 16, 64, sizeof(SheetTextureValue), 4};
     const char* const kCompanionSuffix[3] = {"_ST", "_TexelSize", "_HDR"};
 
     // The companions' property handles by texture name: a sheet cleared and filled again every

@@ -17,7 +17,6 @@ namespace
         core::string keywords;
         int32_t passType = 0;
         static const char* GetTypeString() { return "VariantInfo"; }
-        static constexpr bool kMightContainPPtr = false;
         template <class T>
         void Transfer(T& transfer)
         {
@@ -29,7 +28,6 @@ namespace
     {
         std::vector<VariantInfo> variants;
         static const char* GetTypeString() { return "ShaderInfo"; }
-        static constexpr bool kMightContainPPtr = false;
         template <class T>
         void Transfer(T& transfer)
         {

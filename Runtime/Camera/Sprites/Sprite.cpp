@@ -15,7 +15,6 @@ struct StoredVector2
 {
     Vector2f& v;
     static const char* GetTypeString() { return "Vector2f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -27,7 +26,6 @@ struct StoredVector4
 {
     Vector4f& v;
     static const char* GetTypeString() { return "Vector4f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -41,7 +39,6 @@ struct StoredRect
 {
     SpriteRect& r;
     static const char* GetTypeString() { return "Rectf"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -58,7 +55,6 @@ struct StoredPosition
     float& y;
     float& z;
     static const char* GetTypeString() { return "Vector3f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -74,7 +70,6 @@ struct StoredSpriteVertex
     float u = 0, v = 0;
     bool hasUV = false;
     static const char* GetTypeString() { return "SpriteVertex"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -97,7 +92,6 @@ struct StoredRenderData
 {
     SpriteRenderData& rd;
     static const char* GetTypeString() { return "SpriteRenderData"; }
-    static constexpr bool kMightContainPPtr = true;
     template <class T>
     void Transfer(T& t)
     {

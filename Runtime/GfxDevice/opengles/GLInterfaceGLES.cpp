@@ -16,12 +16,6 @@ namespace
 {
     GLInterfaceGLES* s_Current = nullptr;
 
-    const char* const kEntryNames[kGLEntryCount] = {
-#define GL_ENTRY(name) #name,
-#include "Runtime/GfxDevice/opengles/GLEntryPoints.inc"
-#undef GL_ENTRY
-    };
-
     struct Stage1Name
     {
         GLEntry entry;

@@ -44,7 +44,6 @@ namespace
         return (uint8_t)(v * 255.0f + 0.5f);
     }
     inline ColorRGBA32 ToBytes(const ColorRGBAf& c) { return ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)); }
-    inline ColorRGBAf ToFloats(const ColorRGBA32& c) { return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
     inline uint32_t Round4(float v)
     {
         v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);

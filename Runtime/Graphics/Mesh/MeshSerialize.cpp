@@ -33,7 +33,6 @@ struct SerVector2
 {
     float x = 0, y = 0;
     static const char* GetTypeString() { return "Vector2f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -45,7 +44,6 @@ struct SerVector4
 {
     float x = 0, y = 0, z = 0, w = 0;
     static const char* GetTypeString() { return "Vector4f"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {
@@ -59,7 +57,6 @@ struct SerColor
 {
     uint32_t rgba = 0;
     static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& t)
     {

@@ -448,7 +448,6 @@ struct SerializedChannelInfo
 {
     uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
     static const char* GetTypeString() { return "ChannelInfo"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class T>
     void Transfer(T& transfer)
     {

@@ -80,8 +80,9 @@ mastertable::Table HostTable(std::vector<mastertable::Row> rows)
 
 std::vector<uint8_t> Packet(uint8_t id, const netkit::BitStream& body)
 {
-    std::vector<uint8_t> p{id};
-    p.insert(p.end(), body.GetData(), body.GetData() + body.GetNumberOfBytesUsed());
+    std::vector<uint8_t> p(1 + body.GetNumberOfBytesUsed());
+    p[0] = id;
+    std::copy(body.GetData(), body.GetData() + body.GetNumberOfBytesUsed(), p.begin() + 1);
     return p;
 }
 

@@ -310,7 +310,6 @@ namespace
 // The script asset class is the scripting layer's; its reference is written here.
 struct MonoScriptReference
 {
-    static constexpr int32_t kClassID = 115;
     static const char* GetClassStringStatic() { return "MonoScript"; }
 };
 } // namespace

@@ -289,8 +289,8 @@ TEST(SerializedFileFormat, BaseOffsetPlacesTheFileInsideALargerOne)
 {
     std::vector<uint8_t> inner;
     ASSERT_TRUE(SampleWriter(false, true).Write(inner));
-    std::vector<uint8_t> outer(100, 0xAB);
-    outer.insert(outer.end(), inner.begin(), inner.end());
+    std::vector<uint8_t> outer(100 + inner.size(), 0xAB);
+    std::copy(inner.begin(), inner.end(), outer.begin() + 100);
     MemorySerializedFileSource source(outer.data(), outer.size());
     SerializedFileContents c;
     ASSERT_EQ(ParseSerializedFile(source, 100, UINT64_MAX, "x", 0, c), 0);
