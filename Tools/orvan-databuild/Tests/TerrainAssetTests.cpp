@@ -2,6 +2,7 @@
 // refusal naming its field, and the heights a description gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -366,8 +367,8 @@ TEST(TerrainAssets, TheSampleTerrainSeedsTheReadFuzzTarget)
     for (Object* o : std::initializer_list<Object*>{tree, material, mesh})
         DestroyObjectChecked(o, true);
     ASSERT_GT(bytes.size(), 65u * 65u * 2u);
-    std::vector<uint8_t> seed(1, 'R');
-    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> seed(1 + bytes.size(), 'R');
+    std::copy(bytes.begin(), bytes.end(), seed.begin() + 1);
     if (const char* out = std::getenv("ORVAN_TERRAIN_SEED_OUT"))
     {
         std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
