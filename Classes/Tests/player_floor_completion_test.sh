@@ -10,7 +10,7 @@
 # white cover over 1 s, the white screen (its colour checked by hand from the
 # curtain's cover at the shot's frame), the curtain gone before the loading window
 # opens over the runner's white overlay, the loading window over
-# it with the sequence's message and a tip holding the record's highest floor, highlighted
+# it with the sequence's message (its line's icon the message's sprite) and a tip holding the record's highest floor, highlighted
 # (tesseract reads the tip where the prefab puts it), floor 1 left and floor 2 entered behind the window, the
 # menus closed, events 15 and 132 and floor 2's banner.
 #   player_floor_completion_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -162,6 +162,14 @@ with open(work + "/tip.ppm", "wb") as out:
 # The figures are drawn in the highlight colour (253, 237, 186).
 lit = sum(1 for y in range(y0, y1) for x in range(x0, x1) if max(abs(a - b) for a, b in zip(rows[y][x * bpp:x * bpp + 3], (253, 237, 186))) <= 3)
 assert lit >= 20, ("the tip has %d pixels in the highlight colour" % lit)
+# The message line's icon, with a message and no flag: the window's message icon sprite, its flat colour on its sheet.
+window = json.load(open(assets + "/Resources/Menus/Window31.prefab.json"))
+sheet_name, sprite = next(c for c in window["components"] if c.get("script") == "Game.LevelProgressBar")["MessageIconSprite"].split(":", 1)[1].split("/")
+colour = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/" + sheet_name + ".sheet.json"))["sprites"]}[sprite]
+lo, hi = nested_anchors(window, "Icon")
+x, y = int((lo[0] + hi[0]) / 2 * W), int((1 - (lo[1] + hi[1]) / 2) * H)
+got, want = tuple(rows[y][x * bpp:x * bpp + 3]), tuple(round(255 * c) for c in colour[:3])
+assert all(abs(a - b) <= 3 for a, b in zip(got, want)), ("the message icon at", x, y, got, "worked out", want, sprite)
 PY
 tesseract "$work/tip.ppm" "$work/ocr-tip" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 # The tip of run 4's opening (the same save, so the same tip), its longest word read where the window puts it.

@@ -34,6 +34,8 @@
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Graphics/Image.h"
 #include "Game/Hud/MainScreen/ModeIntroPresenter.h"
 #include "Game/Screens/Windows/KeyedChoiceDialog.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
@@ -142,6 +144,9 @@ struct MainScreenWorld : GameWorld
         bar->MessageText = Label("Message");
         bar->MessageGroup = OrvanEngine::New<OrvanEngine::GameObject>("MessageGroup");
         bar->PlainA = OrvanEngine::New<OrvanEngine::GameObject>("PlainA");
+        bar->MessageIcon = OrvanEngine::New<OrvanEngine::GameObject>("Icon")->AddComponent<OrvanEngine::UI::Image>();
+        bar->FlagIconSprite = OrvanEngine::scripttest::MakeTestSprite({});
+        bar->MessageIconSprite = OrvanEngine::scripttest::MakeTestSprite({});
     }
     void TearDown() override
     {
@@ -183,6 +188,8 @@ TEST_F(MainScreenWorld, AnOpeningShowsItsMessageAndTheNextTipAndMovesThePlayersI
         EXPECT_EQ(bar->PlainA->get_activeSelf(), c.plain) << c.message;
         EXPECT_EQ(bar->MessageGroup->get_activeSelf(), !c.plain) << c.message;
         EXPECT_EQ(TextOf(bar->MessageText), c.shown.empty() ? "before" : c.shown) << c.message;
+        // The flag's icon with the flag set, else the message's (also with no message line).
+        EXPECT_EQ(bar->MessageIcon->get_sprite(), c.flag ? bar->FlagIconSprite : bar->MessageIconSprite) << c.message;
         EXPECT_EQ(TextOf(bar->TipText), LocalizedText::Get(keys[static_cast<size_t>(expectedTip)])) << c.message;
         expectedTip = (expectedTip + 1) % 24;
         EXPECT_EQ(model->player->nextTipIndex, expectedTip);

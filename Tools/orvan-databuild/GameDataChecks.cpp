@@ -3967,6 +3967,8 @@ const RequiredParts kRequiredParts[] = {
     {"Game.CharacterSlotCell", "the character slot cell", {"Button", "OwnedView", "ProgressSlider", "ExtraGraphic", "LevelLabel", "FrameGraphic", "Portrait"}},
     // The floor map's cell: without its overlay a floor too far ahead would still show its lock; its markers tell its place;
     // an open floor shows the day's bonus line and its state icon.
+    // Window 31's message icon takes one of its two sprites at each opening.
+    {"Game.LevelProgressBar", "the loading window", {"MessageIcon", "FlagIconSprite", "MessageIconSprite"}},
     {"Game.DungeonLevelButton", "the floor map's cell", {"LockedOverlay", "NotNewestMarker", "FirstMarker", "DefaultLevelMarker", "BonusText", "StateIcon"}},
 };
 

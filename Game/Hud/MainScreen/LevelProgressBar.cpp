@@ -85,6 +85,8 @@ void LevelProgressBar::Fill(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& p
     else if (!message.empty())
         LoadingWindowSetText(MessageText, message);
     LoadingWindowShow(MessageGroup, !plain);
+    if (MessageIcon)
+        MessageIcon->set_sprite(flag ? FlagIconSprite : MessageIconSprite);
 
     const std::vector<std::string>& keys = UiStyle::TipKeys();
     Player* player = LoadingWindowPlayer();

@@ -9,6 +9,8 @@
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Sprite.h"
+#include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -45,6 +47,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> TipText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> MessageText;
     OrvanEngine::Ref<OrvanEngine::GameObject> MessageGroup;
+    // The message line's icon: the flag's sprite with the flag set, else the message's.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> MessageIcon;
+    OrvanEngine::Ref<OrvanEngine::Sprite> FlagIconSprite;
+    OrvanEngine::Ref<OrvanEngine::Sprite> MessageIconSprite;
     OrvanEngine::Ref<AnimatedSlider> ProgressBar;
 
     LevelProgressBar() { Id = 31; }

@@ -46,6 +46,9 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("TipText", &LevelProgressBar::TipText)
         .Field("MessageText", &LevelProgressBar::MessageText)
         .Field("MessageGroup", &LevelProgressBar::MessageGroup)
+        .Field("MessageIcon", &LevelProgressBar::MessageIcon)
+        .Field("FlagIconSprite", &LevelProgressBar::FlagIconSprite)
+        .Field("MessageIconSprite", &LevelProgressBar::MessageIconSprite)
         .Field("ProgressBar", &LevelProgressBar::ProgressBar)
         .Method("SetProgress", &LevelProgressBar::SetProgress);
     img.Class<LevelEntryContent::InputParameters>("Game", "LevelEntryContentParameters");

@@ -1886,6 +1886,28 @@ TEST(DataBuild, TheLevelThresholdsRiseLevelByLevelUpToTheBalancesLevelCap)
     std::filesystem::remove_all(root);
 }
 
+// Window 31 as shipped passes; without its message icon or one of its two sprites it is refused by field.
+TEST(DataBuild, TheLoadingWindowWithoutItsMessageIconOrASpriteIsRefusedByField)
+{
+    const std::string relative = "Menus/Window31.prefab.json";
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
+    const std::string parts[] = {"MessageIcon", "FlagIconSprite", "MessageIconSprite"};
+    for (const std::string& missing : parts)
+    {
+        std::string fields;
+        for (const std::string& p : parts)
+            if (p != missing)
+                fields += ", \"" + p + "\": \"~/" + p + "\"";
+        const std::string prefab = "{\"components\": [{\"class\": \"MonoBehaviour\", \"script\": \"Game.LevelProgressBar\"" + fields + "}]}";
+        reason.clear();
+        EXPECT_FALSE(CheckGameData(relative, prefab, reason)) << prefab;
+        EXPECT_EQ(reason, "components[0]." + missing + ": the loading window needs its " + missing) << prefab;
+    }
+}
+
 // The weekday bonuses as shipped pass; a flag other than true or empty and a multiplier that is no number above 0
 // a float holds (NaN, infinite, negative, 0, too large, a word) are refused by line, cell and field.
 TEST(DataBuild, TheWeekdayBonusesRefuseAFlagNotTrueAndAMultiplierNotAPositiveNumber)
