@@ -1,5 +1,7 @@
 // The weekday bonus schedule and the level threshold table, and the two
 // registry properties the gameplay set-up fills with them.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "Game/Gameplay/Progress/LevelTables.h"
@@ -65,6 +67,16 @@ TEST(LevelThresholds, AmountsMapToALevelIndexAndProgressBetweenThresholds)
     EXPECT_DOUBLE_EQ(table.GetThreshold(9), 0.0);
     EXPECT_EQ(table.GetValue(2), 8);
     EXPECT_THROW(table.GetValue(4), OrvanEngine::KeyNotFoundException);
+}
+// The weekday of any time a clock can hold, the extremes too (a console line sets the clock).
+TEST(WeekdayBonuses, EveryTimeHasItsWeekdayWithoutOverflow)
+{
+    const std::pair<int64_t, int32_t> cases[] = {
+        {0, 4}, {86399, 4}, {86400, 5}, {-1, 3}, {-86400, 3}, {-86401, 2}, {1797681600, 6},
+        {std::numeric_limits<int64_t>::max(), 0}, {std::numeric_limits<int64_t>::min(), 0},
+    };
+    for (const auto& [time, weekday] : cases)
+        EXPECT_EQ(WeekdayBonusSchedule::WeekdayOf(time), weekday) << time;
 }
 } // namespace
 } // namespace Game::test

@@ -110,7 +110,10 @@ std::shared_ptr<WeekdayBonus> WeekdayBonusSchedule::GetActiveBonus(const std::st
 int32_t WeekdayBonusSchedule::WeekdayOf(int64_t unixSeconds)
 {
     // 1 January 1970 was a Thursday (4).
-    const int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400;
+    // Floored without a subtraction, which would overflow near the smallest time.
+    int64_t days = unixSeconds / 86400;
+    if (unixSeconds % 86400 < 0)
+        --days;
     return static_cast<int32_t>(((days % 7) + 7 + 4) % 7);
 }
 
