@@ -6,7 +6,9 @@
 //   static const char* GetTypeString();            // its type-tree type name
 //   template <class TransferFunction> void Transfer(TransferFunction& transfer);
 // and optionally `static constexpr bool kMightContainPPtr = false;` so that the
-// reference remapper can skip it.
+// reference remapper can skip it, and `static constexpr size_t kMinBinarySize = N;`, the
+// fewest bytes one value takes in a binary stream (padding left out), which bounds the
+// counts of its arrays read from data.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +39,12 @@ struct SerializeTraits
         else
             return true;
     }();
-    static constexpr size_t kMinBinarySize = 0;
+    static constexpr size_t kMinBinarySize = [] {
+        if constexpr (requires { T::kMinBinarySize; })
+            return static_cast<size_t>(T::kMinBinarySize);
+        else
+            return size_t(0);
+    }();
 };
 
 #define ORVAN_BASIC_SERIALIZE_TRAITS(Type, Name)                              \

@@ -230,6 +230,35 @@ TypeTreeIterator TypeTreeIterator::FindChild(const char* name) const
     return {};
 }
 
+uint32_t MinStoredByteSize(TypeTreeIterator node)
+{
+    if (!node)
+        return 0;
+    const TypeTreeNode& n = node.GetNode();
+    if (n.byteSize >= 0)
+        return static_cast<uint32_t>(n.byteSize);
+    if (n.isArray)
+        return 4;
+    // One pass over the descendants: a node of fixed size or an array counts whole and
+    // hides its own descendants; any other node is the sum of its children.
+    const TypeTree& tree = *node.GetTree();
+    uint64_t total = 0;
+    int hiddenBelow = 256;
+    for (size_t i = node.GetIndex() + 1; i < tree.GetNodeCount() && tree.GetNode(i).depth > n.depth; ++i)
+    {
+        const TypeTreeNode& c = tree.GetNode(i);
+        if (c.depth > hiddenBelow)
+            continue;
+        hiddenBelow = 256;
+        if (c.byteSize >= 0 || c.isArray)
+        {
+            total += c.byteSize >= 0 ? static_cast<uint64_t>(c.byteSize) : 4u;
+            hiddenBelow = c.depth;
+        }
+    }
+    return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+}
+
 bool TypeTreeNamesEqual(const TypeTree& a, uint32_t aOffset, const TypeTree& b, uint32_t bOffset)
 {
     const bool aCommon = (aOffset & kCommonStringReferenceBit) != 0;

@@ -103,6 +103,10 @@ private:
     size_t m_Index = 0;
 };
 
+// The fewest stream bytes a node's data takes, padding left out: its fixed size, 4 for an
+// array (its count), else the sum over its children. Bounds counts of stored elements.
+uint32_t MinStoredByteSize(TypeTreeIterator node);
+
 // Names are equal when both are the same common entry, or by content otherwise.
 bool TypeTreeNamesEqual(const TypeTree& a, uint32_t aOffset, const TypeTree& b, uint32_t bOffset);
 

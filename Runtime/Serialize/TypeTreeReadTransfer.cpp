@@ -59,6 +59,12 @@ bool TypeTreeReadTransfer::CountFits(int32_t count, uint32_t position, int32_t e
     return true;
 }
 
+int32_t TypeTreeReadTransfer::ElementMinSize(TypeTreeIterator element)
+{
+    const uint32_t size = MinStoredByteSize(element);
+    return size == 0 ? 1 : size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size);
+}
+
 bool TypeTreeReadTransfer::StepOverElements(TypeTreeIterator element, int32_t count, uint32_t& position)
 {
     const TypeTreeNode& e = element.GetNode();
@@ -72,7 +78,7 @@ bool TypeTreeReadTransfer::StepOverElements(TypeTreeIterator element, int32_t co
         position += static_cast<uint32_t>(count) * static_cast<uint32_t>(e.byteSize);
         return true;
     }
-    if (!CountFits(count, position, 1))
+    if (!CountFits(count, position, ElementMinSize(element)))
         return false;
     for (int32_t i = 0; i < count; ++i)
         if (!StepOver(element, position))

@@ -130,6 +130,8 @@ private:
     bool StepOverElements(TypeTreeIterator element, int32_t count, uint32_t& position);
     int32_t ReadStoredCount(uint32_t position);
     bool CountFits(int32_t count, uint32_t position, int32_t elementSize);
+    // The fewest bytes of one stored element, at least 1.
+    static int32_t ElementMinSize(TypeTreeIterator element);
     bool MatchesName(TypeTreeIterator node, const char* name) const;
     bool MatchesRename(TypeTreeIterator node, const char* parentType, const char* name) const;
     // Places the open element field at element index of the array being read.
@@ -280,7 +282,8 @@ void TypeTreeReadTransfer::ReadArrayBody(C& container)
     int32_t count = static_cast<int32_t>(container.size());
     if (!BeginArrayField("Array", "Array", count))
         return;
-    if (!CountFits(count, GetActivePosition(), static_cast<int32_t>(MinEncodedSize<Element>())))
+    // The stored element bounds the count: the bytes read are laid out as stored.
+    if (!CountFits(count, GetActivePosition(), ElementMinSize(GetActiveNode().FirstChild().Next())))
     {
         Traits::ResizeForRead(container, 0, GetMemoryLabel());
         EndArrayField();

@@ -34,10 +34,11 @@ public:
     void BuildLookup(GradientLookup& lookup) const;
 
     // Eight colours, eight colour times, eight alpha times, the two counts (all
-    // hidden fields), aligned to 4: 68 bytes. Every read ends with the repairs.
+    // hidden fields), aligned to 4: 68 bytes from an aligned start, 66 without the padding.
+    // Every read ends with the repairs.
     static const char* GetTypeString() { return "GradientNEW"; }
     static constexpr bool kMightContainPPtr = false;
-    static constexpr size_t kMinBinarySize = 68;
+    static constexpr size_t kMinBinarySize = 66;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

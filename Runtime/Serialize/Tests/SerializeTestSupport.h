@@ -9,6 +9,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/Tests/FewestBytesWritten.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 

@@ -19,6 +19,8 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Tests/FewestBytesWritten.h"
+#include "Runtime/Terrain/TerrainFields.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -164,6 +166,29 @@ TEST(TerrainDataLayout, RecordsTakeTheirStoredSizes)
     EXPECT_EQ(TerrainRecordBytes(tree).size(), 36u);
     TreePrototype treePrototype;
     EXPECT_EQ(TerrainRecordBytes(treePrototype).size(), 16u);
+}
+
+// A record's declared minimum bounds the counts of its lists read from data: it is what
+// the smallest record writes, wherever it starts.
+TEST(TerrainDataLayout, EachRecordsDeclaredMinimumIsWhatItsSmallestValueWrites)
+{
+    Vector2f v2;
+    Vector3f v3;
+    Vector4f v4;
+    ColorRGBAf colour;
+    ColorRGBA32 packed;
+    AABB box;
+    EXPECT_EQ(FewestBytesWritten(SplatPrototype{}), MinEncodedSize<SplatPrototype>());
+    EXPECT_EQ(FewestBytesWritten(DetailPatch{}), MinEncodedSize<DetailPatch>());
+    EXPECT_EQ(FewestBytesWritten(DetailPrototype{}), MinEncodedSize<DetailPrototype>());
+    EXPECT_EQ(FewestBytesWritten(TreeInstance{}), MinEncodedSize<TreeInstance>());
+    EXPECT_EQ(FewestBytesWritten(TreePrototype{}), MinEncodedSize<TreePrototype>());
+    EXPECT_EQ(FewestBytesWritten(TerrainVector2Field{v2}), MinEncodedSize<TerrainVector2Field>());
+    EXPECT_EQ(FewestBytesWritten(TerrainVector3Field{v3}), MinEncodedSize<TerrainVector3Field>());
+    EXPECT_EQ(FewestBytesWritten(TerrainVector4Field{v4}), MinEncodedSize<TerrainVector4Field>());
+    EXPECT_EQ(FewestBytesWritten(TerrainColorField{colour}), MinEncodedSize<TerrainColorField>());
+    EXPECT_EQ(FewestBytesWritten(TerrainPackedColorField{packed}), MinEncodedSize<TerrainPackedColorField>());
+    EXPECT_EQ(FewestBytesWritten(TerrainAABBField{box}), MinEncodedSize<TerrainAABBField>());
 }
 
 TEST(TerrainDataLayout, ASwappedReadKeepsATreeColoursBytesAndSwapsItsNumbers)

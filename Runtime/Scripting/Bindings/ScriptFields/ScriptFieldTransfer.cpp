@@ -121,16 +121,19 @@ uint32_t MinStreamSize(const Command* first, const Command* end)
 // this many are accepted, more are damage.
 constexpr int32_t kMaxEmptyElements = 1 << 16;
 
-// The stored element's size under a stored "Array" node: its fixed size, or 1
-// for one of variable size (that holds a count at least).
+// The stored element's size under a stored "Array" node: its fixed size, or the
+// fewest bytes of one of variable size (at least 1).
 uint32_t StoredElementMinSize(TypeTreeIterator array)
 {
     TypeTreeIterator element = array ? array.FirstChild() : TypeTreeIterator();
     if (element)
         element = element.Next();
-    if (!element || element.GetNode().byteSize < 0)
+    if (!element)
         return 1;
-    return static_cast<uint32_t>(element.GetNode().byteSize);
+    if (element.GetNode().byteSize >= 0)
+        return static_cast<uint32_t>(element.GetNode().byteSize);
+    const uint32_t size = MinStoredByteSize(element);
+    return size > 0 ? size : 1;
 }
 
 // Whether count elements of at least minSize bytes each fit in left bytes.
@@ -1375,6 +1378,10 @@ void Run(const Command* first, const Command* end, Context<B>& ctx)
 }
 
 static_assert(sizeof(GradientV) == 66, "68 bytes once aligned");
+// A value's declared minimum bounds the counts of its lists read from data: never above what it writes.
+static_assert(GradientV::kMinBinarySize == sizeof(GradientV) && KeyframeV::kMinBinarySize == sizeof(KeyframeV) &&
+              RectOffsetV::kMinBinarySize == sizeof(RectOffsetV) && MatrixV::kMinBinarySize == sizeof(MatrixV) &&
+              BoundsV::kMinBinarySize == sizeof(BoundsV) && Color32V::kMinBinarySize == sizeof(Color32V));
 static_assert(sizeof(Vector2V) == 8 && sizeof(Vector3V) == 12 && sizeof(Vector4V) == 16 && sizeof(RectV) == 16);
 static_assert(sizeof(MatrixV) == 64 && sizeof(BoundsV) == 24 && sizeof(ColorV) == 16 && sizeof(Color32V) == 4 && sizeof(LayerMaskV) == 4);
 } // namespace

@@ -213,7 +213,8 @@ struct RectOffsetV
     }
 };
 // The native gradient's layout as plain data: eight packed keys (stored byte order
-// kept in either byte order), eight colour and eight alpha times, the two counts.
+// kept in either byte order), eight colour and eight alpha times, the two counts
+// (66 bytes, then the padding to 4).
 struct GradientV
 {
     Color32V keys[8];
@@ -221,7 +222,7 @@ struct GradientV
     uint16_t alphaTimes[8];
     uint8_t numColorKeys;
     uint8_t numAlphaKeys;
-    ORVAN_SCRIPT_VALUE_TRAITS("GradientNEW", 68)
+    ORVAN_SCRIPT_VALUE_TRAITS("GradientNEW", 66)
     template <class T>
     void Transfer(T& t)
     {
