@@ -38,6 +38,7 @@
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTable.h"
+#include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/DungeonLevelMapPiece.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
@@ -3738,30 +3739,39 @@ bool CheckEventCatalog(const std::string& bytes, const std::string& resourcesRoo
     return true;
 }
 
-// The social sheet holds the competition feed's icons and medals, which the feed names in code.
-bool CheckFeedSprites(const std::string& bytes, std::string& reason)
+// Sprites the game names in code, by sheet: one the sheet lacks would show as a blank.
+struct CodeNamedSprites
 {
-    rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("sprites") || !doc["sprites"].IsArray())
-        return true;   // the sheet's own check names that
-    std::set<std::string> names;
-    for (const rapidjson::Value& sprite : doc["sprites"].GetArray())
-        if (sprite.IsObject() && sprite.HasMember("name") && sprite["name"].IsString())
-            names.insert(sprite["name"].GetString());
-    std::vector<const char*> wanted(std::begin(Game::App::CompetitionFeedText::kIcons), std::end(Game::App::CompetitionFeedText::kIcons));
-    wanted.insert(wanted.end(), std::begin(Game::App::CompetitionFeedText::kMedalIcons), std::end(Game::App::CompetitionFeedText::kMedalIcons));
-    for (const char* name : wanted)
-        if (!names.count(name))
-        {
-            reason = std::string("sprites: no sprite '") + name + "', which the competition feed shows";
-            return false;
-        }
-    return true;
+    const char* sheet;
+    std::vector<const char*> names;
+    const char* shower;
+};
+
+const std::vector<CodeNamedSprites>& CodeNamedSpriteLists()
+{
+    static const std::vector<CodeNamedSprites> lists = [] {
+        using Feed = Game::App::CompetitionFeedText;
+        std::vector<const char*> feed(std::begin(Feed::kIcons), std::end(Feed::kIcons));
+        feed.insert(feed.end(), std::begin(Feed::kMedalIcons), std::end(Feed::kMedalIcons));
+        using Cell = Game::DungeonLevelButton;
+        return std::vector<CodeNamedSprites>{
+            {Feed::kSheet, feed, "the competition feed"},
+            {Game::StatusCellSprites::kSheet, {Game::StatusCellSprites::kAll.begin(), Game::StatusCellSprites::kAll.end()}, "the status cell"},
+            {Cell::kSheet, {Cell::kLockedSprite, Cell::kReachedSprite, Cell::kNotReachedSprite}, "the floor map's cell"},
+        };
+    }();
+    return lists;
 }
 
-// The common interface sheet holds the status cell's seven sprites, which the cell names in code.
-bool CheckStatusCellSprites(const std::string& bytes, std::string& reason)
+bool IsSheetOfCodeNamedSprites(const std::string& relative)
+{
+    for (const CodeNamedSprites& list : CodeNamedSpriteLists())
+        if (relative == std::string("Sheets/") + list.sheet + ".sheet.json")
+            return true;
+    return false;
+}
+
+bool CheckCodeNamedSprites(const std::string& relative, const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
@@ -3771,12 +3781,17 @@ bool CheckStatusCellSprites(const std::string& bytes, std::string& reason)
     for (const rapidjson::Value& sprite : doc["sprites"].GetArray())
         if (sprite.IsObject() && sprite.HasMember("name") && sprite["name"].IsString())
             names.insert(sprite["name"].GetString());
-    for (const char* name : Game::StatusCellSprites::kAll)
-        if (!names.count(name))
-        {
-            reason = std::string("sprites: no sprite '") + name + "', which the status cell shows";
-            return false;
-        }
+    for (const CodeNamedSprites& list : CodeNamedSpriteLists())
+    {
+        if (relative != std::string("Sheets/") + list.sheet + ".sheet.json")
+            continue;
+        for (const char* name : list.names)
+            if (!names.count(name))
+            {
+                reason = std::string("sprites: no sprite '") + name + "', which " + list.shower + " shows";
+                return false;
+            }
+    }
     return true;
 }
 
@@ -4437,10 +4452,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckCharacterSplashSettings(bytes, reason);
     if (relative == "Config/SpeechBubbleTextData.asset.json")
         return CheckSpeechBubbleTexts(bytes, resourcesRoot, reason);
-    if (relative == std::string("Sheets/") + Game::StatusCellSprites::kSheet + ".sheet.json")
-        return CheckStatusCellSprites(bytes, reason);
-    if (relative == std::string("Sheets/") + Game::App::CompetitionFeedText::kSheet + ".sheet.json")
-        return CheckFeedSprites(bytes, reason);
+    if (IsSheetOfCodeNamedSprites(relative))
+        return CheckCodeNamedSprites(relative, bytes, reason);
     if (relative == "Config/ConfigSkillsData.asset.json" && !CheckSkillPairs(bytes, resourcesRoot, reason))
         return false;
     if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())

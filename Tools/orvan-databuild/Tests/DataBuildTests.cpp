@@ -1625,12 +1625,22 @@ TEST(DataBuild, AchievementLevelsMeasureTextsAndStatusSpritesAreRefusedByField)
     reason.clear();
     EXPECT_TRUE(CheckGameData("Config/Achievements.json", read("Config/Achievements.json"), reason, sample)) << reason;
     const std::string sheet = read("Sheets/MainSheet.sheet.json");
-    ASSERT_NE(sheet.find("\"status_frame_d\""), std::string::npos);
     EXPECT_TRUE(CheckGameData("Sheets/MainSheet.sheet.json", sheet, reason, sample)) << reason;
-    std::string renamed = sheet;
-    renamed.replace(renamed.find("\"status_frame_d\""), 16, "\"status_frame_x\"");
-    EXPECT_FALSE(CheckGameData("Sheets/MainSheet.sheet.json", renamed, reason, sample));
-    EXPECT_EQ(reason, "sprites: no sprite 'status_frame_d', which the status cell shows");
+    // Each sprite the game names in code on the main sheet, renamed away.
+    const std::pair<const char*, const char*> shown[] = {{"status_frame_d", "the status cell"},
+                                                         {"medal", "the floor map's cell"},
+                                                         {"key", "the floor map's cell"},
+                                                         {"level_locked", "the floor map's cell"}};
+    for (const auto& [name, shower] : shown)
+    {
+        const std::string entry = std::string("\"name\": \"") + name + "\"";
+        std::string renamed = sheet;
+        ASSERT_NE(renamed.find(entry), std::string::npos) << name;
+        renamed.replace(renamed.find(entry), entry.size(), std::string("\"name\": \"") + name + "_renamed\"");
+        reason.clear();
+        EXPECT_FALSE(CheckGameData("Sheets/MainSheet.sheet.json", renamed, reason, sample)) << name;
+        EXPECT_EQ(reason, std::string("sprites: no sprite '") + name + "', which " + shower + " shows");
+    }
     // The competition feed's icons and medals on the social sheet likewise.
     const std::string social = read("Sheets/SocialSheet.sheet.json");
     reason.clear();
