@@ -9,7 +9,8 @@
 # darkened alike, at its middle. A second run taps the reveal's close control (a point
 # from the prefab): the hero screen is in front again and its own picture still shows
 # the knight, since the reveal turns off only what it turned on. The preview camera is
-# made from its prefab: the framings it logs are the prefab's.
+# made from its prefab: the framings it logs are the prefab's. A third run reads window 14's rays
+# ("heroes rays"): still while it is closed, turning at their prefab's speeds once it opens.
 #   player_character_reveal_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -127,4 +128,66 @@ run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 1000 -draw-last
 grep -qF "Character reveal: revealed" "$work/out2" || { echo "run 2: the reveal did not finish"; fail=1; }
 grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "run 2: the close control did not give the hero screen back"; grep "Menus: top" "$work/out2"; fail=1; }
 check_picture "$work/frame2.png" "$hx0" "$hy0" "$hx1" "$hy1" "the hero screen's picture after the reveal" || fail=1
+
+# Run 3: window 14 is made at start and closed; its rays stand still at 0 degrees then (two readings 50
+# refreshes apart), and turn once it opens: between two readings while open each has turned its prefab's
+# speed times the real time between them, and at the first they stand where turning since one moment
+# before the closed readings (the window's making) brings them all.
+place
+run_on_placed_save 3 -bundle "$work/bundle" -frames 700 -console "later 40 heroes rays" -console "later 90 heroes rays" \
+  -console "later 100 heroes reveal hero" -console "later 400 heroes rays" -console "later 460 heroes rays" -console "later 470 menu state"
+grep -E "^(Heroes: the reveal's rays|Menus: top)" "$work/out3"
+grep -qF "Menus: top 14 content 0 busy false" "$work/out3" || { echo "run 3: window 14 is not on top"; fail=1; }
+"$python" - "$assets" "$work/out3" <<'PY' || fail=1
+import json, re, sys
+window = json.load(open(sys.argv[1] + "/Resources/Menus/Window14.prefab.json"))
+speeds = {}
+def walk(go):
+    for c in go.get("components", []):
+        if c.get("script") == "Game.RevealSpinner":
+            speeds[go["m_Name"]] = c["DegreesPerSecond"]
+    for child in go.get("children", []):
+        walk(child)
+walk(window)
+lines = [l for l in open(sys.argv[2], errors="replace") if l.startswith("Heroes: the reveal's rays at ")]
+readings = []
+for l in lines:
+    t = float(re.match(r"Heroes: the reveal's rays at ([0-9.]+) s:", l).group(1))
+    rays = {m.group(1): (m.group(2), float(m.group(3))) for m in re.finditer(r" (\w+) (turning|still) at (-?[0-9.]+) degrees", l)}
+    readings.append((t, rays))
+bad = False
+if len(readings) != 4 or any(set(r) != set(speeds) for _, r in readings):
+    print("run 3: %d readings of the rays %s, not 4 of %s" % (len(readings), [sorted(r) for _, r in readings], sorted(speeds)))
+    sys.exit(1)
+for t, rays in readings[:2]:
+    for name, (state, angle) in rays.items():
+        if state != "still" or angle != 0.0:
+            print("run 3: closed at %.3f s, %s is %s at %.3f degrees, not still at 0" % (t, name, state, angle)); bad = True
+(t1, a), (t2, b) = readings[2], readings[3]
+for name, speed in speeds.items():
+    if a[name][0] != "turning" or b[name][0] != "turning":
+        print("run 3: open, %s is %s then %s, not turning" % (name, a[name][0], b[name][0])); bad = True
+    turned = (b[name][1] - a[name][1]) % 360.0
+    want = (speed * (t2 - t1)) % 360.0
+    if min(abs(turned - want), 360.0 - abs(turned - want)) > 0.01:
+        print("run 3: %s turned %.3f degrees in %.3f s, not %.3f" % (name, turned, t2 - t1, want)); bad = True
+    else:
+        print("run 3: %s turned %.3f degrees in %.3f s at %g degrees a second" % (name, turned, t2 - t1, speed))
+# Where they stand at the first reading open is where turning from one moment before the first reading
+# closed (the window's making) would have brought every one of them.
+first = readings[0][0]
+made = [t1 - (a[next(iter(speeds))][1] + 360.0 * k) / speeds[next(iter(speeds))] for k in range(-400, 400)]
+def fits(t0):
+    for name, speed in speeds.items():
+        want = (speed * (t1 - t0)) % 360.0
+        if min(abs(a[name][1] - want), 360.0 - abs(a[name][1] - want)) > 0.01:
+            return False
+    return True
+found = [t0 for t0 in made if 0.0 <= t0 <= first and fits(t0)]
+if not found:
+    print("run 3: at %.3f s no moment before %.3f s turns the rays to %s" % (t1, first, a)); bad = True
+else:
+    print("run 3: at %.3f s the rays stand where turning since %.3f s brings them" % (t1, found[0]))
+sys.exit(1 if bad else 0)
+PY
 exit $fail

@@ -46,10 +46,33 @@ std::string ShownName(const Character* character)
 }
 } // namespace preview_windows_detail
 
+void RevealSpinner::NoteMaking()
+{
+    // Its first frame turns by the time since the frame it was made in.
+    if (!m_Made)
+        m_TurnedTo = OrvanEngine::Time::get_unscaledTime();
+    m_Made = true;
+}
+
+void RevealSpinner::Awake() { NoteMaking(); }
+
 void RevealSpinner::Update()
 {
-    get_transform()->Rotate(0.0f, 0.0f, DegreesPerSecond * OrvanEngine::Time::get_unscaledDeltaTime());
+    const float now = OrvanEngine::Time::get_unscaledTime();
+    const float seconds = m_MakeUp ? now - m_TurnedTo : OrvanEngine::Time::get_unscaledDeltaTime();
+    m_MakeUp = false;
+    m_TurnedTo = now;
+    get_transform()->Rotate(0.0f, 0.0f, DegreesPerSecond * seconds);
 }
+
+void RevealSpinner::Stop()
+{
+    NoteMaking();
+    m_MakeUp = true;
+    set_enabled(false);
+}
+
+void RevealSpinner::Resume() { set_enabled(true); }
 
 // ---- the preview a window shows -------------------------------------------------
 
@@ -113,6 +136,11 @@ void CharacterRevealMenu::OnAwake()
         for (const OrvanEngine::Ref<OrvanEngine::Transform>& part : {FirstPart, TransformOf(SecondPart), ThirdPart, FourthPart, FifthPart, PictureTransform()})
             m_Parts.Add(part, true);
     m_Parts.ScaleAll(0.0f);
+    // Made closed: the rays stand still until the window opens.
+    if (m_Spinners.empty())
+        for (const OrvanEngine::Ref<RevealSpinner>& spinner : GetComponentsInChildren<RevealSpinner>(true))
+            m_Spinners.push_back(spinner);
+    SetSpinning(false);
     if (!m_Bound && CloseControl)
     {
         m_Bound = true;
@@ -123,6 +151,7 @@ void CharacterRevealMenu::OnAwake()
 OrvanEngine::Enumerator CharacterRevealMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
 {
     using namespace preview_windows_detail;
+    SetSpinning(true);
     m_Character = nullptr;
     if (parameters)
     {
@@ -168,6 +197,19 @@ OrvanEngine::Enumerator CharacterRevealMenu::CloseRoutine(bool immediate)
 {
     GAME_RUN_TO_END(m_Parts.Hide(*this, Backdrop, immediate));
     m_Showing.Hide(Ui::ServiceRegistry::get_MenuManager().Get());
+    SetSpinning(false);
+}
+
+void CharacterRevealMenu::SetSpinning(bool on)
+{
+    for (const OrvanEngine::Ref<RevealSpinner>& spinner : m_Spinners)
+        if (spinner)
+        {
+            if (on)
+                spinner->Resume();
+            else
+                spinner->Stop();
+        }
 }
 
 void CharacterRevealMenu::Close()

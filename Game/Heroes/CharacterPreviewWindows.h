@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Heroes/RevealParts.h"
@@ -29,12 +30,25 @@ namespace Game
 {
 class MenuManager;
 
-// Turns its object about the view axis at a fixed speed on real time (the reveal's rays).
+// Turns its object about the view axis at a fixed speed on real time (the reveal's rays), as
+// though from its making on. Stopped (its window closed) it is switched off and does no work; its
+// first frame after Resume makes up the time it stood still, so it stands where it would have
+// turned to.
 class RevealSpinner : public OrvanEngine::MonoBehaviour
 {
 public:
     float DegreesPerSecond = 45.0f;
+    void Awake();
     void Update();
+    void Stop();
+    void Resume();
+
+private:
+    void NoteMaking();
+    // The real time its turn has reached.
+    float m_TurnedTo = 0.0f;
+    bool m_Made = false;
+    bool m_MakeUp = false;
 };
 
 // What a window turned on to show a character, so that it turns off only that.
@@ -91,15 +105,20 @@ public:
     void Close();
 
     const CharacterRef& get_Character() const { return m_Character; }
+    const std::vector<OrvanEngine::Ref<RevealSpinner>>& get_Spinners() const { return m_Spinners; }
     // Opens the window over the front one for the character (a request the manager may refuse while busy).
     static void Reveal(const CharacterRef& character);
 
 private:
     OrvanEngine::Ref<OrvanEngine::Transform> PictureTransform() const;
 
+    // The rays' spinners, stopped while the window is closed.
+    void SetSpinning(bool on);
+
     RevealParts m_Parts;
     CharacterRef m_Character;
     PreviewShowing m_Showing;
+    std::vector<OrvanEngine::Ref<RevealSpinner>> m_Spinners;
     bool m_Bound = false;
 };
 // Window 8, the character preview: a hero (the active one, or a fresh character of a

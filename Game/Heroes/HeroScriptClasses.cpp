@@ -2,6 +2,7 @@
 #include "Game/Heroes/CharacterSplashSettings.h"
 #include "Game/Screens/Widgets/CharacterSlotCell.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,7 @@
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuManager.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -57,7 +59,7 @@ constexpr int32_t kHeroWindow = 9;
 constexpr int32_t kConfirmWindow = 10;
 constexpr const char* kHeroUsage =
     "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM, confirm 52|61, item ITEM, sell ITEM, "
-    "equip ABILITY, reveal item ITEM|ability ABILITY|hero and pools, not ";
+    "equip ABILITY, reveal item ITEM|ability ABILITY|hero, rays and pools, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -90,6 +92,8 @@ public:
         }
         else if (verb == "pools")
             m_Pools = true;
+        else if (verb == "rays")
+            m_Rays = true;
         else if (verb == "item")
             m_ItemScreen = ConsoleWords::At(words, 1);
         else if (verb == "sell")
@@ -138,6 +142,8 @@ public:
             Log(perks ? "Heroes: the perk row pool made " + std::to_string(perks->CountAll()) + ", " + std::to_string(perks->CountFree()) + " free"
                       : std::string("Heroes: there is no perk row pool"));
         }
+        else if (m_Rays)
+            LogRevealRays(*manager);
         else if (m_Confirm)
             manager->OpenMenu(kConfirmWindow, m_Confirm);
         else if (!m_ItemScreen.empty())
@@ -188,6 +194,30 @@ public:
     }
 
 private:
+    // Window 14's rays (the window is made at start): whether each turns and where it stands, at the real time.
+    static void LogRevealRays(MenuManager& manager)
+    {
+        const auto* reveal = manager.IsMenuLoaded(CharacterRevealMenu::kMenuId)
+                                 ? dynamic_cast<const CharacterRevealMenu*>(manager.GetMenu(CharacterRevealMenu::kMenuId).Get())
+                                 : nullptr;
+        if (!reveal)
+        {
+            Log("Heroes: the reveal is not loaded");
+            return;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "Heroes: the reveal's rays at %.3f s:", OrvanEngine::Time::get_unscaledTime());
+        std::string line = text;
+        for (const OrvanEngine::Ref<RevealSpinner>& spinner : reveal->get_Spinners())
+            if (spinner)
+            {
+                std::snprintf(text, sizeof text, " %s %s at %.3f degrees;", OrvanEngine::ToUTF8(spinner->get_gameObject()->get_name()).c_str(),
+                              spinner->get_enabled() ? "turning" : "still", spinner->get_transform()->get_localEulerAngles().z);
+                line += text;
+            }
+        Log(line.substr(0, line.size() - 1));
+    }
+
     // An ability the skill table defines: the console offers or reveals no other.
     static int32_t AbilityWord(const std::vector<std::string>& words, size_t at)
     {
@@ -230,6 +260,7 @@ private:
     bool m_Slots = false;
     bool m_Roster = false;
     bool m_Pools = false;
+    bool m_Rays = false;
     int32_t m_Confirm = 0;
     int32_t m_EquipOffer = 0;
     std::string m_Salvage;
@@ -323,7 +354,11 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("MarkerText", &ItemRevealMenu::MarkerText)
         .Field("CloseControl", &ItemRevealMenu::CloseControl)
         .Method("Close", &ItemRevealMenu::Close);
-    img.Class<RevealSpinner>("Game", "RevealSpinner").Base<MonoBehaviour>().Field("DegreesPerSecond", &RevealSpinner::DegreesPerSecond).Method("Update", &RevealSpinner::Update);
+    img.Class<RevealSpinner>("Game", "RevealSpinner")
+        .Base<MonoBehaviour>()
+        .Field("DegreesPerSecond", &RevealSpinner::DegreesPerSecond)
+        .Method("Awake", &RevealSpinner::Awake)
+        .Method("Update", &RevealSpinner::Update);
     img.Class<CharacterRevealMenu::InputParameters>("Game", "CharacterRevealMenuParameters");
     img.Class<CharacterRevealMenu>("Game", "CharacterRevealMenu")
         .Base<CanvasMenuBase>()

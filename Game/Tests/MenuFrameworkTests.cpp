@@ -1394,6 +1394,8 @@ struct CharacterRevealWindow
     Ref<CharacterRevealMenu> menu;
     std::vector<Ref<OrvanEngine::Transform>> parts;
     Ref<OrvanEngine::UI::Image> dim;
+    // On the two rays, as the prefab has them.
+    Ref<RevealSpinner> spinners[2];
 };
 
 CharacterRevealWindow MakeCharacterReveal(MenuManager& manager)
@@ -1417,6 +1419,12 @@ CharacterRevealWindow MakeCharacterReveal(MenuManager& manager)
         part->AddComponent<OrvanEngine::RectTransform>();
         part->get_transform()->SetParent(go->get_transform(), false);
         objects.push_back(part);
+    }
+    const float speeds[2] = {30.0f, -45.0f};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        w.spinners[i] = objects[2 + i]->AddComponent<RevealSpinner>();
+        w.spinners[i]->DegreesPerSecond = speeds[i];
     }
     w.menu = go->AddComponent<CharacterRevealMenu>();
     w.menu->Backdrop = fader;
@@ -1511,6 +1519,66 @@ TEST_F(MenuWorld, TheCharacterRevealShowsTheCharacterInThePreviewAndTurnsOffOnly
     EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), CharacterRevealMenu::kPlaceholder);
     EXPECT_FALSE(reveal.menu->Picture->get_enabled());
     manager->get_CharacterView()->Unbind();
+    TestDevice::UnscaledDeltaTime() = unscaled;
+}
+
+// Window 14 is made at start and mostly closed: its rays do no work then, yet from its first frame
+// open they stand where turning on real time from its making would have brought them.
+TEST_F(MenuWorld, TheRevealsRaysStandStillWhileItIsClosedAndOpenWhereTurningSinceItsMakingBringsThem)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    const float unscaled = TestDevice::UnscaledDeltaTime();
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.QualitySettings::get_activeColorSpace()", +[]() -> int32_t { return 0; });
+    AddWindow(27, true);
+    CharacterRevealWindow reveal = MakeCharacterReveal(*manager);
+    const float made = OrvanEngine::Time::get_unscaledTime();
+    const auto angle = [](const Ref<RevealSpinner>& s) { return s->get_transform()->get_localEulerAngles().z; };
+    // The turn's angle against the one turning since the making would give, on the circle.
+    const auto offBy = [&](const Ref<RevealSpinner>& s) {
+        const float want = std::fmod(s->DegreesPerSecond * (OrvanEngine::Time::get_unscaledTime() - made), 360.0f);
+        const float off = std::fmod(std::fabs(angle(s) - want), 360.0f);
+        return std::min(off, 360.0f - off);
+    };
+    const auto expectStill = [&](const char* when) {
+        float before[2];
+        for (size_t i = 0; i < 2; ++i)
+            before[i] = angle(reveal.spinners[i]);
+        for (int i = 0; i < 40; ++i)
+            Frame();
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FALSE(reveal.spinners[i]->get_enabled()) << when;
+            EXPECT_EQ(angle(reveal.spinners[i]), before[i]) << when;
+        }
+    };
+    const auto expectTurned = [&](const char* when) {
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(reveal.spinners[i]->get_enabled()) << when;
+            EXPECT_LT(offBy(reveal.spinners[i]), 0.01f) << when << ": " << angle(reveal.spinners[i]);
+        }
+    };
+    expectStill("made closed");
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(angle(reveal.spinners[i]), 0.0f);
+    manager->OpenMenu(27);
+    RunUntilIdle();
+    manager->OpenMenu(CharacterRevealMenu::kMenuId);
+    RunUntilIdle();
+    Frame();
+    expectTurned("at its first opening");
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    expectTurned("while open");
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    expectStill("closed again");
+    manager->OpenMenu(CharacterRevealMenu::kMenuId);
+    RunUntilIdle();
+    Frame();
+    expectTurned("opened again");
     TestDevice::UnscaledDeltaTime() = unscaled;
 }
 
