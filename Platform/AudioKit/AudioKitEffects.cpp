@@ -123,10 +123,10 @@ struct DelayLine
     size_t at = 0;
     float gain = 0;
     // The value written `buffer.size()` samples ago.
-    float Oldest() const { return buffer[at]; }
+    float Oldest() const { return buffer.data()[at]; }
     void Push(float v)
     {
-        buffer[at] = v;
+        buffer.data()[at] = v;
         at = at + 1 == buffer.size() ? 0 : at + 1;
     }
 };

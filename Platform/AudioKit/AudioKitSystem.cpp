@@ -1184,10 +1184,26 @@ struct Mixer
         if (scratch.size() <= depth)
             scratch.emplace_back(KitAllocator<float>(kMemoryDSPBuffer));
         MixBuffer& b = scratch[depth++];
-        b.assign(size_t(frames) * size_t(s.m_OutChannels), 0.0f);
+        Silence(b, size_t(frames) * size_t(s.m_OutChannels));
         return b;
     }
     void Release() { --depth; }
+    // A block of zeros, its memory kept from the last block: the mix runs every frame.
+    static void Silence(MixBuffer& b, size_t n)
+    {
+        b.resize(n);
+        if (n)
+            std::memset(b.data(), 0, n * sizeof(float));
+    }
+    // into += from * gain, sample by sample, over the shorter of the two.
+    static void AddInto(MixBuffer& into, const MixBuffer& from, float gain)
+    {
+        float* o = into.data();
+        const float* in = from.data();
+        const size_t n = std::min(into.size(), from.size());
+        for (size_t i = 0; i < n; ++i)
+            o[i] += in[i] * gain;
+    }
 
     static float GroupGain(const ChannelGroup* g)
     {
@@ -1388,12 +1404,10 @@ struct Mixer
             if (!c.m_SourceDSP->m_Bypass && c.m_SourceDSP->m_Read)
                 c.m_SourceDSP->m_Read(c.m_SourceDSP, silence.data(), voice.data(), frames, outCh, outCh);
             Release();
+            float* v = voice.data();
             for (unsigned i = 0; i < frames; ++i)
-                for (int k = 0; k < outCh; ++k)
-                {
-                    float& v = voice[size_t(i) * size_t(outCh) + size_t(k)];
-                    v = i < first || i >= last ? 0.0f : v * gain;
-                }
+                for (int k = 0; k < outCh; ++k, ++v)
+                    *v = i < first || i >= last ? 0.0f : *v * gain;
         }
         else if (c.m_Sound && c.m_Sound->m_Frames)
         {
@@ -1457,7 +1471,7 @@ struct Mixer
                     left = lerp(0) * bl;
                     right = lerp(1) * br;
                 }
-                float* o = &voice[size_t(i) * size_t(outCh)];
+                float* o = voice.data() + size_t(i) * size_t(outCh);
                 if (outCh == 1)
                     o[0] = (left + right) * 0.5f * gain;
                 else
@@ -1471,8 +1485,7 @@ struct Mixer
                 alive = false;
         }
         RunDSPs(c.m_DSPs, voice);
-        for (size_t i = 0; i < into.size(); ++i)
-            into[i] += voice[i];
+        AddInto(into, voice, 1.0f);
         Release();
         return alive && !endsHere;
     }
@@ -1511,9 +1524,7 @@ struct Mixer
                 ended.push_back(c);
         }
         RunDSPs(g.m_DSPs, buffer);
-        const float gain = g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2;
-        for (size_t i = 0; i < into.size(); ++i)
-            into[i] += buffer[i] * gain;
+        AddInto(into, buffer, g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2);
         Release();
     }
 };
@@ -1589,7 +1600,7 @@ void System::MixBlock(unsigned frames)
     ChooseRealVoices();
     Mixer mixer{*this, frames, m_MixScratch, m_MixDepth};
     MixBuffer out = std::move(m_MixOut);
-    out.assign(size_t(frames) * size_t(m_OutChannels), 0.0f);
+    Mixer::Silence(out, size_t(frames) * size_t(m_OutChannels));
     std::vector<Channel*> ended = std::move(m_MixEnded);
     ended.clear();
     // The master's own volume applies once, in Group.
