@@ -41,6 +41,8 @@ fi
 
 # The shared sample bundle (shared_sample_bundle, sample_bundle_or_build).
 . "$(dirname "$0")/sample_bundle.sh"
+# The shared first start's home (shared_sample_home).
+. "$(dirname "$0")/sample_home.sh"
 
 # The screen the cases run at (SCREEN_W, SCREEN_H, $screen_args): screen_size.sh.
 . "$(dirname "$0")/screen_size.sh"
@@ -241,10 +243,12 @@ find_save_folder() {
   folder=$(dirname "$stored")
 }
 
-# A first start of the game on bundle $1 (the sample by default), run 0, to make the home;
+# A first start of the game on bundle $1 (the sample by default), run 0, to make the home (or the
+# shared one copied where it is the same start, sample_home.sh; its log then the shared start's);
 # then find_save_folder.
 make_save_folder() {
-  timeout 100 "$player" -batchmode -bundle "${1:-$work/bundle}" -frames 30 > "$work/out0" 2>&1
+  shared_sample_home "$player" "${1:-$work/bundle}" "$work/home" "$work/out0" ||
+    timeout 100 "$player" -batchmode -bundle "${1:-$work/bundle}" -frames 30 > "$work/out0" 2>&1
   find_save_folder
 }
 

@@ -8,6 +8,7 @@
 # scene that is, into SCENES.<stamp>/NAME (SCENES the link), kept and replaced the same way.
 #   shared_bundle_build.sh OUT DATABUILD ASSETS [SCENES]
 set -u
+. "$(dirname "$0")/shared_folders.sh"
 out=$1 databuild=$2 assets=$3 scenes=${4:-}
 [ -x "$databuild" ] || { echo "no data builder at $databuild"; exit 1; }
 [ -d "$assets" ] || { echo "no assets folder at $assets"; exit 1; }
@@ -22,8 +23,6 @@ stamp=$( { sha256sum < "$databuild"; cd "$assets" && find . -type f -print0 | LC
 gen="$out.$stamp" name=$(basename "$out").$stamp
 sgen= sname=
 [ -z "$scenes" ] || sgen="$scenes.$stamp" sname=$(basename "$scenes").$stamp
-# LINK leads to NAME: up to date.
-linked() { [ -L "$1" ] && [ "$(readlink "$1")" = "$2" ]; }
 if linked "$out" "$name" && [ -f "$gen/Data/globalgamemanagers" ] && { [ -z "$scenes" ] || { linked "$scenes" "$sname" && [ -d "$sgen" ]; }; }; then
   echo "the sample bundle is up to date: $gen"
   exit 0
@@ -46,20 +45,6 @@ if [ ! -d "$gen" ] || { [ -n "$scenes" ] && [ ! -d "$sgen" ]; }; then
   if [ -d "$gen" ]; then rm -rf "$tmp"; else mv -T "$tmp" "$gen" || exit 1; fi
   if [ -n "$scenes" ] && [ ! -d "$sgen" ]; then mv -T "$stmp" "$sgen" || exit 1; fi
 fi
-# Points LINK at NAME; the folder it led to before may still be read by a case that started on it,
-# older ones go.
-publish() {
-  link=$1 target=$2
-  previous=$(readlink "$link" 2>/dev/null || true)
-  # An older layout left a folder where the link goes.
-  [ -L "$link" ] || rm -rf "$link"
-  # Named relative to its own folder, so the build folder can move.
-  ln -sfn "$target" "$link.link" && mv -T "$link.link" "$link" || exit 1
-  for old in "$link".*; do
-    [ -d "$old" ] || continue
-    case "$(basename "$old")" in "$target" | "$previous") ;; *) rm -rf "$old" ;; esac
-  done
-}
 publish "$out" "$name"
 [ -z "$scenes" ] || publish "$scenes" "$sname"
 echo "the sample bundle built: $gen"
