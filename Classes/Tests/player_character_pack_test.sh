@@ -9,7 +9,8 @@
 # colour and the bar's back colour (both derived by hand from the sheet) where the prefab,
 # the slot and the fill of 0.6 put them. The subtitle names the one reward's display type:
 # tesseract reads "Your Character pack", the name in the highlight colour (253, 237, 186),
-# right of "Your" in the line's own white. The middle cell and the subtitle match their golden crops
+# right of "Your" in the line's own white. The middle cell's icon is the wisp's picture from the character
+# icons' sheet (its colour from the sheet). The middle cell and the subtitle match their golden crops
 # (ORVAN_RECORD_REWARD_GOLDENS=DIR records them).
 #   player_character_pack_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -88,6 +89,16 @@ for name, at, want in (("fill", 0.3, fill), ("back", 0.85, back)):
     got = tuple(rows[int(by)][x * bpp:x * bpp + 3])
     if max(abs(a - b) for a, b in zip(got, want)) > 3:
         print("the middle bar's %s at (%d, %d) reads %s, not %s" % (name, x, int(by), got, want)); bad = 1
+# The middle cell's icon: the wisp's picture of the companion table, a sprite of the character icons' sheet,
+# which nothing loads before this window (white-tinted, so the sprite's own flat colour) at the icon's middle.
+companions = [l.rstrip("\n").split("\t") for l in open(assets + "/Resources/Config/Companions.tsv") if l.startswith("wisp\t")]
+icons = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/CharacterIcons.sheet.json"))["sprites"]}
+(i0, i1) = anchors(child(cell, "Icon"))
+ix, iy = int(left + (i0[0] + i1[0]) / 2 * size), int(top + (1 - (i0[1] + i1[1]) / 2) * size)
+want = [round(c * 255) for c in icons[companions[0][6]][:3]]
+got = tuple(rows[iy][ix * bpp:ix * bpp + 3])
+if max(abs(a - b) for a, b in zip(got, want)) > 3:
+    print("the middle cell's icon at (%d, %d) reads %s, not the wisp's %s %s" % (ix, iy, got, companions[0][6], want)); bad = 1
 # The subtitle: the first text line, white, the display type's name highlighted.
 (l0, l1) = inside(anchors(child(content, "Texts")), anchors(child(child(content, "Texts"), "Line0")))
 X0, X1, Y0, Y1 = int(l0[0] * W), int(l1[0] * W), int((1 - l1[1]) * H), int((1 - l0[1]) * H)

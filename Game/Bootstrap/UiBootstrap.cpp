@@ -41,7 +41,6 @@
 #include "Game/Screens/Settings/QuitConfirmation.h"
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Screens/SpriteCache.h"
-#include "Game/Shop/ShopOffer.h"
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
@@ -354,10 +353,8 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     // The developer's keys exist only in a build with the developer switch on.
     if (AppSettings::DebugSwitch1)
         StoreComponent(UiService::DebugShortcuts, root);
+    // Its sheets beyond the built-in ones are loaded at a screen's first look-up of one of their sprites.
     ServiceRegistry::set_SpriteCache(std::make_shared<SpriteCache>());
-    // The shop's sheet from the start: the screens that price in it (offers, promotions, the revive,
-    // reward summaries) look its sprites up without loading it.
-    ServiceRegistry::get_SpriteCache()->LoadSheet(ShopOffer::kSheet);
     // Goal reward icons and reward item views find their sprites through it.
     PresentationSeams::Sprites() = std::make_shared<RegistrySpriteLookup>();
     // Their amounts read as the reward ceremony labels them.

@@ -28,7 +28,6 @@ void SpriteCache::LoadSheet(const std::string& name)
     if (!asset)
         Log("Sprite cache: no sheet " + name);
     m_Sheets[name] = asset;
-    m_Loaded[name] = true;
     std::unordered_map<std::string, OrvanEngine::Ref<OrvanEngine::Sprite>> table;
     table.reserve(name == IconSheetName ? 512 : name == SecondaryIconSheetName ? 128 : 1);
     if (asset && asset->Sprites)
@@ -56,7 +55,6 @@ void SpriteCache::UnloadSheet(const std::string& name, bool)
     for (const OrvanEngine::Ref<OrvanEngine::Texture2D>& texture : textures)
         m_Source->Unload(texture);
     m_Sheets.erase(it);
-    m_Loaded[name] = false;
     m_Tables.erase(name);
 }
 
@@ -64,9 +62,9 @@ OrvanEngine::Ref<OrvanEngine::Sprite> SpriteCache::GetLoadedSprite(const std::st
 {
     if (sheet.empty() || sprite.empty())
         return nullptr;
-    auto loaded = m_Loaded.find(sheet);
-    if (loaded == m_Loaded.end() || !loaded->second)
-        return nullptr;
+    // A screen finds its sprites whatever was loaded before it: a sheet not held is loaded now.
+    if (!m_Sheets.count(sheet))
+        LoadSheet(sheet);
     auto table = m_Tables.find(sheet);
     if (table == m_Tables.end())
         return nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // The screens' sprites, grouped in sheets: one resource asset per sheet lists its
-// sprites, and screens ask for a sprite by sheet and sprite name. Loading is not
-// counted: one unload undoes any number of loads.
+// sprites, and screens ask for a sprite by sheet and sprite name; a sheet not held is
+// loaded at the first ask for one of its sprites. Loading is not counted: one unload
+// undoes any number of loads.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ public:
     bool IsSheetLoaded(const std::string& name) override { return m_Sheets.count(name) != 0; }
     // The sheet and each distinct texture of its sprites unloaded once.
     void UnloadSheet(const std::string& name, bool flag = false) override;
+    // The sheet loaded first when it is not held (a sheet without an asset answers none).
     OrvanEngine::Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& sprite) override;
     OrvanEngine::Ref<OrvanEngine::Sprite> GetLoadedSpriteByRef(const SpriteRef* ref);
     const SpriteRef& get_DefaultSprite() const { return m_DefaultSprite; }
@@ -65,7 +67,6 @@ public:
 
 private:
     std::unordered_map<std::string, OrvanEngine::Ref<SpriteSheetAsset>> m_Sheets;
-    std::unordered_map<std::string, bool> m_Loaded;
     std::unordered_map<std::string, std::unordered_map<std::string, OrvanEngine::Ref<OrvanEngine::Sprite>>> m_Tables;
     SpriteRef m_DefaultSprite;
     std::shared_ptr<ISpriteSheetSource> m_Source;

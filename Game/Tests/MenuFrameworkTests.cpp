@@ -48,6 +48,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/SpriteCache.h"
+#include "Game/Tests/SpriteSheetStandIns.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/NumberFormatters.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -1790,30 +1791,6 @@ TEST_F(MenuWorld, TheMessageTaskOpensTheCharacterPreviewWithItsTextAndLeavesGame
 
 // ---- the sprite cache -------------------------------------------------------------
 
-class RecordingSheets final : public ISpriteSheetSource
-{
-public:
-    std::map<std::string, Ref<SpriteSheetAsset>> sheets;
-    std::vector<std::string> loads;
-    std::vector<OrvanEngine::Object*> unloads;
-    Ref<SpriteSheetAsset> Load(const std::string& path) override
-    {
-        loads.push_back(path);
-        auto it = sheets.find(path);
-        return it == sheets.end() ? nullptr : it->second;
-    }
-    void Unload(const Ref<OrvanEngine::Object>& asset) override { unloads.push_back(asset.Get()); }
-};
-
-Ref<OrvanEngine::Sprite> NamedSprite(const std::string& name, const Ref<OrvanEngine::Texture2D>& texture)
-{
-    OrvanEngine::scripttest::TestSpriteDesc desc;
-    desc.texture = texture;
-    Ref<OrvanEngine::Sprite> sprite = OrvanEngine::scripttest::MakeTestSprite(desc);
-    sprite->set_name(name);
-    return sprite;
-}
-
 TEST_F(MenuWorld, TheSpriteCacheLoadsUncountedUnloadsTexturesOnceAndTheLaterNameWins)
 {
     auto source = std::make_shared<RecordingSheets>();
@@ -1835,25 +1812,32 @@ TEST_F(MenuWorld, TheSpriteCacheLoadsUncountedUnloadsTexturesOnceAndTheLaterName
     EXPECT_TRUE(cache.IsSheetLoaded("MainSheet"));
     EXPECT_EQ(cache.GetLoadedSprite("MainSheet", "panel"), nullptr);
     EXPECT_EQ(cache.get_DefaultSprite(), SpriteRef("MainSheet", "panel"));
+    // A sheet not held is loaded at the first look-up of one of its sprites; loads after it do nothing.
+    EXPECT_FALSE(cache.IsSheetLoaded("Extra"));
+    EXPECT_EQ(cache.GetLoadedSprite("Extra", "panel"), second);
+    EXPECT_TRUE(cache.IsSheetLoaded("Extra"));
     cache.LoadSheet("Extra");
     cache.LoadSheet("Extra");
     EXPECT_EQ(source->loads.size(), 5u);
-    EXPECT_EQ(cache.GetLoadedSprite("Extra", "panel"), second);
     EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), button);
     for (auto [sheetName, spriteName] : std::vector<std::pair<std::string, std::string>>{{"", "panel"}, {"Extra", ""}, {"Extra", "nothing"}, {"Never", "panel"}})
         EXPECT_EQ(cache.GetLoadedSprite(sheetName, spriteName), nullptr) << sheetName << "/" << spriteName;
+    // A sheet without an asset is asked for once, named, and stays empty.
+    EXPECT_EQ(cache.GetLoadedSprite("Never", "button"), nullptr);
+    EXPECT_EQ(std::count(source->loads.begin(), source->loads.end(), "Sheets/Never"), 1);
+    EXPECT_EQ(MessagesWith(log, "no sheet Never").size(), 1u);
     EXPECT_EQ(cache.GetLoadedSpriteByRef(nullptr), nullptr);
     const SpriteRef ref("Extra", "button");
     EXPECT_EQ(cache.GetLoadedSpriteByRef(&ref), button);
     // Two loads, one unload: unloaded; the sheet once, each texture once.
     cache.UnloadSheet("Extra");
     EXPECT_FALSE(cache.IsSheetLoaded("Extra"));
-    EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), nullptr);
     EXPECT_EQ(source->unloads, (std::vector<OrvanEngine::Object*>{sheet.Get(), shared.Get(), other.Get()}));
     cache.UnloadSheet("Extra");
     EXPECT_EQ(source->unloads.size(), 3u);
-    cache.LoadSheet("Extra");
+    // A look-up after the unload loads it again.
     EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), button);
+    EXPECT_EQ(std::count(source->loads.begin(), source->loads.end(), "Sheets/Extra"), 2);
 }
 
 TEST_F(MenuWorld, TheGamesSpriteLookupReadsTheRegisteredCacheAndLoadsASheetOnTheFirstAsk)

@@ -75,6 +75,11 @@
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/ShieldMenu.h"
+#include "Game/Screens/SpriteCache.h"
+#include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/ShopSettings.h"
+#include "Game/Shop/FloorMilestones.h"
+#include "Game/Tests/SpriteSheetStandIns.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
@@ -2509,6 +2514,48 @@ TEST_F(ShieldWorld, TheShieldShowsItsAmountEmblemAndRowsAsGivenAndTellsItsOpener
         UntilIdle(0);
         EXPECT_EQ(closed, 1);
     }
+}
+
+// A floor's milestone icons come from the shop's sheet, which nothing loads before the popup opens:
+// the popup finds them all the same, the sheet loaded once, at its first look-up.
+TEST_F(ShieldWorld, AFloorsMilestoneIconsComeFromTheShopSheetThatNothingLoadedBeforeIt)
+{
+    FloorMilestones milestones(MilestoneRules::FromSettings(ShopSettings::Current()));
+    int32_t floor = 0;
+    std::vector<MilestoneIcon> icons;
+    for (int32_t f = 1; f <= 200 && icons.empty(); ++f)
+    {
+        floor = f;
+        icons = milestones.IconsAt(f, f);
+    }
+    ASSERT_FALSE(icons.empty()) << "no floor with a milestone";
+    auto source = std::make_shared<RecordingSheets>();
+    std::vector<Ref<OrvanEngine::Sprite>> sprites;
+    for (int32_t key = 0; key < 5; ++key)
+        sprites.push_back(NamedSprite("milestone_" + std::to_string(key), OrvanEngine::scripttest::MakeTestTexture(4, 4)));
+    const std::string sheet = std::string(SpriteCache::SheetPathPrefix) + AugmentTabMenu::kSheet;
+    source->sheets[sheet] = SheetOf(sprites);
+    auto cache = std::make_shared<SpriteCache>(source);
+    Ui::ServiceRegistry::set_SpriteCache(cache);
+    struct Restore
+    {
+        ~Restore() { Ui::ServiceRegistry::set_SpriteCache(nullptr); }
+    } restore;
+    ASSERT_FALSE(cache->IsSheetLoaded(AugmentTabMenu::kSheet));
+    Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+    box->MilestoneFloor = floor;
+    manager->OpenMenu(ClaimRewardsCommand::kGiftHost, ShieldMenu::kMenuId, box);
+    UntilIdle(ClaimRewardsCommand::kGiftHost);
+    const Ref<OrvanEngine::UI::Image> rows[] = {shield->RowIcon0, shield->RowIcon1, shield->RowIcon2};
+    ASSERT_EQ(shield->get_ShownRows(), static_cast<int32_t>(std::min<size_t>(icons.size(), 3)));
+    for (size_t i = 0; i < icons.size() && i < 3; ++i)
+    {
+        ASSERT_LT(icons[i].IconKey, static_cast<int32_t>(sprites.size()));
+        EXPECT_EQ(rows[i]->get_sprite().Get(), sprites[static_cast<size_t>(icons[i].IconKey)].Get()) << "row " << i;
+    }
+    EXPECT_EQ(std::count(source->loads.begin(), source->loads.end(), sheet), 1);
+    manager->CloseMenu(true);
+    UntilIdle(0);
 }
 
 // ---- the presenter's slots ------------------------------------------------------
