@@ -425,9 +425,11 @@ int Scanner::Scan()
     const uint32_t modeBit = 1u << m_Mode;
     size_t keywordLength = 0;
     const Keyword* keyword = nullptr;
+    const char first = Lower(c);
     for (const Keyword& k : kKeywords)
     {
-        if (!(k.modes & modeBit))
+        // The first letter rules out nearly every keyword before its length is taken.
+        if (!(k.modes & modeBit) || k.text[0] != first)
             continue;
         const size_t n = std::strlen(k.text);
         if (n <= keywordLength || m_Pos + n > m_Source.size())
