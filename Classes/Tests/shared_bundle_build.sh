@@ -16,6 +16,10 @@ mkdir -p "$(dirname "$out")" || exit 1
 # One build at a time: a second run waits and then finds the first one's bundle.
 exec 9> "$out.lock"
 flock 9 || exit 1
+# The cases' checker python, probed once a run here rather than in every case (checker_python.sh).
+unset ORVAN_SAMPLE_BUNDLE
+. "$(dirname "$0")/checker_python.sh"
+echo "$python" > "$out.python.tmp" && mv -f "$out.python.tmp" "$out.python" || exit 1
 # The builder's bytes and every asset's path and bytes: the same stamp, the same bundle.
 stamp=$( { sha256sum < "$databuild"; cd "$assets" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum; } |
   sha256sum | cut -c1-16)
