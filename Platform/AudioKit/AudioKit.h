@@ -525,6 +525,10 @@ private:
     void PumpStreams();
     void ChooseRealVoices();
     int ReadFile(const char* name, uint64_t offset, uint64_t length, ByteStore& bytes);
+    // A sound of a bank: the table, then that entry's bytes alone, through one opening (the game's bank
+    // holds every sound, and reading it whole for each was most of the memory a start touched). False
+    // where the region is no bank or anything in it is off: the whole read then answers as before.
+    bool ReadBankSound(const char* name, const CreateSoundInfo& ci, ByteStore& bytes, int& codec, int& subsounds);
     void FinishOutput();
     // Tells the callback once when the output's device list differs from the one last seen.
     void WatchDevices();

@@ -4,6 +4,8 @@
 // allocated for it.
 #include "Platform/AudioKit/AudioKit.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -383,10 +385,11 @@ int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, 
 
 namespace
 {
-int ReadBankEntries(const uint8_t* data, size_t size, std::vector<BankEntry>& entries)
+// data holds at least the table of a bank of `total` bytes (the whole bank, or its start).
+int ReadBankEntries(const uint8_t* data, size_t size, uint64_t total, std::vector<BankEntry>& entries)
 {
     entries.clear();
-    if (!data || size < 12)
+    if (!data || size < 12 || total < size)
         return kErrFileBad;
     if (std::memcmp(data, kBankMagic, 4) != 0)
         return kErrFormat;
@@ -395,7 +398,7 @@ int ReadBankEntries(const uint8_t* data, size_t size, std::vector<BankEntry>& en
     const uint32_t count = U32(data + 8);
     size_t at = 12;
     // Each entry is at least 24 bytes: a count beyond what fits is a damaged table.
-    if (count > (size - at) / 24)
+    if (count > (total - at) / 24)
         return kErrFileBad;
     entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -415,7 +418,7 @@ int ReadBankEntries(const uint8_t* data, size_t size, std::vector<BankEntry>& en
         at += 20;
         if (e.codec != kSoundTypeWav && e.codec != kSoundTypeOggVorbis && e.codec != kSoundTypeMPEG)
             return kErrFormat;
-        if (e.offset > size || e.size > size - e.offset)
+        if (e.offset > total || e.size > total - e.offset)
             return kErrFileBad;
         entries.push_back(std::move(e));
     }
@@ -428,7 +431,7 @@ int ReadBankEntries(const uint8_t* data, size_t size, std::vector<BankEntry>& en
 
 int ReadBankTable(const uint8_t* data, size_t size, std::vector<BankEntry>& entries)
 {
-    const int result = ReadBankEntries(data, size, entries);
+    const int result = ReadBankEntries(data, size, size, entries);
     if (result != kOk)
         entries.clear();
     return result;
@@ -563,6 +566,75 @@ int System::ReadFile(const char* name, uint64_t offset, uint64_t length, ByteSto
     return result;
 }
 
+bool System::ReadBankSound(const char* name, const CreateSoundInfo& ci, ByteStore& bytes, int& codec, int& subsounds)
+{
+    bytes.clear();
+    if (!name || !*name || ci.length < 12)
+        return false;
+    const bool callbacks = m_Files.open && m_Files.read && m_Files.close;
+    void* handle = nullptr;
+    std::FILE* f = nullptr;
+    uint64_t fileSize = 0;
+    if (callbacks)
+    {
+        unsigned reported = 0;
+        if (!m_Files.seek || m_Files.open(name, &reported, &handle, m_Files.user) != kOk)
+            return false;
+        fileSize = reported;
+    }
+    else
+    {
+        f = std::fopen(name, "rb");
+        if (!f)
+            return false;
+        std::fseek(f, 0, SEEK_END);
+        const long end = std::ftell(f);
+        fileSize = end < 0 ? 0 : uint64_t(end);
+    }
+    ++m_Counters.fileOpens;
+    // [at, at + n) of the region; nothing is allocated beyond what the file holds.
+    auto readAt = [&](uint64_t at, uint64_t n, ByteStore& out) {
+        if (at > ci.length || n > ci.length - at)
+            return false;
+        const uint64_t from = ci.fileOffset + at;
+        if (from < ci.fileOffset || from > fileSize || n > fileSize - from || from > LONG_MAX)
+            return false;
+        out.resize(size_t(n));
+        if (!callbacks)
+            return std::fseek(f, long(from), SEEK_SET) == 0 && std::fread(out.data(), 1, out.size(), f) == out.size();
+        unsigned got = 0;
+        if (m_Files.seek(handle, static_cast<unsigned>(from), m_Files.user) != kOk)
+            return false;
+        const int r = m_Files.read(handle, out.data(), static_cast<unsigned>(n), &got, m_Files.user);
+        return (r == kOk || r == kErrFileEOF) && got == n;
+    };
+    ByteStore table{bytes.get_allocator()};
+    std::vector<BankEntry> entries;
+    bool ok = readAt(0, 12, table) && std::memcmp(table.data(), kBankMagic, 4) == 0 && U32(table.data() + 4) == kBankVersion;
+    if (ok)
+    {
+        // An entry's record is at most 279 bytes (a 255-byte name): the table's bytes at the most.
+        const uint64_t count = U32(table.data() + 8);
+        ok = count <= (ci.length - 12) / 24 && readAt(0, std::min<uint64_t>(ci.length, 12 + count * 279), table) &&
+             ReadBankEntries(table.data(), table.size(), ci.length, entries) == kOk;
+    }
+    const size_t index = ci.subsound < 0 ? 0 : size_t(ci.subsound);
+    ok = ok && index < entries.size() && entries[index].size >= 4 && readAt(entries[index].offset, entries[index].size, bytes) &&
+         std::memcmp(bytes.data(), kBankMagic, 4) != 0;
+    if (callbacks)
+        m_Files.close(handle, m_Files.user);
+    else
+        std::fclose(f);
+    if (!ok)
+    {
+        bytes.clear();
+        return false;
+    }
+    codec = entries[index].codec;
+    subsounds = int(entries.size());
+    return true;
+}
+
 namespace
 {
 // Decodes straight into the container given (a sound's samples: the kit's own memory).
@@ -629,10 +701,18 @@ int System::CreateSoundUnguarded(const char* nameOrData, uint32_t mode, const Cr
     ByteStore file{KitAllocator<uint8_t>(kMemoryNormal)};
     const uint8_t* data = nullptr;
     size_t size = 0;
+    int bankCodec = 0, bankSounds = 0;
+    bool bankEntry = false;
     if (mode & kOpenMemory)
     {
         data = reinterpret_cast<const uint8_t*>(nameOrData);
         size = size_t(ci.length);
+    }
+    else if (!(mode & (kOpenRaw | kNonBlocking)) && ReadBankSound(nameOrData, ci, file, bankCodec, bankSounds))
+    {
+        data = file.data();
+        size = file.size();
+        bankEntry = true;
     }
     else
     {
@@ -665,6 +745,12 @@ int System::CreateSoundUnguarded(const char* nameOrData, uint32_t mode, const Cr
         made->m_Frequency = ci.frequency;
         const size_t frames = size / (size_t(bytes) * size_t(ci.channels));
         result = ConvertPCM(data, frames, ci.channels, ci.format, made->m_Samples) ? kOk : kErrFormat;
+    }
+    else if (bankEntry)
+    {
+        int ignored = 0;
+        result = DecodeInto(data, size, bankCodec, -1, made->m_Samples, made->m_Channels, made->m_Frequency, ignored);
+        made->m_SubSounds = bankSounds;
     }
     else
         result = DecodeInto(data, size, ci.suggestedType, ci.subsound, made->m_Samples, made->m_Channels, made->m_Frequency, made->m_SubSounds);

@@ -469,6 +469,7 @@ namespace
 struct CountingFiles
 {
     int opens = 0;
+    size_t bytes = 0;
 };
 int TestOpen(const char* name, unsigned* size, void** handle, void* user)
 {
@@ -487,9 +488,10 @@ int TestClose(void* handle, void*)
     std::fclose(static_cast<std::FILE*>(handle));
     return 0;
 }
-int TestRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+int TestRead(void* handle, void* buffer, unsigned size, unsigned* read, void* user)
 {
     *read = unsigned(std::fread(buffer, 1, size, static_cast<std::FILE*>(handle)));
+    static_cast<CountingFiles*>(user)->bytes += *read;
     return *read < size ? audiokit::kErrFileEOF : 0;
 }
 int TestSeek(void* handle, unsigned position, void*)
@@ -501,7 +503,8 @@ int TestSeek(void* handle, unsigned position, void*)
 TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
 {
     const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(64, 0.75f), 1, 48000);
-    const std::vector<uint8_t> bank = audiokit::WriteBank({{"A", {audiokit::kSoundTypeWav, SmallWav()}}, {"B", {audiokit::kSoundTypeWav, wav}}});
+    const std::vector<uint8_t> big = audiokit::EncodeWavFloat(std::vector<float>(8192, 0.5f), 1, 48000);
+    const std::vector<uint8_t> bank = audiokit::WriteBank({{"A", {audiokit::kSoundTypeWav, big}}, {"B", {audiokit::kSoundTypeWav, wav}}});
     std::vector<uint8_t> file(100, 0);   // the bank sits inside a bigger file
     file.insert(file.end(), bank.begin(), bank.end());
     const std::string path = ::testing::TempDir() + "/audiokit_bank_region.bin";
@@ -525,12 +528,30 @@ TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
     audiokit::Sound* sound = nullptr;
     ASSERT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &sound), audiokit::kOk);
     EXPECT_EQ(counting.opens, 1);
+    // The bank's head, its table (at most 279 bytes an entry) and B's bytes: never A's.
+    EXPECT_EQ(counting.bytes, 12 + std::min<size_t>(bank.size(), 12 + 2 * 279) + wav.size());
     unsigned frames = 0;
     sound->getLength(&frames);
     EXPECT_EQ(frames, 64u);
     int subsounds = 0;
     sound->getNumSubSounds(&subsounds);
     EXPECT_EQ(subsounds, 2);
+    // Read by the kit itself, the same sound; a bank whose table is damaged fails as a whole read of it does.
+    system->setFileSystem(audiokit::FileSystem());
+    audiokit::Sound* own = nullptr;
+    ASSERT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &own), audiokit::kOk);
+    own->getLength(&frames);
+    EXPECT_EQ(frames, 64u);
+    own->release();
+    std::vector<uint8_t> damaged = file;
+    Set32(damaged, 100 + 8, 1000000);
+    f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(damaged.data(), 1, damaged.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &own), audiokit::kErrFileBad);
+    EXPECT_EQ(own, nullptr);
+    system->setFileSystem(files);
     // A region running past the file's end is refused and nothing is made.
     info.length = file.size();
     EXPECT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &sound), audiokit::kErrFileBad);
