@@ -27,7 +27,8 @@ sample_case cipher tesseract
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
-place() { sed -e 's/"level": 1,/"level": 5,/' "$template" | put_save; }
+record() { sed -e 's/"level": 1,/"level": 5,/' "$template"; }
+place() { record | put_save; }
 make_save_folder
 
 place
@@ -130,30 +131,38 @@ for label in HEROES RANKING SHOP SETTINGS SPAWNS; do
   grep -qF "$label" "$work/ocr.txt" || { echo "run 2: OCR did not read '$label' on the side menu:"; cat "$work/ocr.txt"; fail=1; }
 done
 
+# Runs 3, 4, 9 and 6 differ only by their taps on the placed save: the parts of one start (split_parts), each
+# restarted onto that save where the run before ended, the last ended by its scenario where its own run would.
 # Run 3: the drag, the heroes, then the back key twice.
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Heroes)" "$(back $b1)" "$(back $b2)" > "$work/heroes.json"
+# Run 4: the drag, then the settings.
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Settings)" > "$work/settings.json"
+# Run 9: the drag, then the tools.
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Tools)" > "$work/tools.json"
+# Run 6: the drag in, then one back to the left over the open menu.
+printf '{ "events": [ %s, %s, { "frame": %d, "do": "terminate" } ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(drag $h 2 "$tx" "$fy" "$fx")" \
+  $((b1 + 20)) > "$work/back.json"
+parts_scenario "$work/parts.json" "$work/heroes.json" "$work/settings.json" "$work/tools.json" "$work/back.json"
 place
-run 3 -frames $((b2 + 60)) -draw-last 1 -scenario "$work/heroes.json" -console "later $(at $((b1 - 10))) menu state" -console "later $(at $((b2 - 10))) menu state" \
-  -console "later $(at $((b2 + 50))) menu state"
+record | save_file "$work/placed.json"
+player_run 3 -bundle "$work/bundle" $screen_args -frames 20000 -draw-last 1 -scenario "$work/parts.json" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((b1 - 10))) menu state" -console "later $(at $((b2 - 10))) menu state" \
+  -console "later $(at $((b2 + 50))) menu state" -console "later $(at $((b2 + 60))) restart $work/placed.json" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((b1 + 10))) menu state" -console "later $(at $((b1 + 20))) restart $work/placed.json" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((b1 + 10))) menu state" -console "later $(at $((b1 + 20))) restart $work/placed.json" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((h - 5))) menu state" -console "later $(at $((b1 + 10))) menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out3"; echo "run 3: exit status $status"; exit 1; }
+split_parts 3 3 4 9 6
+for n in 3 4 9 6; do
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors $n
+done
 grep -qF "Side menu: opening content 23" "$work/out3" || { grep "Side menu:" "$work/out3"; echo "run 3: the heroes button was not tapped"; fail=1; }
 got=$(grep -oE "^Menus: top [0-9]+( content [0-9]+)?" "$work/out3" | tr '\n' '|')
 want="Menus: top 9 content 23|Menus: top 33 content 0|Menus: top 0 content 0|"
 [ "$got" = "$want" ] || { echo "run 3: $got"; echo "expected: $want"; fail=1; }
-
-# Run 4: the drag, then the settings.
-printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Settings)" > "$work/settings.json"
-place
-run 4 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
 grep -q "^Menus: top 9 content 47" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the settings are not in front"; fail=1; }
-# Run 8: the drag, then the tools.
-printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Tools)" > "$work/tools.json"
-place
-run 8 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/tools.json" -console "later $(at $((b1 + 10))) menu state"
-grep -q "^Menus: top 9 content 45" "$work/out8" || { grep "Menus:" "$work/out8"; echo "run 8: the item catalogue is not in front"; fail=1; }
-# Run 6: the drag in, then one back to the left over the open menu.
-printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(drag $h 2 "$tx" "$fy" "$fx")" > "$work/back.json"
-place
-run 6 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/back.json" -console "later $(at $((h - 5))) menu state" -console "later $(at $((b1 + 10))) menu state"
+grep -q "^Menus: top 9 content 45" "$work/out9" || { grep "Menus:" "$work/out9"; echo "run 9: the item catalogue is not in front"; fail=1; }
 grep -qF "Slide panel: released toward the edge, window 33 closes" "$work/out6" || { grep "Slide panel:" "$work/out6"; echo "run 6: the drag back did not close the menu"; fail=1; }
 got=$(grep -oE "^Menus: top [0-9]+" "$work/out6" | tr '\n' '|')
 [ "$got" = "Menus: top 33|Menus: top 0|" ] || { echo "run 6: $got"; echo "expected: Menus: top 33|Menus: top 0|"; fail=1; }
