@@ -23,8 +23,8 @@ sample_case cipher
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 make_save_folder
-place() {
-  "$python" - "$template" <<'PY' | put_save
+record() {
+  "$python" - "$template" <<'PY'
 import json, sys
 save = json.load(open(sys.argv[1]))
 save["rewards"] = [{"type": 9, "kind1Shares": [120]}, {"type": 9, "kind1Shares": [80]}]
@@ -32,6 +32,7 @@ save["pendingUnlockIds"] = [1]
 print(json.dumps(save))
 PY
 }
+place() { record | put_save; }
 coins0=$("$python" -c 'import json,sys; print(int(json.load(open(sys.argv[1]))["currencies"]["Coins"]))' "$template")
 # Window points (half the pixels, y from the top) of the board's first two badges.
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
@@ -119,15 +120,25 @@ print("%.2f %.2f" % (x / 2, y / 2))
 PY
 )
 POINT
+# Runs 6 and 7 differ only by save: the parts of one start (split_parts), restarted onto the placed save
+# after run 6's last frame, run 7 ended by its scenario where its own run would.
 printf '{ "events": [ %s, %s ] }\n' "$(tap 400 1 "$sx" "$sy")" "$(tap 520 2 "$kx" "$ky")" > "$work/taps6.json"
-run_on_placed_save 6 $screen_args -bundle "$work/bundle" -batchmode -frames 600 -scenario "$work/taps6.json" -console "later 60 heroes open" -console "later 500 menu state"
+printf '{ "events": [ %s, %s, { "frame": 600, "do": "terminate" } ] }\n' "$(tap 400 1 "$sx" "$sy")" "$(tap 520 2 "$kx" "$ky")" > "$work/taps7.json"
+parts_scenario "$work/parts6.json" "$work/taps6.json" "$work/taps7.json"
+record | save_file "$work/placed.json"
+player_run 6 $screen_args -bundle "$work/bundle" -batchmode -frames 20000 -scenario "$work/parts6.json" -console "later 60 heroes open" \
+  -console "later 500 menu state" -console "later 600 restart $work/placed.json" -console "later 60 heroes open" -console "later 500 menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out6"; echo "run 6: exit status $status"; exit 1; }
+split_parts 6 6 7
+for n in 6 7; do
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors $n
+done
 grep -E "^Skill list: |^Skill details: |^Menus: top" "$work/out6"
 grep -qF "Menus: top 9 content 25 busy false" "$work/out6" || { echo "run 6: the skill list was not pushed"; fail=1; }
 grep -qF "Skill details: CLEAVE: BASIC (in use, chosen) | " "$work/out6" || { echo "run 6: the skill list does not show the unlocked cleave in use"; fail=1; }
 # Run 7: the same taps on the save before the unlock find the cleave's first cell locked: "LOCKED",
 # as no level opens it (a badge does), and its runestones, not owned, under their own names.
-place
-run_on_placed_save 7 $screen_args -bundle "$work/bundle" -batchmode -frames 600 -scenario "$work/taps6.json" -console "later 60 heroes open" -console "later 500 menu state"
 grep -qE "^Skill details: CLEAVE: LOCKED \(chosen, locked\) \| EMBER \(locked\) \| FROST \(locked\); " "$work/out7" ||
   { grep "^Skill details: " "$work/out7"; echo "run 7: the cleave is not shown locked, with its runestones' names, before its unlock"; fail=1; }
 
