@@ -36,14 +36,22 @@ expect 3 "HUD: buff row shown for phase Fight"
 [ "$(count 3 "ondemand.golem_warning plays")" -eq 0 ] || { echo "run 3: the golem warning played for a named player"; fail=1; }
 grep -qE "^Tutorial: intro none task 0 of 0, on-demand none," "$work/out3" || { echo "run 3: $(grep "^Tutorial: intro" "$work/out3")"; fail=1; }
 
-# Runs 4 and 5: the intro done on a placed save, floor 1 then floor 2, nothing asking for the warning.
+# Runs 4 and 5: the intro done on a placed save, floor 1 then floor 2, nothing asking for the warning; the
+# parts of one start (split_parts), restarted onto that save after run 4's last frame, run 5 ended where its own run would.
 make_save_folder
-for n in 4 5; do
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":0,"completedRoutines":["intro.first_floor"],
+record='{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":0,"completedRoutines":["intro.first_floor"],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
-  timeout 280 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 600 -console "later 20 enter $((n - 3))" -console "later 90 phase Fight" \
-    -console "later 500 tutorial state" > "$work/out$n" 2>&1 || { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
+printf '%s' "$record" | put_save
+printf '%s' "$record" | save_file "$work/placed.json"
+echo '{ "events": [ { "frame": 600, "do": "terminate" } ] }' > "$work/end.json"
+parts_scenario "$work/parts.json" - "$work/end.json"
+timeout 280 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 20000 -scenario "$work/parts.json" \
+  -console "later 20 enter 1" -console "later 90 phase Fight" -console "later 500 tutorial state" -console "later 600 restart $work/placed.json" \
+  -console "later 20 enter 2" -console "later 90 phase Fight" -console "later 500 tutorial state" > "$work/out4" 2>&1 ||
+  { tail -40 "$work/out4"; echo "runs 4 and 5 failed"; exit 1; }
+split_parts 4 4 5
+for n in 4 5; do
   check_run_errors "$n"
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
   expect "$n" "HUD: buff row shown for phase Fight"
