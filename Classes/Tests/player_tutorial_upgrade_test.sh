@@ -23,12 +23,13 @@ run() {
 }
 make_save_folder
 taught='"tutorial.completed"'
-place_save() { # coins, the record's flags, the bag's stacks
+save_record() { # coins, the record's flags, the bag's stacks
   printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":%s,"Gems":50},"floorIndex":1,"flags":[%s],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[%s]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' \
-    "$1" "$2" "$3" | put_save
+    "$1" "$2" "$3"
 }
+place_save() { save_record "$@" | put_save; }
 
 # Run 1: when the HUD shows in the fight.
 place_save 500 "$taught" ""
@@ -111,13 +112,18 @@ Tutorial: the prefab Ui/TutorialUpgradeCard is gone|Tutorial: routine ondemand.u
 [ "$got" = "$want" ] || { echo "run 6, the upgrade card: $got"; echo "expected: $want"; fail=1; }
 saved '"completedRoutines":\[[^]]*\]' | grep -qF '"ondemand.upgrade_sword"' || { echo "run 6 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 
-# Runs 3 and 4: no coins for the upgrade; the intro not done though every lesson's item waits.
+# Runs 3 and 4: no coins for the upgrade; the intro not done though every lesson's item waits. They differ only
+# by save: the parts of one start (split_parts), restarted onto run 4's save at run 3's last frame.
 lessons="ondemand.armour_tab|ondemand.equip_axe|ondemand.upgrade_sword"
 place_save 0 "$taught" ""
-run 3 -frames 300 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
-place_save 500 "" '{"itemId":"helm_iron","count":1,"itemLevel":1},{"itemId":"axe_ember","count":1,"itemLevel":1}'
-run 4 -frames 300 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
+save_record 500 "" '{"itemId":"helm_iron","count":1,"itemLevel":1},{"itemId":"axe_ember","count":1,"itemLevel":1}' | save_file "$work/untaught.json"
+echo '{ "events": [ { "frame": 300, "do": "terminate" } ] }' > "$work/end.json"
+parts_scenario "$work/parts.json" - "$work/end.json"
+run 3 -frames 20000 -draw-last 1 -scenario "$work/parts.json" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later $(at 300) restart $work/untaught.json" -console "enter 1" -console "later 80 phase Fight"
+split_parts 3 3 4
 for n in 3 4; do
+  check_run_errors "$n"
   grep -qF "HUD: shown at frame" "$work/out$n" || { echo "run $n: the HUD was not shown in the fight"; fail=1; }
   grep -E "Tutorial: on-demand routine ($lessons) plays" "$work/out$n" && { echo "run $n started a lesson"; fail=1; }
 done
