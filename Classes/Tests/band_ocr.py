@@ -26,7 +26,7 @@ def main(argv):
         sys.exit("a band without what it must read")
     W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
     w, h, bpp, rows = pngframe.read_rows(work + "/" + frame, (W, H))
-    image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+    image = pngframe.rgb(w, h, bpp, rows, float)
     ok = True
     for tag, want in zip(pairs[0::2], pairs[1::2]):
         got = read(work, image, tag, psm)

@@ -71,7 +71,7 @@ import numpy, pngframe
 path, top, bottom, left, right = sys.argv[1], *(float(v) for v in sys.argv[2:6])
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(path, (W, H))
-image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype="uint8")
+image = pngframe.rgb(w, h, bpp, rows, "uint8")
 band = 255 - image[int(H * top):int(H * bottom), int(W * left):int(W * right), :]
 band = band.repeat(2, axis=0).repeat(2, axis=1)
 with open(path + ".ppm", "wb") as out:

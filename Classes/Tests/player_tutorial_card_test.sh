@@ -119,7 +119,7 @@ sys.path.insert(0, here)
 import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/keys.png", (W, H))
-image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+image = pngframe.rgb(w, h, bpp, rows, float)
 left, right, top, bottom = (int(v) for v in open(work + "/Label.px").read().split())
 band = 255 - image[top:bottom, left:right, :].astype("uint8")
 band = band.repeat(2, axis=0).repeat(2, axis=1)

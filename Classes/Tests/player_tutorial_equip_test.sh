@@ -81,7 +81,7 @@ sys.path.insert(0, sys.argv[2])
 import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/hint.png", (W, H))
-frame = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=numpy.uint8)
+frame = pngframe.rgb(w, h, bpp, rows, numpy.uint8)
 # The bubble above the ability bar spans most of the screen's width.
 band = 255 - frame[int(H * 0.62):int(H * 0.76), int(W * 0.12):int(W * 0.88), :]
 band = band.repeat(2, axis=0).repeat(2, axis=1)

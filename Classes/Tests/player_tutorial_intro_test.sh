@@ -111,7 +111,7 @@ import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def frame(name):
     w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
-    return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+    return pngframe.rgb(w, h, bpp, rows, float)
 before, pointed = frame("before.png"), frame("pointed.png")
 rects = json.load(open(work + "/rects.json"))
 (x0, y0), (x1, y1) = rects["button0"]
@@ -206,7 +206,7 @@ import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def frame(name):
     w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
-    return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+    return pngframe.rgb(w, h, bpp, rows, float)
 def read(image, top, bottom, left, right, tag):
     band = 255 - image[int(H * top):int(H * bottom), int(W * left):int(W * right), :].astype("uint8")
     band = band.repeat(2, axis=0).repeat(2, axis=1)

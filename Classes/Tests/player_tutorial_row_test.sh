@@ -90,7 +90,7 @@ import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def frame(name):
     w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
-    return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+    return pngframe.rgb(w, h, bpp, rows, float)
 before, pointed = frame("before.png"), frame("pointed.png")
 material = json.load(open(assets + "/Resources/Materials/TutorialSpotlight.material"))
 dim, alpha = numpy.array(material["properties"]["_Color"][:3]) * 255, material["properties"]["_Color"][3]

@@ -110,7 +110,7 @@ import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def frame(name):
     w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
-    return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+    return pngframe.rgb(w, h, bpp, rows, float)
 pointed, shown = frame("pointed.png"), frame("shown.png")
 rects = json.load(open(work + "/rects.json"))
 def spot(name):

@@ -65,6 +65,13 @@ def read_array(path, size=None):
     return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, bpp)
 
 
+def rgb(width, height, bpp, rows, dtype="uint8"):
+    """read_rows' rows as a height x width x 3 NumPy array of `dtype` (alpha dropped), built from
+    the row bytes at once: a list per pixel cost about a CPU-second a frame."""
+    import numpy
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, bpp)[:, :, :3].astype(dtype)
+
+
 def flat_texel_diffs(reference, other, step):
     """The texels every `step` pixels from (2, 2) to 2 short of each far edge whose 5 x 5
     neighbourhood in `reference` is flat (no channel of the texels 2 away, diagonals
