@@ -4,6 +4,12 @@
 # The cases' own python modules (pngframe, band_ocr and the others beside this file) import from here.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 
+# python3 is the interpreter it resolved to at the shared bundle's build (shared_bundle_build.sh), the same
+# program without the version manager's shim: the shim cost about 0.05 CPU-s a call.
+if [ -n "${ORVAN_SAMPLE_BUNDLE:-}" ] && [ -x "$ORVAN_SAMPLE_BUNDLE-bin/python3" ]; then
+  PATH="$ORVAN_SAMPLE_BUNDLE-bin:$PATH"; export PATH
+fi
+
 # The fixed seed CTest gives every player case, kept where a case is run by hand: unset, the
 # player seeds from the clock's seconds and a run meets other rolls than the case expects.
 ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED-2}

@@ -20,6 +20,14 @@ flock 9 || exit 1
 unset ORVAN_SAMPLE_BUNDLE
 . "$(dirname "$0")/checker_python.sh"
 echo "$python" > "$out.python.tmp" && mv -f "$out.python.tmp" "$out.python" || exit 1
+# OUT-bin/python3 links the interpreter python3 on PATH runs: a version manager's shim in front of it cost
+# more than the interpreter's own start. Without one that runs, the folder holds no python3.
+mkdir -p "$out-bin" && rm -f "$out-bin/python3.tmp" || exit 1
+if real=$(python3 -c 'import sys; print(sys.executable)' 2> /dev/null) && [ -x "$real" ]; then
+  ln -s "$real" "$out-bin/python3.tmp" && mv -f "$out-bin/python3.tmp" "$out-bin/python3" || exit 1
+else
+  rm -f "$out-bin/python3"
+fi
 # The builder's bytes and every asset's path and bytes: the same stamp, the same bundle.
 stamp=$( { sha256sum < "$databuild"; cd "$assets" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum; } |
   sha256sum | cut -c1-16)
