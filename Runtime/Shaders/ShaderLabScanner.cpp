@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Shaders/ShaderLabParser.h"
@@ -278,6 +279,28 @@ namespace
     bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#'; }
     bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+    // The keywords by first letter, each list in table order (the order breaks ties), with their
+    // lengths: a token tries the few that can match, not the whole table.
+    struct KeywordIndex
+    {
+        struct Entry
+        {
+            const Keyword* keyword;
+            size_t length;
+        };
+        std::vector<Entry> byFirst[256];
+        KeywordIndex()
+        {
+            for (const Keyword& k : kKeywords)
+                byFirst[static_cast<unsigned char>(k.text[0])].push_back({&k, std::strlen(k.text)});
+        }
+    };
+    const KeywordIndex& Keywords()
+    {
+        static const KeywordIndex index;
+        return index;
+    }
 }
 
 void Scanner::BeginBuffer(const char* text, size_t length, ShaderErrors* errors)
@@ -425,14 +448,11 @@ int Scanner::Scan()
     const uint32_t modeBit = 1u << m_Mode;
     size_t keywordLength = 0;
     const Keyword* keyword = nullptr;
-    const char first = Lower(c);
-    for (const Keyword& k : kKeywords)
+    for (const KeywordIndex::Entry& e : Keywords().byFirst[static_cast<unsigned char>(Lower(c))])
     {
-        // The first letter rules out nearly every keyword before its length is taken.
-        if (!(k.modes & modeBit) || k.text[0] != first)
-            continue;
-        const size_t n = std::strlen(k.text);
-        if (n <= keywordLength || m_Pos + n > m_Source.size())
+        const Keyword& k = *e.keyword;
+        const size_t n = e.length;
+        if (!(k.modes & modeBit) || n <= keywordLength || m_Pos + n > m_Source.size())
             continue;
         bool match = true;
         for (size_t j = 0; match && j < n; ++j)
