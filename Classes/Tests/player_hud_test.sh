@@ -30,10 +30,11 @@ template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 # The save is placed before each run: a run saves the floor it fought.
-place() {
+record() {
   sed -e 's/"level": 1,/"level": 4,/' -e 's/"abilities": \[{ "slot": 2, "level": 1 }\],/"abilities": [{ "slot": 2, "level": 1 }, { "slot": 1, "level": 1 }, { "slot": 14, "level": 1 }],/' \
-    -e 's/"abilityIds": \[2\],/"abilityIds": [2, 1, 14],/' "$template" | put_save
+    -e 's/"abilityIds": \[2\],/"abilityIds": [2, 1, 14],/' "$template"
 }
+place() { record | put_save; }
 
 make_save_folder
 
@@ -246,24 +247,36 @@ want="Animation: gameplay input locked at 1.00 for 0.10 s|HUD: the hero's animat
 Animation: gameplay input released after 0.10 s|HUD: ability button tapped: WHIRL|Fight: event 27, Hero 0 uses Whirl|"
 [ "$got" = "$want" ] || { echo "run 8 (a tap in the lock of a hit on the hero, one after it): $got"; echo "expected: $want"; fail=1; }
 
+# Runs 3 and 4 differ only by their taps on the placed save: the parts of one start (split_parts), restarted
+# onto that save where run 3 ended, run 4 ended by its scenario. Run 5 starts alone: a start-up "debug N" line
+# holds for the whole process, whatever part it stands in.
 # The side buttons: the locked shop, then the base screen opened by its button and closed by its own.
 e=$((shown + 20))
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$ex" "$ey")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$qx" "$qy")" > "$work/side.json"
-place
-# The console's "later" counts from the console's start, 80 frames before the fight's.
-at() { echo $(($1 - shown + 80)); }
-run 3 -batchmode -frames $((e + 220)) -scenario "$work/side.json" -console "later $(at $((e + 40))) menu state" \
-  -console "later $(at $((e + 120))) menu state" -console "later $(at $((e + 200))) menu state"
-got=$(grep -o 'Menus: top [0-9]*' "$work/out3" | tr '\n' '|')
-want="Menus: top 0|Menus: top 33|Menus: top 0|"
-[ "$got" = "$want" ] || { echo "after the shop, the first and the second base-screen tap: $got"; echo "expected: $want"; fail=1; }
-
-# F1 taps ability button 0, but only under the developer switch ("debug 1").
+# F1 taps ability button 0, but only under the developer switch ("debug 1", run 5's only difference from run 4).
 k=$((shown + 20))
 printf '{ "events": [ { "frame": %d, "do": "key", "code": 282, "pressed": true }, { "frame": %d, "do": "key", "code": 282, "pressed": false } ] }\n' \
   "$k" $((k + 2)) > "$work/keys.json"
+printf '{ "events": [ { "frame": %d, "do": "key", "code": 282, "pressed": true }, { "frame": %d, "do": "key", "code": 282, "pressed": false }, { "frame": %d, "do": "terminate" } ] }\n' \
+  "$k" $((k + 2)) $((k + 30)) > "$work/keys-end.json"
+parts_scenario "$work/parts3.json" "$work/side.json" "$work/keys-end.json"
 place
-run 4 -batchmode -frames $((k + 30)) -scenario "$work/keys.json"
+record | save_file "$work/placed.json"
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+player_run 3 -bundle "$work/bundle" $screen_args -batchmode -frames 20000 -scenario "$work/parts3.json" \
+  -console "fight" -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((e + 40))) menu state" \
+  -console "later $(at $((e + 120))) menu state" -console "later $(at $((e + 200))) menu state" -console "later $(at $((e + 220))) restart $work/placed.json" \
+  -console "fight" -console "enter 1" -console "later 80 phase Fight"
+[ "$status" -eq 0 ] || { tail -40 "$work/out3"; echo "run 3: exit status $status"; exit 1; }
+split_parts 3 3 4
+for n in 3 4; do
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors $n
+done
+got=$(grep -o 'Menus: top [0-9]*' "$work/out3" | tr '\n' '|')
+want="Menus: top 0|Menus: top 33|Menus: top 0|"
+[ "$got" = "$want" ] || { echo "after the shop, the first and the second base-screen tap: $got"; echo "expected: $want"; fail=1; }
 place
 run 5 -batchmode -frames $((k + 30)) -scenario "$work/keys.json" -console "debug 1"
 for n in 4 5; do
