@@ -29,8 +29,8 @@ for effect in (62, 63):
 PY
 "$databuild" --assets "$work/clear" --out "$work/clear-bundle" > "$work/clear.log" 2>&1 || { cat "$work/clear.log"; echo "the data builder failed"; exit 1; }
 make_save_folder
-place() {
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$1" <<'PY' | put_save
+record() {
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$1" <<'PY'
 import json, sys
 save = json.load(open(sys.argv[1]))
 save["rewards"] = [{"type": int(sys.argv[2]), "kind1Shares": [60]}]
@@ -38,15 +38,37 @@ print(json.dumps(save))
 PY
 }
 mx=$((W / 4)) my=$((H / 4))
-taps() { printf '{ "events": [ { "after": "Ceremony: \\"", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "Ceremony: \\"", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "Rewards: burst 6", "frame": 3, "do": "terminate" } ] }\n' "$mx" "$my" "$mx" "$my"; }
-taps > "$work/taps.json"
-for c in "9 61" "11 62" "12 63"; do
-  set -- $c
-  for bundle in bundle clear-bundle; do
-    place "$1"
-    run_on_placed_save "$1-$bundle" $screen_args -bundle "$work/$bundle" -frames 900 -draw-last 10 -scenario "$work/taps.json" \
-      -console "later 60 claim all" -screenshot "$work/frame-$1-$bundle.png"
-    grep -qF -- "$(frame_line "$work/frame-$1-$bundle.png")" "$work/out$1-$bundle" || { tail -10 "$work/out$1-$bundle"; echo "run $1 ($bundle) wrote no frame"; exit 1; }
+# A part's taps: the chest's once the ceremony shows, its frame shot 3 refreshes after the burst's line
+# (the last part ends there too).
+taps() { # PNG [end]
+  _end=
+  [ -z "${2:-}" ] || _end=', { "after": "^Rewards: burst 6", "frame": 3, "do": "terminate" }'
+  printf '{ "events": [ { "after": "Ceremony: \\"", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "Ceremony: \\"", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "^Rewards: burst 6", "frame": 3, "do": "screenshot", "file": "%s" }%s ] }\n' \
+    "$mx" "$my" "$mx" "$my" "$1" "$_end"
+}
+# Types 9 and 12 on one bundle differ only by save: the parts of one start (split_parts), restarted onto
+# type 12's save 23 refreshes after the first burst, its ceremony still open. Type 11 starts alone: restarted,
+# its chest's frame is drawn at another phase of the engine's clock (which runs on across a restart).
+record 12 | save_file "$work/reward12.json"
+for bundle in bundle clear-bundle; do
+  taps "$work/frame-9-$bundle.png" > "$work/taps9.json"
+  taps "$work/frame-12-$bundle.png" end > "$work/taps12.json"
+  parts_scenario "$work/parts-$bundle.json" "$work/taps9.json" "$work/taps12.json"
+  record 9 | put_save
+  player_run "9-$bundle" $screen_args -bundle "$work/$bundle" -frames 20000 -draw-last 10 -scenario "$work/parts-$bundle.json" \
+    -console "later 60 claim all" -console "when ^Rewards: burst 6 then later 23 restart $work/reward12.json" \
+    -console "later 60 claim all"
+  [ "$status" -eq 0 ] || { tail -40 "$work/out9-$bundle"; echo "run 9 ($bundle): exit status $status"; exit 1; }
+  split_parts "9-$bundle" "9-$bundle" "12-$bundle"
+  taps "$work/frame-11-$bundle.png" end > "$work/taps11.json"
+  record 11 | put_save
+  player_run "11-$bundle" $screen_args -bundle "$work/$bundle" -frames 900 -draw-last 10 -scenario "$work/taps11.json" -console "later 60 claim all"
+  [ "$status" -eq 0 ] || { tail -40 "$work/out11-$bundle"; echo "run 11 ($bundle): exit status $status"; exit 1; }
+  for c in "9 61" "11 62" "12 63"; do
+    set -- $c
+    grep -qF "Player save: the primary save is used" "$work/out$1-$bundle" || { echo "run $1 ($bundle) did not start on the placed save"; fail=1; }
+    check_run_errors "$1-$bundle"
+    grep -qF -- "(${SCREEN_W}x${SCREEN_H}) written to $work/frame-$1-$bundle.png" "$work/out$1-$bundle" || { tail -10 "$work/out$1-$bundle"; echo "run $1 ($bundle) wrote no frame"; exit 1; }
     line=$(grep -E "^Rewards: burst " "$work/out$1-$bundle" | head -1)
     case "$line" in
       "Rewards: burst $2 at the opened reward of type $1, screen point "*) echo "$1 $line" >> "$work/bursts-$bundle" ;;

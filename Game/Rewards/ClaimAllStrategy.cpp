@@ -72,10 +72,18 @@ ClaimAllChests& PendingRewardClaims::Chests()
     return *chests;
 }
 
+bool ClaimAllStrategy::get_IsRunning() const
+{
+    if (!*m_Running)
+        return false;
+    const OrvanEngine::Ref<MenuManager> opened = m_RunningIn.Lock();
+    return opened && opened == Ui::ServiceRegistry::get_MenuManager();
+}
+
 bool ClaimAllStrategy::Claim(Player& player, bool whileBusy)
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
-    if (*m_Running || (!whileBusy && manager && manager->get_IsBusy()))
+    if (get_IsRunning() || (!whileBusy && manager && manager->get_IsBusy()))
         return false;
     const CeremonyRewardQueue granted = GrantClaimable(player);
     if (granted.empty())
@@ -90,6 +98,7 @@ bool ClaimAllStrategy::Claim(Player& player, bool whileBusy)
     OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
     box->value = *ParametersFor(granted);
     *m_Running = true;
+    m_RunningIn = OrvanEngine::WeakRef<MenuManager>(manager);
     box->value.OnClosed = [running = m_Running] { *running = false; };
     manager->OpenMenuWhenFree(CeremonyMenu::kMenuId, 0, box);
     return true;

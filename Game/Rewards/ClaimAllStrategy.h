@@ -8,9 +8,11 @@
 #include <string>
 
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace Game
 {
+class MenuManager;
 class Player;
 class Reward;
 
@@ -38,11 +40,13 @@ public:
     // type without an entry is named by the default name, with a warning, so the
     // granted reward is still shown.
     static std::shared_ptr<CeremonyInputParameters> ParametersFor(const CeremonyRewardQueue& granted);
-    // Set while a claim's ceremony is on its way; the window closing clears it.
-    bool get_IsRunning() const { return *m_Running; }
+    // Set while a claim's ceremony is on its way; the window closing clears it. A game restarted
+    // meanwhile tore that window down unclosed: its claim ended with the menus that had it.
+    bool get_IsRunning() const;
 
 private:
     std::shared_ptr<bool> m_Running = std::make_shared<bool>(false);
+    OrvanEngine::WeakRef<MenuManager> m_RunningIn;
 };
 
 // Only the rewards a chest holds: a reward of a type (a drop's kind), not the plain shares.

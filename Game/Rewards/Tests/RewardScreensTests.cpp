@@ -1110,6 +1110,30 @@ TEST_F(CeremonyWorld, ClaimAllGrantsEveryClaimableRewardBeforeItsCeremonyShowsTh
     EXPECT_FALSE(PendingRewardClaims::All().Claim(player()));
     EXPECT_FALSE(PendingRewardClaims::All().get_IsRunning());
 }
+// A game restarted while a claim's ceremony is on its way tears that window down unclosed: the claim
+// ends with the menus that had it, and the next game's claims grant and open again (they were all
+// refused, unlogged, for the rest of the process).
+TEST_F(CeremonyWorld, AClaimOnItsWayWhenTheGameRestartsEndsWithTheMenusThatHadIt)
+{
+    player().rewards = {RewardScreenCoins(10)};
+    ASSERT_TRUE(PendingRewardClaims::All().Claim(player()));
+    ASSERT_TRUE(PendingRewardClaims::All().get_IsRunning());
+    Ref<MenuManager> next = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    next->AddMenu(BuildCeremonyWindow());
+    Ui::ServiceRegistry::set_MenuManager(next);
+    EXPECT_FALSE(PendingRewardClaims::All().get_IsRunning());
+    player().rewards = {RewardScreenCoins(20)};
+    EXPECT_TRUE(PendingRewardClaims::All().Claim(player()));
+    EXPECT_EQ(Coins(), 30);
+    EXPECT_TRUE(PendingRewardClaims::All().get_IsRunning()) << "on its way in the new menus";
+    EXPECT_FALSE(PendingRewardClaims::All().Claim(player())) << "one claim at a time there too";
+    for (int32_t i = 0; i < 200 && next->GetTopMenuId() != CeremonyMenu::kMenuId; ++i)
+        Frame();
+    EXPECT_EQ(next->GetTopMenuId(), CeremonyMenu::kMenuId);
+    next->CloseAllMenusAtOnce();
+    Frames(3);
+    EXPECT_FALSE(PendingRewardClaims::All().get_IsRunning());
+}
 // One claimed reward: the subtitle names its display type, highlighted in the
 // token's place; a type the table lacks gets the default name and a warning
 // rather than no ceremony. Several: the plain text and the queue.
