@@ -128,12 +128,7 @@ parts_scenario "$work/parts6.json" "$work/taps6.json" "$work/taps7.json"
 record | save_file "$work/placed.json"
 player_run 6 $screen_args -bundle "$work/bundle" -batchmode -frames 20000 -scenario "$work/parts6.json" -console "later 60 heroes open" \
   -console "later 500 menu state" -console "later 600 restart $work/placed.json" -console "later 60 heroes open" -console "later 500 menu state"
-[ "$status" -eq 0 ] || { tail -40 "$work/out6"; echo "run 6: exit status $status"; exit 1; }
-split_parts 6 6 7
-for n in 6 7; do
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors $n
-done
+split_placed_parts 6 6 7
 grep -E "^Skill list: |^Skill details: |^Menus: top" "$work/out6"
 grep -qF "Menus: top 9 content 25 busy false" "$work/out6" || { echo "run 6: the skill list was not pushed"; fail=1; }
 grep -qF "Skill details: CLEAVE: BASIC (in use, chosen) | " "$work/out6" || { echo "run 6: the skill list does not show the unlocked cleave in use"; fail=1; }

@@ -326,6 +326,18 @@ split_parts() { # N R...
     { tail -30 "$work/out$_n.all"; echo "run $_n: not $# parts"; exit 1; }
 }
 
+# Run N of several parts on placed saves (player_run N ...), split into the runs R... (split_parts): the case
+# ends where it did not exit 0, and fails where a part did not start on its placed save or met an error.
+split_placed_parts() { # N R...
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$1"; echo "run $1: exit status $status"; exit 1; }
+  split_parts "$@"
+  shift
+  for _r in "$@"; do
+    grep -qF "Player save: the primary save is used" "$work/out$_r" || { echo "run $_r did not start on the placed save"; fail=1; }
+    check_run_errors "$_r"
+  done
+}
+
 # Scenario steps for part K of such a run ($1 the part, the rest JSON steps of a run of its own,
 # their frames counted from its start): each counts its frame from part 0's first line and plays
 # it after part K's, so it lands where it would in a run of its own.

@@ -268,12 +268,7 @@ player_run 3 -bundle "$work/bundle" $screen_args -batchmode -frames 20000 -scena
   -console "fight" -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((e + 40))) menu state" \
   -console "later $(at $((e + 120))) menu state" -console "later $(at $((e + 200))) menu state" -console "later $(at $((e + 220))) restart $work/placed.json" \
   -console "fight" -console "enter 1" -console "later 80 phase Fight"
-[ "$status" -eq 0 ] || { tail -40 "$work/out3"; echo "run 3: exit status $status"; exit 1; }
-split_parts 3 3 4
-for n in 3 4; do
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors $n
-done
+split_placed_parts 3 3 4
 got=$(grep -o 'Menus: top [0-9]*' "$work/out3" | tr '\n' '|')
 want="Menus: top 0|Menus: top 33|Menus: top 0|"
 [ "$got" = "$want" ] || { echo "after the shop, the first and the second base-screen tap: $got"; echo "expected: $want"; fail=1; }

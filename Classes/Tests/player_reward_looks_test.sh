@@ -58,16 +58,15 @@ for bundle in bundle clear-bundle; do
   player_run "9-$bundle" $screen_args -bundle "$work/$bundle" -frames 20000 -draw-last 10 -scenario "$work/parts-$bundle.json" \
     -console "later 60 claim all" -console "when ^Rewards: burst 6 then later 23 restart $work/reward12.json" \
     -console "later 60 claim all"
-  [ "$status" -eq 0 ] || { tail -40 "$work/out9-$bundle"; echo "run 9 ($bundle): exit status $status"; exit 1; }
-  split_parts "9-$bundle" "9-$bundle" "12-$bundle"
+  split_placed_parts "9-$bundle" "9-$bundle" "12-$bundle"
   taps "$work/frame-11-$bundle.png" end > "$work/taps11.json"
   record 11 | put_save
   player_run "11-$bundle" $screen_args -bundle "$work/$bundle" -frames 900 -draw-last 10 -scenario "$work/taps11.json" -console "later 60 claim all"
   [ "$status" -eq 0 ] || { tail -40 "$work/out11-$bundle"; echo "run 11 ($bundle): exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out11-$bundle" || { echo "run 11 ($bundle) did not start on the placed save"; fail=1; }
+  check_run_errors "11-$bundle"
   for c in "9 61" "11 62" "12 63"; do
     set -- $c
-    grep -qF "Player save: the primary save is used" "$work/out$1-$bundle" || { echo "run $1 ($bundle) did not start on the placed save"; fail=1; }
-    check_run_errors "$1-$bundle"
     grep -qF -- "(${SCREEN_W}x${SCREEN_H}) written to $work/frame-$1-$bundle.png" "$work/out$1-$bundle" || { tail -10 "$work/out$1-$bundle"; echo "run $1 ($bundle) wrote no frame"; exit 1; }
     line=$(grep -E "^Rewards: burst " "$work/out$1-$bundle" | head -1)
     case "$line" in

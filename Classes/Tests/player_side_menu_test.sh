@@ -151,12 +151,7 @@ player_run 3 -bundle "$work/bundle" $screen_args -frames 20000 -draw-last 1 -sce
   -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((b1 + 10))) menu state" -console "later $(at $((b1 + 20))) restart $work/placed.json" \
   -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((b1 + 10))) menu state" -console "later $(at $((b1 + 20))) restart $work/placed.json" \
   -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((h - 5))) menu state" -console "later $(at $((b1 + 10))) menu state"
-[ "$status" -eq 0 ] || { tail -40 "$work/out3"; echo "run 3: exit status $status"; exit 1; }
-split_parts 3 3 4 9 6
-for n in 3 4 9 6; do
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors $n
-done
+split_placed_parts 3 3 4 9 6
 grep -qF "Side menu: opening content 23" "$work/out3" || { grep "Side menu:" "$work/out3"; echo "run 3: the heroes button was not tapped"; fail=1; }
 got=$(grep -oE "^Menus: top [0-9]+( content [0-9]+)?" "$work/out3" | tr '\n' '|')
 want="Menus: top 9 content 23|Menus: top 33 content 0|Menus: top 0 content 0|"

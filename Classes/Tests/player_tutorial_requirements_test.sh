@@ -46,16 +46,12 @@ printf '%s' "$record" | put_save
 printf '%s' "$record" | save_file "$work/placed.json"
 echo '{ "events": [ { "frame": 600, "do": "terminate" } ] }' > "$work/end.json"
 parts_scenario "$work/parts.json" - "$work/end.json"
-timeout 280 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 20000 -scenario "$work/parts.json" \
+player_run 4 -batchmode -bundle "$work/bundle" $screen_args -frames 20000 -scenario "$work/parts.json" \
   -console "later 20 enter 1" -console "later 90 phase Fight" -console "later 500 tutorial state" -console "later 600 restart $work/placed.json" \
-  -console "later 20 enter 2" -console "later 90 phase Fight" -console "later 500 tutorial state" > "$work/out4" 2>&1 ||
-  { tail -40 "$work/out4"; echo "runs 4 and 5 failed"; exit 1; }
-split_parts 4 4 5
-for n in 4 5; do
-  check_run_errors "$n"
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  expect "$n" "HUD: buff row shown for phase Fight"
-done
+  -console "later 20 enter 2" -console "later 90 phase Fight" -console "later 500 tutorial state"
+split_placed_parts 4 4 5
+expect 4 "HUD: buff row shown for phase Fight"
+expect 5 "HUD: buff row shown for phase Fight"
 got=$(grep -oE "^Tutorial: (routine ondemand.golem_warning starts|an active character is on the floor|the menus are closed|the message .* opens window 8)" "$work/out4" | tr '\n' ';')
 [ "$got" = "$want" ] || { echo "run 4: $got"; echo "expected: $want"; fail=1; }
 grep -qF "tutorial prepare" "$work/out4" && { echo "run 4 asked for the warning"; fail=1; }
