@@ -15,5 +15,7 @@ probe_checker_python() {
 python=
 if [ -n "${ORVAN_SAMPLE_BUNDLE:-}" ] && [ -f "$ORVAN_SAMPLE_BUNDLE.python" ]; then
   read -r python < "$ORVAN_SAMPLE_BUNDLE.python" || python=
+  # A file left by an older run may name an interpreter since removed.
+  command -v "$python" > /dev/null 2>&1 || python=
 fi
 [ -n "$python" ] || python=$(probe_checker_python)
