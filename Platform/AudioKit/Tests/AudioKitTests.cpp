@@ -559,6 +559,46 @@ TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
     std::remove(path.c_str());
 }
 
+// A region that runs past the file's end is damage, whether the bank inside it reads whole or by entry.
+TEST_F(KitFixture, ABankRegionRunningPastTheFilesEndIsRefusedByEitherReader)
+{
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(64, 0.75f), 1, 48000);
+    const std::vector<uint8_t> bank = audiokit::WriteBank({{"A", {audiokit::kSoundTypeWav, wav}}, {"B", {audiokit::kSoundTypeWav, wav}}});
+    std::vector<uint8_t> file(100, 0);
+    file.insert(file.end(), bank.begin(), bank.end());
+    const std::string path = ::testing::TempDir() + "/audiokit_bank_past_end.bin";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    CountingFiles counting;
+    audiokit::FileSystem files;
+    files.open = &TestOpen;
+    files.close = &TestClose;
+    files.read = &TestRead;
+    files.seek = &TestSeek;
+    files.user = &counting;
+    for (bool callbacks : {false, true})
+    {
+        system->setFileSystem(callbacks ? files : audiokit::FileSystem());
+        audiokit::CreateSoundInfo info;
+        info.fileOffset = 100;
+        info.length = file.size();   // 100 bytes past the end
+        info.subsound = 1;
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &sound), audiokit::kErrFileBad) << callbacks;
+        EXPECT_EQ(sound, nullptr) << callbacks;
+        // The whole read answers the same for a raw opening, which never reads by entry.
+        sound = nullptr;
+        info.format = audiokit::kFormatPCM16;
+        info.channels = 1;
+        info.frequency = 48000;
+        EXPECT_EQ(system->createSound(path.c_str(), audiokit::kOpenRaw | audiokit::kCreateSample, &info, &sound), audiokit::kErrFileBad) << callbacks;
+    }
+    system->setFileSystem(audiokit::FileSystem());
+    std::remove(path.c_str());
+}
+
 TEST(AudioKitOutput, TheWavWriterHoldsEveryFrameMixed)
 {
     const std::string path = ::testing::TempDir() + "/audiokit_out.wav";

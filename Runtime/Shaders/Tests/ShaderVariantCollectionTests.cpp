@@ -1,6 +1,7 @@
 // Warming a variant collection up creates the GPU programs of the listed variants.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -108,4 +109,70 @@ TEST(CGProgram, StoresLikeATextAssetAndAnswersAnEmptyName)
     ASSERT_TRUE(ReadObjectFromVector(*read, bytes));
     EXPECT_STREQ(read->GetScript().c_str(), "legacy program text");
     EXPECT_STREQ(read->GetScriptClassName().c_str(), "");
+}
+
+namespace
+{
+    // Programs whose code reads "FAIL" do not compile on this device.
+    struct MaybeFailingProgram : GpuProgram
+    {
+        explicit MaybeFailingProgram(bool fails)
+        {
+            programKind = 6;
+            m_NotSupported = fails;
+        }
+    };
+    GpuProgram* CreateMaybeFailing(int, const char* source, void*)
+    {
+        return new MaybeFailingProgram(source && std::strstr(source, "FAIL"));
+    }
+
+    std::vector<uint8_t> TableOfCodes(std::initializer_list<const char*> codes)
+    {
+        std::vector<std::vector<uint8_t>> entries;
+        for (const char* code : codes)
+        {
+            GpuProgramDescription d;
+            d.programType = kShaderGpuProgramGLES3;
+            d.code.assign(code, code + std::strlen(code));
+            entries.push_back(WriteGpuProgramBlob(d));
+        }
+        std::vector<uint8_t> table(4 + 8 * entries.size());
+        uint32_t count = static_cast<uint32_t>(entries.size());
+        std::memcpy(table.data(), &count, 4);
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const uint32_t offset = static_cast<uint32_t>(table.size()), size = static_cast<uint32_t>(entries[i].size());
+            std::memcpy(&table[4 + 8 * i], &offset, 4);
+            std::memcpy(&table[8 + 8 * i], &size, 4);
+            table.insert(table.end(), entries[i].begin(), entries[i].end());
+        }
+        return table;
+    }
+}
+
+// A sub shader whose programs cannot compile on the device gives way to the next one at load,
+// before anything is drawn with it.
+TEST(ShaderVariantCollection, ASubShaderThatCannotCompileHereGivesWayToTheNextAtLoad)
+{
+    ShaderTestDevice device(kGfxRendererOpenGLES3x, 2);
+    GpuProgram* (*saved)(int, const char*, void*) = GetGpuProgramFactories().createGLSL;
+    GetGpuProgramFactories().createGLSL = &CreateMaybeFailing;
+    std::unique_ptr<Shader, DestroyCollectionObject> shader(CreateObjectFromCode<Shader>());
+    const std::vector<uint8_t> table = TableOfCodes({"FAIL", "fine"});
+    shader->SetSubProgramBlob(table.data(), table.size());
+    shader->SetScript(core::string(R"(Shader "TwoWays" {
+        SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 0 } } } }
+        SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 1 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 1 } } } } })"));
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_TRUE(shader->GetRuntimeShader());
+    ShaderLab::Pass* pass = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+    ASSERT_TRUE(pass && pass->state.GetProgram(1));
+    ShaderKeywordSet resolved;
+    int status = -1;
+    ShaderLab::SubProgram* sub = pass->state.GetProgram(1)->FindSubProgram(ShaderKeywordSet(), resolved, status);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(sub && sub->GetGpuProgram());
+    EXPECT_TRUE(sub->GetGpuProgram()->IsSupported());
+    GetGpuProgramFactories().createGLSL = saved;
 }
