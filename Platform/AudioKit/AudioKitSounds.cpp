@@ -592,6 +592,15 @@ bool System::ReadBankSound(const char* name, const CreateSoundInfo& ci, ByteStor
         fileSize = end < 0 ? 0 : uint64_t(end);
     }
     ++m_Counters.fileOpens;
+    // A region that runs past the file's end is damaged: the whole region's read refuses it.
+    if (ci.fileOffset > fileSize || ci.length > fileSize - ci.fileOffset)
+    {
+        if (callbacks)
+            m_Files.close(handle, m_Files.user);
+        else
+            std::fclose(f);
+        return false;
+    }
     // [at, at + n) of the region; nothing is allocated beyond what the file holds.
     auto readAt = [&](uint64_t at, uint64_t n, ByteStore& out) {
         if (at > ci.length || n > ci.length - at)

@@ -330,11 +330,11 @@ Program* CreateProgram(const ParserSubProgramList& subPrograms, int programType,
     program->sourceProgramID = gpuProgramID;
     for (size_t i = 0; i < subPrograms.size(); ++i)
     {
-        // The GPU program is made at the variant's first use (FindSubProgram): most variants
-        // loaded are never drawn, and compiling them was most of a start's work.
         SubProgram* sub = CreateSubProgram(*subPrograms[i], usedProperties, shader);
         if (!sub)
             continue;
+        if (i == 0)
+            sub->CreateGpuProgram();
         program->AddSubProgram(sub);
     }
     return program;

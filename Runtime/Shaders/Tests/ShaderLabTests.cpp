@@ -494,18 +494,8 @@ TEST(ShaderAssets, TextOnlySubProgramsAreRefusedAndBinaryEntriesAreChecked)
     auto has = [&](const std::string& m) { return std::find(messages.begin(), messages.end(), m) != messages.end(); };
     EXPECT_TRUE(has("Failed to find expected binary shader data in 'Blobbed'."));
     EXPECT_TRUE(has("Failed to load GpuProgram from binary shader data in 'Blobbed'."));
-    // The text-only variant is refused where it is first asked for: no GPU program is made at load.
-    const std::string refused = "GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader asset "
-                                "from an old Orvan version.";
-    EXPECT_FALSE(has(refused));
-    ASSERT_TRUE(s->GetRuntimeShader() && s->GetRuntimeShader()->GetSubShaderCount() > 0);
-    ShaderLab::Pass* pass = s->GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    ASSERT_TRUE(pass && pass->state.GetProgram(2));
-    ShaderKeywordSet resolved;
-    int status = 0;
-    pass->state.GetProgram(2)->FindSubProgram(ShaderKeywordSet(), resolved, status);
-    const std::vector<std::string> later = log.Messages();
-    EXPECT_EQ(std::count(later.begin(), later.end(), refused), 1);
+    EXPECT_TRUE(has("GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader asset from an old "
+                    "Orvan version."));
 }
 
 namespace

@@ -74,7 +74,7 @@ TEST(ShaderVariantCollection, WarmUpCreatesTheListedVariantsOnceAndTheListRoundT
         Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } SubProgram "gles3 " { GpuProgramIndex 1 } }
         Program "fp" { SubProgram "gles3 " { GpuProgramIndex 0 } SubProgram "gles3 " { GpuProgramIndex 1 } } } } })"));
     ASSERT_TRUE(shader->IsSupported());
-    EXPECT_EQ(g_Created, 0);   // no variant before its first use
+    EXPECT_EQ(g_Created, 2);   // each stage's first variant at once
     std::unique_ptr<ShaderVariantCollection, DestroyCollectionObject> collection(CreateObjectFromCode<ShaderVariantCollection>());
     ShaderVariantCollection::Variant fog, unknownPass;
     fog.keywords.Enable(ShaderKeywords::GetOrCreate("WARM_FOG"));
@@ -93,10 +93,10 @@ TEST(ShaderVariantCollection, WarmUpCreatesTheListedVariantsOnceAndTheListRoundT
 
     read->WarmUp();
     EXPECT_TRUE(read->IsWarmedUp());
-    EXPECT_EQ(g_Created, 2);   // the fog variant of each stage, and no other
+    EXPECT_EQ(g_Created, 4);
     EXPECT_EQ(device.GetFrameStats().setPassCalls, 1);
     read->WarmUp();
-    EXPECT_EQ(g_Created, 2);
+    EXPECT_EQ(g_Created, 4);
 }
 
 TEST(CGProgram, StoresLikeATextAssetAndAnswersAnEmptyName)
