@@ -73,33 +73,54 @@ void AllocationBitmap::FreeNode(void* node, size_t bytes)
     LowLevelAllocator::Free(node, bytes);
 }
 
+namespace
+{
+    inline uint32_t RegionSlot(uint32_t upper, uint32_t slots) { return (upper * 0x9E3779B1u) >> (32 - __builtin_ctz(slots)); }
+}
+
 AllocationBitmap::Region* AllocationBitmap::FindRegion(uint32_t upper) const
 {
-    // Under AddressSanitizer every size class lives in regions of its own: dozens to scan on
-    // each allocation and free without the slot remembered.
-    int& remembered = m_RegionSlot[upper % kRegionSlots];
-    if (remembered > 0 && remembered <= m_RegionCount)
+    if (m_RegionCount > kMaxIndexedRegions)
     {
-        Region& r = m_Regions[remembered - 1];
-        if (r.upper == upper && r.root)
-            return &r;
+        for (int r = 0; r < m_RegionCount; ++r)
+            if (m_Regions[r].upper == upper)
+                return &m_Regions[r];
+        return nullptr;
     }
+    for (uint32_t i = RegionSlot(upper, kRegionSlots);; i = (i + 1) & (kRegionSlots - 1))
+    {
+        const uint16_t slot = m_RegionSlot[i];
+        if (slot == 0)
+            return nullptr;
+        if (m_Regions[slot - 1].upper == upper)
+            return &m_Regions[slot - 1];
+    }
+}
+
+void AllocationBitmap::IndexRegions()
+{
+    std::memset(m_RegionSlot, 0, sizeof(m_RegionSlot));
+    if (m_RegionCount > kMaxIndexedRegions)
+        return;
     for (int r = 0; r < m_RegionCount; ++r)
-        if (m_Regions[r].upper == upper && m_Regions[r].root)
-        {
-            remembered = r + 1;
-            return &m_Regions[r];
-        }
-    return nullptr;
+    {
+        uint32_t i = RegionSlot(m_Regions[r].upper, kRegionSlots);
+        while (m_RegionSlot[i] != 0)
+            i = (i + 1) & (kRegionSlots - 1);
+        m_RegionSlot[i] = static_cast<uint16_t>(r + 1);
+    }
 }
 
 AllocationBitmap::Region* AllocationBitmap::ClaimRegion(uint32_t upper)
 {
+    // An emptied entry takes the new upper bits; the index is made again (claims are rare:
+    // a region's first block since it emptied, or a region never seen).
     for (int r = 0; r < m_RegionCount; ++r)
     {
         if (!m_Regions[r].root)
         {
             m_Regions[r].upper = upper;
+            IndexRegions();
             return &m_Regions[r];
         }
     }
@@ -119,6 +140,7 @@ AllocationBitmap::Region* AllocationBitmap::ClaimRegion(uint32_t upper)
     Region* region = &m_Regions[m_RegionCount++];
     region->upper = upper;
     region->root = nullptr;
+    IndexRegions();
     return region;
 }
 
@@ -172,7 +194,7 @@ bool AllocationBitmap::Clear(const void* p)
     if (a & 15)
         return false;
     Region* region = FindRegion(Upper(a));
-    if (!region)
+    if (!region || !region->root)
         return false;
     Level1* l1 = region->root;
     Level2* l2 = l1->child[I1(a)];
@@ -230,7 +252,7 @@ bool AllocationBitmap::Test(const void* p) const
     if (a & 15)
         return false;
     const Region* region = FindRegion(Upper(a));
-    if (!region)
+    if (!region || !region->root)
         return false;
     const Level2* l2 = region->root->child[I1(a)];
     if (!l2)

@@ -47,8 +47,10 @@ private:
         Level1* root;
     };
 
+    // The region entry of those upper bits (its root may be null), or null.
     Region* FindRegion(uint32_t upper) const;
     Region* ClaimRegion(uint32_t upper);
+    void IndexRegions();
     void* NewNode(size_t bytes);
     void FreeNode(void* node, size_t bytes);
     // Spare lists: 0 for leaves, 1 for third-level nodes; -1 for other sizes.
@@ -56,9 +58,12 @@ private:
     void ReleaseSpares();
 
     static constexpr int kInlineRegions = 5;
-    // The slot (from 1; 0: none) a region of upper bits U was last found in, at U % kRegionSlots.
-    static constexpr uint32_t kRegionSlots = 64;
-    mutable int m_RegionSlot[kRegionSlots] = {};
+    // Region entries by their upper bits (entry index + 1, 0: none; open addressing), so a look-up
+    // is one probe or two: under AddressSanitizer every size class has regions of its own, 64 GB
+    // apart, dozens in all. Past kMaxIndexedRegions the table is left and the entries are scanned.
+    static constexpr uint32_t kRegionSlots = 1024;
+    static constexpr int kMaxIndexedRegions = kRegionSlots / 2;
+    uint16_t m_RegionSlot[kRegionSlots] = {};
     Region m_InlineRegions[kInlineRegions] = {};
     Region* m_Regions = m_InlineRegions;
     int m_RegionCount = 0;

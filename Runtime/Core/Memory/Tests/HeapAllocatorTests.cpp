@@ -584,6 +584,56 @@ TEST(AllocationBitmap, ReusedNodesStartEmptyAndSparesStayBounded)
     EXPECT_EQ(bitmap.GetBookKeepingBytes(), 0u);
 }
 
+// Region entries are found by their upper address bits through an index. Regions 64 GB apart
+// (as AddressSanitizer lays out its size classes), one emptied and taken by other upper bits, an
+// address in a region never seen, and more regions than the index holds, where entries are scanned.
+TEST(AllocationBitmap, FindsEveryRegionThroughItsIndexAndPastIt)
+{
+    auto at = [](uint64_t upper, uint64_t low) { return reinterpret_cast<const void*>((upper << 32) | low); };
+    for (int regions : {1, 6, 60, 700})
+    {
+        AllocationBitmap bitmap;
+        for (int r = 0; r < regions; ++r)
+        {
+            const uint64_t upper = 0x6000 + 16 * uint64_t(r);
+            ASSERT_TRUE(bitmap.Set(at(upper, 0x100)));
+            ASSERT_TRUE(bitmap.Set(at(upper, 0x12340)));
+        }
+        EXPECT_EQ(bitmap.GetRegionCount(), regions);
+        for (int r = 0; r < regions; ++r)
+        {
+            const uint64_t upper = 0x6000 + 16 * uint64_t(r);
+            EXPECT_TRUE(bitmap.Test(at(upper, 0x100))) << regions << " regions, region " << r;
+            EXPECT_TRUE(bitmap.Test(at(upper, 0x12340)));
+            EXPECT_FALSE(bitmap.Test(at(upper, 0x110)));
+            EXPECT_FALSE(bitmap.Test(at(upper + 1, 0x100)));   // next to it: never seen
+        }
+        EXPECT_FALSE(bitmap.Clear(at(0x5000, 0x100)));
+        EXPECT_FALSE(bitmap.Test(at(0, 0x100)));
+
+        // The first region empties; its entry serves upper bits never seen, and the old ones are gone.
+        ASSERT_TRUE(bitmap.Clear(at(0x6000, 0x100)));
+        ASSERT_TRUE(bitmap.Clear(at(0x6000, 0x12340)));
+        EXPECT_FALSE(bitmap.Test(at(0x6000, 0x100)));
+        EXPECT_FALSE(bitmap.Clear(at(0x6000, 0x12340)));
+        ASSERT_TRUE(bitmap.Set(at(0x9, 0x200)));
+        EXPECT_EQ(bitmap.GetRegionCount(), regions);
+        EXPECT_TRUE(bitmap.Test(at(0x9, 0x200)));
+        EXPECT_FALSE(bitmap.Test(at(0x6000, 0x100)));
+        // The emptied upper bits come back in an entry of their own.
+        ASSERT_TRUE(bitmap.Set(at(0x6000, 0x100)));
+        EXPECT_EQ(bitmap.GetRegionCount(), regions + 1);
+        EXPECT_TRUE(bitmap.Test(at(0x6000, 0x100)));
+        EXPECT_TRUE(bitmap.Test(at(0x9, 0x200)));
+        for (int r = 1; r < regions; ++r)
+            EXPECT_TRUE(bitmap.Test(at(0x6000 + 16 * uint64_t(r), 0x100)));
+
+        int seen = 0;
+        bitmap.ForEach([&](void*) { ++seen; });
+        EXPECT_EQ(seen, 2 * regions);
+    }
+}
+
 TEST(DebugAllocator, PlacesBlocksAgainstAGuardPage)
 {
     DebugAllocator heap("TEST_DEBUG");
