@@ -223,11 +223,13 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
         c = r;
     }
 
-    Lock();
-    void* p = nullptr;
-    PoolElement* owner = nullptr;
+    // Blocks a pool cannot hold (every block when there are no pools) take the large path
+    // without the lock here.
     if (size < m_PoolSize)
     {
+        Lock();
+        void* p = nullptr;
+        PoolElement* owner = nullptr;
         PoolList& list = ListFor(c);
         if (list.head)
         {
@@ -260,16 +262,16 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
                 }
             }
         }
-    }
-    if (p)
-    {
-        owner->allocationCount++;
-        RegisterAllocationStats(tlsf_usable_size(p), 0, 0);
+        if (p)
+        {
+            owner->allocationCount++;
+            RegisterAllocationStats(tlsf_usable_size(p), 0, 0);
+            Unlock();
+            return p;
+        }
+        // The large path may sleep and print between its tries: not under the lock.
         Unlock();
-        return p;
     }
-    // The large path may sleep and print between its tries: not under the lock.
-    Unlock();
     return AllocateLarge(size, align);
 }
 

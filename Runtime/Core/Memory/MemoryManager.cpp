@@ -438,7 +438,10 @@ void MemoryManager::Deallocate(void* p, MemoryLabel label)
         return;
     if (!IsReady())
     {
-        FreeByOwner(p);
+        // Before set-up (a tool's whole run) and after shut-down most blocks are the fallback
+        // heap's: it frees its own in one look-up, the rest go to their owner.
+        if (!m_FallbackAllocator->TryDeallocate(p))
+            FreeByOwner(p);
         return;
     }
     if (label == kMemTempAlloc)
