@@ -241,6 +241,20 @@ public:
     iterator insert(const_iterator pos, It first, It last)
     {
         size_t at = static_cast<size_t>(pos - m_Data);
+        if constexpr (std::is_pointer_v<It> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<It>>, T> &&
+                      std::is_trivially_copyable_v<T>)
+        {
+            // Plain bytes from outside the array's storage go straight in, without a copy between.
+            const uintptr_t from = reinterpret_cast<uintptr_t>(first);
+            if (first == last || from < reinterpret_cast<uintptr_t>(m_Data) || from >= reinterpret_cast<uintptr_t>(m_Data + capacity()))
+            {
+                const size_t count = static_cast<size_t>(last - first);
+                open_gap(at, count);
+                if (count)
+                    std::memcpy(static_cast<void*>(m_Data + at), static_cast<const void*>(first), count * sizeof(T));
+                return m_Data + at;
+            }
+        }
         dynamic_array tmp(first, last, m_Label);  // the range may lie in this array
         open_gap(at, tmp.size());
         for (size_t i = 0; i < tmp.size(); ++i)

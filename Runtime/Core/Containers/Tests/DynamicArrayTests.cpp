@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -145,5 +146,49 @@ TEST(DynamicArray, PushingOwnElementWhileFullCopiesItFirst)
     dynamic_array<int> b = {1, 2, 3};
     b.insert(b.begin() + 1, b.begin(), b.end());
     EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{1, 1, 2, 3, 2, 3}));
+}
+
+// Bytes inserted from a pointer range, where ranges from outside go straight in: at each place, an
+// empty range, into an empty array, into storage the array does not own, and from the array itself
+// (full, and with room to spare so nothing moves) where a copy must come first.
+TEST(DynamicArray, InsertsAPointerRangeOfBytesFromInsideAndOutside)
+{
+    const char word[] = "xyz";
+    char external[8] = {'a', 'b', 'c'};
+    struct Case
+    {
+        const char* what;
+        std::string start;
+        size_t reserve;
+        bool external;
+        bool fromSelf;
+        size_t at, from, count;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"front", "abc", 0, false, false, 0, 0, 3, "xyzabc"},
+        {"middle", "abc", 0, false, false, 1, 0, 2, "axybc"},
+        {"end", "abc", 0, false, false, 3, 1, 2, "abcyz"},
+        {"empty range", "abc", 0, false, false, 1, 0, 0, "abc"},
+        {"empty array", "", 0, false, false, 0, 0, 3, "xyz"},
+        {"not owned", "abc", 0, true, false, 1, 0, 3, "axyzbc"},
+        {"itself, full", "abc", 0, false, true, 1, 0, 3, "aabcbc"},
+        {"itself, room to spare", "abcd", 16, false, true, 0, 2, 2, "cdabcd"},
+        {"itself, its end", "abcd", 16, false, true, 4, 1, 3, "abcdbcd"},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<char> a;
+        if (c.external)
+            a.assign_external(external, external + c.start.size(), external + sizeof(external));
+        else
+        {
+            a.reserve(c.reserve);
+            a.insert(a.end(), c.start.data(), c.start.data() + c.start.size());
+        }
+        const char* from = c.fromSelf ? a.data() + c.from : word + c.from;
+        a.insert(a.begin() + c.at, from, from + c.count);
+        EXPECT_EQ(std::string(a.begin(), a.end()), c.expected) << c.what;
+    }
 }
 }  // namespace
