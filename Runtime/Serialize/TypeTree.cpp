@@ -166,7 +166,12 @@ size_t TypeTree::AddChild(size_t father)
 void TypeTree::SetByteOffset(size_t i, uint32_t offset)
 {
     if (m_ByteOffsets.size() < i + 1)
+    {
+        // Offsets come node by node as a tree is built: room for twice as many, not one more each time.
+        if (m_ByteOffsets.capacity() < i + 1)
+            m_ByteOffsets.reserve(i + 1 > m_ByteOffsets.capacity() * 2 ? i + 1 : m_ByteOffsets.capacity() * 2);
         m_ByteOffsets.resize(i + 1, 0xFFFFFFFFu);
+    }
     m_ByteOffsets[i] = offset;
 }
 

@@ -268,6 +268,30 @@ uint32_t ScannedOffset(const TypeTree& tree, const char* s)
 
 // Interning goes through a hash index: it must answer what the scan of the buffer answers, for
 // hundreds of names (past the index's growth), repeats, an empty name and bytes set from outside.
+// Offsets are set node by node, out of order or again; a node never given one, and one past the
+// last set, reads as none, and a cleared tree has none.
+TEST(TypeTree, ByteOffsetsSetInAnyOrderReadBackAndNoneElsewhere)
+{
+    TypeTree tree;
+    EXPECT_EQ(tree.GetByteOffset(0), 0xFFFFFFFFu);
+    for (size_t i = 0; i < 200; i += 2)
+        tree.SetByteOffset(i, static_cast<uint32_t>(i * 4));
+    tree.SetByteOffset(7, 70);
+    tree.SetByteOffset(7, 71);
+    tree.SetByteOffset(1000, 5);
+    for (size_t i = 0; i < 200; i += 2)
+        EXPECT_EQ(tree.GetByteOffset(i), i * 4);
+    EXPECT_EQ(tree.GetByteOffset(7), 71u);
+    EXPECT_EQ(tree.GetByteOffset(9), 0xFFFFFFFFu);
+    EXPECT_EQ(tree.GetByteOffset(201), 0xFFFFFFFFu);
+    EXPECT_EQ(tree.GetByteOffset(999), 0xFFFFFFFFu);
+    EXPECT_EQ(tree.GetByteOffset(1000), 5u);
+    EXPECT_EQ(tree.GetByteOffset(1001), 0xFFFFFFFFu);
+    tree.Clear();
+    EXPECT_EQ(tree.GetByteOffset(0), 0xFFFFFFFFu);
+    EXPECT_EQ(tree.GetByteOffset(1000), 0xFFFFFFFFu);
+}
+
 TEST(TypeTree, InternsEachOwnNameOnceAtItsFirstOffset)
 {
     TypeTree tree;
