@@ -42,19 +42,26 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& bytes, bool typeTrees, s
     SerializedFileWriter writer;
     writer.typeTrees = typeTrees;
     pm.BeginWritingFile(fileIndex);
+    // A class's tree is made only for its first object: the writer keeps one type a class (script
+    // behaviours each their own) and would drop the trees of the others.
+    TypeTree tree;
+    writer.objects.reserve(m_Objects.size());
     for (const Entry& e : m_Objects)
     {
-        TypeTree tree;
-        GenerateTypeTree(*e.object, tree, 0);
-        SerializedTypeTree stored;
-        stored.nodes.resize(tree.GetNodeCount());
-        if (!stored.nodes.empty())
-            std::memcpy(stored.nodes.data(), &tree.GetNode(0), stored.nodes.size() * sizeof(SerializedTypeTreeNode));
-        const dynamic_array<char>& strings = tree.GetStringBuffer();
-        stored.strings.assign(strings.begin(), strings.end());
         SerializedFileWriter::Object o;
         o.localIdentifier = e.localIdentifier;
-        o.typeIndex = writer.AddType(e.object->GetClassID(), stored);
+        o.typeIndex = writer.FindType(e.object->GetClassID());
+        if (o.typeIndex < 0)
+        {
+            GenerateTypeTree(*e.object, tree, 0);
+            SerializedTypeTree stored;
+            stored.nodes.resize(tree.GetNodeCount());
+            if (!stored.nodes.empty())
+                std::memcpy(stored.nodes.data(), &tree.GetNode(0), stored.nodes.size() * sizeof(SerializedTypeTreeNode));
+            const dynamic_array<char>& strings = tree.GetStringBuffer();
+            stored.strings.assign(strings.begin(), strings.end());
+            o.typeIndex = writer.AddType(e.object->GetClassID(), stored);
+        }
         dynamic_array<uint8_t> data;
         WriteObjectToVector(*e.object, data, 0x1);
         o.data.assign(data.begin(), data.end());

@@ -692,11 +692,20 @@ private:
 };
 } // namespace
 
+int32_t SerializedFileWriter::FindType(int32_t classID) const
+{
+    if (classID == 114)
+        return -1;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].classID == classID)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 int32_t SerializedFileWriter::AddType(int32_t classID, const SerializedTypeTree& tree)
 {
-    for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].classID == classID && classID != 114)
-            return static_cast<int32_t>(i);
+    if (const int32_t known = FindType(classID); known >= 0)
+        return known;
     Type t;
     t.classID = classID;
     t.tree = tree;

@@ -181,6 +181,9 @@ public:
 
     // The type index of a class, adding a type with the given tree when it is new.
     int32_t AddType(int32_t classID, const SerializedTypeTree& tree);
+    // The type index a class already has, or -1; always -1 for a script behaviour (114), whose
+    // objects each get a type of their own.
+    int32_t FindType(int32_t classID) const;
     // Serializes everything. False (with a message) when a value does not fit the format.
     bool Write(std::vector<uint8_t>& out, std::string* error = nullptr) const;
 };

@@ -42,6 +42,28 @@ SerializedFileWriter SampleWriter(bool bigEndian, bool trees)
 }
 } // namespace
 
+// A class has one type, its first tree; script behaviours (114) get one each, so none is found for them.
+TEST(SerializedFileFormat, AClassKeepsItsFirstTypeAndScriptBehavioursEachGetTheirOwn)
+{
+    SerializedFileWriter w;
+    EXPECT_EQ(w.FindType(129), -1);
+    EXPECT_EQ(w.FindType(114), -1);
+    SerializedTypeTree other;
+    other.nodes = {SerializedTypeTreeNode{1, 0, 0, other.Intern("Other"), other.Intern("Base"), -1, 0, 0}};
+    EXPECT_EQ(w.AddType(129, SmallTree()), 0);
+    EXPECT_EQ(w.FindType(129), 0);
+    EXPECT_EQ(w.FindType(5), -1);
+    EXPECT_EQ(w.AddType(129, other), 0);
+    ASSERT_EQ(w.types.size(), 1u);
+    EXPECT_EQ(w.types[0].tree.nodes.size(), 3u);
+    EXPECT_EQ(w.AddType(114, other), 1);
+    EXPECT_EQ(w.AddType(114, SmallTree()), 2);
+    EXPECT_EQ(w.FindType(114), -1);
+    EXPECT_EQ(w.AddType(5, other), 3);
+    EXPECT_EQ(w.FindType(5), 3);
+    EXPECT_EQ(w.FindType(129), 0);
+}
+
 TEST(SerializedFileFormat, WrittenFileReadsBackInBothByteOrders)
 {
     for (bool bigEndian : {false, true})
