@@ -1205,6 +1205,50 @@ struct Mixer
             o[i] += in[i] * gain;
     }
 
+    // Where a voice reads its sound, frame by frame.
+    struct Reader
+    {
+        Sound& sound;
+        const uint64_t total, base;
+        const double loopStart, loopEnd;
+        const uint64_t loopFrame;
+        const bool loop, waiting;
+        Reader(Sound& played, bool loops)
+            : sound(played), total(played.m_Frames), base(played.m_WindowStart), loopStart(double(played.m_LoopEnd ? played.m_LoopStart : 0)),
+              loopEnd(double(played.m_LoopEnd ? played.m_LoopEnd : played.m_Frames)), loopFrame(static_cast<uint64_t>(loopStart)), loop(loops),
+              waiting(played.m_Streaming)
+        {
+        }
+        // The frame at position p (wrapped into a loop), or false where the voice stops reading in this
+        // block: a stream waiting for frames or wanting its start again, or the end (alive false).
+        bool Frame(double& p, uint64_t& at, bool& alive) const
+        {
+            if (waiting && p >= double(total))
+                return false;
+            if (p >= loopEnd)
+            {
+                if (!loop || loopEnd <= loopStart)
+                {
+                    alive = false;
+                    return false;
+                }
+                p = loopStart + std::fmod(p - loopStart, loopEnd - loopStart);
+            }
+            at = static_cast<uint64_t>(p);
+            if (at < base)
+            {
+                sound.m_RewindWanted = true;
+                return false;
+            }
+            return true;
+        }
+        // A sound played once and read to its end.
+        bool Ended(double p) const { return !waiting && p >= loopEnd && !loop; }
+    };
+
+    // A frame between two samples; on a sample exactly, the sample itself.
+    static float Lerp(float a, float b, float frac) { return frac == 0.0f ? a : a + (b - a) * frac; }
+
     static float GroupGain(const ChannelGroup* g)
     {
         float gain = 1;
@@ -1348,58 +1392,36 @@ struct Mixer
         // The common voice, mono into stereo without units of its own, goes straight into the group.
         if (!c.m_SourceDSP && c.m_DSPs.empty() && c.m_Sound && c.m_Sound->m_Frames && c.m_Sound->m_Channels == 1 && outCh == 2)
         {
-            Sound& sound = *c.m_Sound;
-            const float* data = sound.m_Samples.data();
-            const uint64_t total = sound.m_Frames;
-            const uint64_t base = sound.m_WindowStart;
-            const double loopStart = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
-            const double loopEnd = double(sound.m_LoopEnd ? sound.m_LoopEnd : total);
+            const Reader r(*c.m_Sound, c.m_Loop);
+            const float* data = r.sound.m_Samples.data();
+            const uint64_t base = r.base;
             float gl, gr;
             PanGains(pan, gl, gr);
             const float left = gl * gain, right = gr * gain;
-            const uint64_t loopFrame = static_cast<uint64_t>(loopStart);
             float* o = into.data();
             double p = c.m_Position;
-            const bool loop = c.m_Loop;
-            const bool waiting = sound.m_Streaming;
             for (unsigned i = first; i < last; ++i)
             {
-                if (waiting && p >= double(total))
+                uint64_t at;
+                if (!r.Frame(p, at, alive))
                     break;
-                if (p >= loopEnd)
-                {
-                    if (!loop || loopEnd <= loopStart)
-                    {
-                        alive = false;
-                        break;
-                    }
-                    p = loopStart + std::fmod(p - loopStart, loopEnd - loopStart);
-                }
-                const uint64_t at = static_cast<uint64_t>(p);
-                if (at < base)
-                {
-                    sound.m_RewindWanted = true;
-                    break;
-                }
                 const float frac = static_cast<float>(p - double(at));
                 const uint64_t next = at + 1;
                 const float a = data[at - base];
-                const float b = loop && double(next) >= loopEnd ? (loopFrame >= base ? data[loopFrame - base] : 0.0f)
-                                                                : (next < total ? data[next - base] : 0.0f);
+                const float b = r.loop && double(next) >= r.loopEnd ? (r.loopFrame >= base ? data[r.loopFrame - base] : 0.0f)
+                                                                    : (next < r.total ? data[next - base] : 0.0f);
                 const float m = a + (b - a) * frac;
                 o[2 * size_t(i)] += m * left;
                 o[2 * size_t(i) + 1] += m * right;
                 p += step;
             }
             c.m_Position = p;
-            if (alive && !waiting && p >= loopEnd && !loop)
-                alive = false;
-            return alive && !endsHere;
+            return alive && !r.Ended(p) && !endsHere;
         }
-        MixBuffer& voice = Buffer();
         if (c.m_SourceDSP)
         {
             // A unit as the voice: it writes into silence.
+            MixBuffer& voice = Buffer();
             MixBuffer& silence = Buffer();
             if (!c.m_SourceDSP->m_Bypass && c.m_SourceDSP->m_Read)
                 c.m_SourceDSP->m_Read(c.m_SourceDSP, silence.data(), voice.data(), frames, outCh, outCh);
@@ -1408,86 +1430,94 @@ struct Mixer
             for (unsigned i = 0; i < frames; ++i)
                 for (int k = 0; k < outCh; ++k, ++v)
                     *v = i < first || i >= last ? 0.0f : *v * gain;
+            RunDSPs(c.m_DSPs, voice);
+            AddInto(into, voice, 1.0f);
+            Release();
+            return alive && !endsHere;
         }
-        else if (c.m_Sound && c.m_Sound->m_Frames)
+        // Without units of its own the voice adds straight into the group: its frames would be added
+        // once times 1 anyway, and the zeros around them add nothing.
+        const bool ownBuffer = !c.m_DSPs.empty();
+        MixBuffer* voice = ownBuffer ? &Buffer() : nullptr;
+        if (c.m_Sound && c.m_Sound->m_Frames)
+            alive = Resample(c, ownBuffer ? voice->data() : into.data(), ownBuffer, first, last, step, gain, pan);
+        if (ownBuffer)
         {
-            Sound& sound = *c.m_Sound;
-            const int inCh = sound.m_Channels;
-            const float* data = sound.m_Samples.data();
-            const uint64_t total = sound.m_Frames;
-            const uint64_t base = sound.m_WindowStart;
-            const double loopStart = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
-            const double loopEnd = double(sound.m_LoopEnd ? sound.m_LoopEnd : total);
-            float gl, gr;
-            PanGains(pan, gl, gr);
-            float bl = 1, br = 1;   // balance of a stereo voice
-            if (pan < 0)
-                br = 1.0f + pan;
-            else
-                bl = 1.0f - pan;
-            const bool waiting = sound.m_Streaming;
-            for (unsigned i = first; i < last; ++i)
-            {
-                if (waiting && c.m_Position >= double(total))
-                    break;
-                if (c.m_Position >= loopEnd)
-                {
-                    if (!c.m_Loop || loopEnd <= loopStart)
-                    {
-                        alive = false;
-                        break;
-                    }
-                    c.m_Position = loopStart + std::fmod(c.m_Position - loopStart, loopEnd - loopStart);
-                }
-                const uint64_t at = static_cast<uint64_t>(c.m_Position);
-                if (at < base)
-                {
-                    sound.m_RewindWanted = true;
-                    break;
-                }
-                const float frac = static_cast<float>(c.m_Position - double(at));
-                uint64_t next = at + 1;
-                bool nextValid = next < total;
-                if (c.m_Loop && double(next) >= loopEnd)
-                {
-                    next = static_cast<uint64_t>(loopStart);
-                    nextValid = next >= base;
-                }
-                float left, right;
-                auto sample = [&](uint64_t frame, int k) { return data[(frame - base) * uint64_t(inCh) + uint64_t(k)]; };
-                auto lerp = [&](int k) {
-                    const float a = sample(at, k);
-                    const float b = nextValid ? sample(next, k) : 0.0f;
-                    return frac == 0.0f ? a : a + (b - a) * frac;
-                };
-                if (inCh == 1)
-                {
-                    const float m = lerp(0);
-                    left = m * gl;
-                    right = m * gr;
-                }
-                else
-                {
-                    left = lerp(0) * bl;
-                    right = lerp(1) * br;
-                }
-                float* o = voice.data() + size_t(i) * size_t(outCh);
-                if (outCh == 1)
-                    o[0] = (left + right) * 0.5f * gain;
-                else
-                {
-                    o[0] = left * gain;
-                    o[1] = right * gain;
-                }
-                c.m_Position += step;
-            }
-            if (alive && !waiting && c.m_Position >= loopEnd && !c.m_Loop)
-                alive = false;
+            RunDSPs(c.m_DSPs, *voice);
+            AddInto(into, *voice, 1.0f);
+            Release();
         }
-        RunDSPs(c.m_DSPs, voice);
-        AddInto(into, voice, 1.0f);
-        Release();
         return alive && !endsHere;
+    }
+
+    // A voice's frames first..last resampled, panned and gained into target (written, or added to);
+    // false when the sound ended.
+    bool Resample(Channel& c, float* const target, bool write, unsigned first, unsigned last, double step, float gain, float pan)
+    {
+        const int outCh = s.m_OutChannels;
+        bool alive = true;
+        const Reader r(*c.m_Sound, c.m_Loop);
+        const int inCh = r.sound.m_Channels;
+        const float* data = r.sound.m_Samples.data();
+        const uint64_t base = r.base;
+        float gl, gr;
+        PanGains(pan, gl, gr);
+        float bl = 1, br = 1;   // balance of a stereo voice
+        if (pan < 0)
+            br = 1.0f + pan;
+        else
+            bl = 1.0f - pan;
+        double p = c.m_Position;
+        for (unsigned i = first; i < last; ++i)
+        {
+            uint64_t at;
+            if (!r.Frame(p, at, alive))
+                break;
+            const float frac = static_cast<float>(p - double(at));
+            uint64_t next = at + 1;
+            bool nextValid = next < r.total;
+            if (r.loop && double(next) >= r.loopEnd)
+            {
+                next = r.loopFrame;
+                nextValid = next >= base;
+            }
+            const float* now = data + (at - base) * uint64_t(inCh);
+            const float* then = nextValid ? data + (next - base) * uint64_t(inCh) : nullptr;
+            float left, right;
+            if (inCh == 1)
+            {
+                const float m = Lerp(now[0], then ? then[0] : 0.0f, frac);
+                left = m * gl;
+                right = m * gr;
+            }
+            else
+            {
+                left = Lerp(now[0], then ? then[0] : 0.0f, frac) * bl;
+                right = Lerp(now[1], then ? then[1] : 0.0f, frac) * br;
+            }
+            float* o = target + size_t(i) * size_t(outCh);
+            if (outCh == 1)
+            {
+                const float m = (left + right) * 0.5f * gain;
+                if (write)
+                    o[0] = m;
+                else
+                    o[0] += m;
+            }
+            else if (write)
+            {
+                o[0] = left * gain;
+                o[1] = right * gain;
+            }
+            else
+            {
+                o[0] += left * gain;
+                o[1] += right * gain;
+            }
+            p += step;
+        }
+        c.m_Position = p;
+        return alive && !r.Ended(p);
     }
 
     // Whether anything under an active group can sound in this block: a voice that is not paused,
@@ -1507,22 +1537,58 @@ struct Mixer
         return false;
     }
 
+    // A group whose sum goes on as it is: gain exactly 1 and no unit that runs.
+    static bool PassesOn(const ChannelGroup& g)
+    {
+        if ((g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2) != 1.0f)
+            return false;
+        for (const DSP* dsp : g.m_DSPs)
+            if (!dsp->m_Bypass && dsp->m_Read)
+                return false;
+        return true;
+    }
+    // Whether more than one child group or voice may add into the group's sum in this block.
+    static bool SeveralAdd(const ChannelGroup& g)
+    {
+        int adding = 0;
+        for (const ChannelGroup* child : g.m_Groups)
+            if (Audible(*child) && ++adding > 1)
+                return true;
+        for (const Channel* c : g.m_Channels)
+            if (!c->m_Paused && ++adding > 1)
+                return true;
+        return false;
+    }
+
+    void Children(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
+    {
+        for (ChannelGroup* child : g.m_Groups)
+            Group(*child, into, ended);
+        for (Channel* c : g.m_Channels)
+        {
+            if (c->m_Paused)
+                continue;
+            if (!Voice(*c, into))
+                ended.push_back(c);
+        }
+    }
+
     void Group(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
     {
         // A silent branch would only add zeros: most of a game's groups are silent most of the time,
         // and filling and summing their buffers was most of a block's mixing.
         if (!Audible(g))
             return;
-        MixBuffer& buffer = Buffer();
-        for (ChannelGroup* child : g.m_Groups)
-            Group(*child, buffer, ended);
-        for (Channel* c : g.m_Channels)
+        // A group passing its sum on with one child adding: its frames go straight into the parent.
+        // Each sample gets the one addition either way; the group's own +0 start could only turn a
+        // child's -0 into +0, and a sum built by additions from +0 never holds -0, so adding either leaves it.
+        if (PassesOn(g) && !SeveralAdd(g))
         {
-            if (c->m_Paused)
-                continue;
-            if (!Voice(*c, buffer))
-                ended.push_back(c);
+            Children(g, into, ended);
+            return;
         }
+        MixBuffer& buffer = Buffer();
+        Children(g, buffer, ended);
         RunDSPs(g.m_DSPs, buffer);
         AddInto(into, buffer, g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2);
         Release();

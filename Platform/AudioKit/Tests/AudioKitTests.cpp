@@ -100,6 +100,19 @@ int WriteOnes(audiokit::DSP*, const float*, float* out, unsigned frames, int, in
         out[i] = 1.0f;
     return 0;
 }
+
+int CopySamples(audiokit::DSP*, const float* in, float* out, unsigned frames, int inChannels, int)
+{
+    std::memcpy(out, in, sizeof(float) * frames * unsigned(inChannels));
+    return 0;
+}
+
+uint32_t BitsOf(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 } // namespace
 
 TEST_F(KitFixture, TwoSinesMixToTheirGainedSum)
@@ -284,6 +297,66 @@ TEST_F(KitFixture, SilentGroupsAddNothingWhileANestedVoiceAndAUnitOverSilenceAre
     c->setPaused(true);
     system->mixTo(400);
     EXPECT_FLOAT_EQ(Left(399), 0.25f);
+}
+
+// Groups that pass their sum on (gain 1, no unit) and voices without units add straight into what
+// holds them; a unit that copies forces each through a buffer of its own. Both mixes agree bit for
+// bit: the two tiny voices of one group are summed before they meet the loud one (one by one they
+// would round up twice), and -0.0 samples change nothing.
+TEST_F(KitFixture, GroupsPassingTheirSumOnMixTheSameBitsAsThroughBuffersOfTheirOwn)
+{
+    const auto mix = [this](bool ownBuffers) {
+        system->release();
+        Start(32, 256);
+        audiokit::DSPDescription copy;
+        copy.name = "copy";
+        copy.read = &CopySamples;
+        const auto unit = [&](auto* holder) {
+            audiokit::DSP* dsp = nullptr;
+            ASSERT_EQ(system->createDSP(copy, &dsp), audiokit::kOk);
+            holder->addDSP(dsp);
+        };
+        const auto group = [&](const char* name, audiokit::ChannelGroup* parent) {
+            audiokit::ChannelGroup* g = nullptr;
+            EXPECT_EQ(system->createChannelGroup(name, &g), audiokit::kOk);
+            parent->addGroup(g);
+            if (ownBuffers)
+                unit(g);
+            return g;
+        };
+        const auto voice = [&](audiokit::Sound* sound, audiokit::ChannelGroup* g, float pitch) {
+            audiokit::Channel* c = Play(sound, g);
+            c->setPitch(pitch);
+            c->setPaused(false);
+            if (ownBuffers)
+                unit(c);
+        };
+        audiokit::ChannelGroup* parent = nullptr;
+        EXPECT_EQ(system->createChannelGroup("parent", &parent), audiokit::kOk);
+        parent->setVolume(0.5f);
+        voice(MonoSound(std::vector<float>(4800, 1.0f)), group("loud", parent), 1.0f);
+        audiokit::ChannelGroup* tiny = group("tiny", parent);
+        voice(MonoSound(std::vector<float>(4800, 6e-8f)), tiny, 1.0f);
+        voice(MonoSound(std::vector<float>(4800, 6e-8f)), tiny, 1.0f);
+        std::vector<float> stereo(2 * 4800);
+        for (size_t i = 0; i < stereo.size(); ++i)
+            stereo[i] = i % 3 == 0 ? -0.0f : float(i % 7) * 0.01f - 0.03f;
+        const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(stereo, 2, 48000);
+        audiokit::CreateSoundInfo info;
+        info.length = wav.size();
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+        voice(sound, group("inner", group("outer", parent)), 1.1f);
+        voice(MonoSound(std::vector<float>(4800, -0.0f)), parent, 0.9f);
+        system->mixTo(1000);
+        return system->recorded();
+    };
+    const std::vector<float> through = mix(true), straight = mix(false);
+    ASSERT_EQ(straight.size(), through.size());
+    ASSERT_EQ(straight.size(), 2000u);
+    for (size_t i = 0; i < straight.size(); ++i)
+        ASSERT_EQ(BitsOf(straight[i]), BitsOf(through[i])) << "sample " << i;
+    EXPECT_GT(straight[0], 0.3f) << "the voices are heard";
 }
 
 TEST_F(KitFixture, APlayedUnitIsTheVoice)
