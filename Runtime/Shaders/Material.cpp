@@ -171,10 +171,11 @@ void Material::BuildIfNeeded()
 void Material::BuildProperties()
 {
     Shader* shader = GetShader();
-    if (!shader || !shader->GetRuntimeShader())
+    // The defaults need no compiled program: building a material compiles nothing.
+    if (!shader || !shader->GetRuntimeShaderUnchecked())
         return;
     UnshareMaterialData();
-    m_SharedData->properties.CopyFrom(*shader->GetRuntimeShader()->defaultProperties);
+    m_SharedData->properties.CopyFrom(*shader->GetRuntimeShaderUnchecked()->defaultProperties);
     m_SavedProperties.AddMissingFrom(m_SharedData->properties);
     m_SavedProperties.ApplyTo(m_SharedData->properties);
     m_SharedData->shader = shader;
@@ -188,8 +189,8 @@ void Material::CompleteSavedProperties()
     if (m_SharedData && (m_SharedData->flags & SharedMaterialData::kBuilt))
         return;
     Shader* shader = m_Shader;
-    if (shader && shader->GetRuntimeShader())
-        m_SavedProperties.AddMissingFrom(*shader->GetRuntimeShader()->defaultProperties);
+    if (shader && shader->GetRuntimeShaderUnchecked())
+        m_SavedProperties.AddMissingFrom(*shader->GetRuntimeShaderUnchecked()->defaultProperties);
 }
 
 void Material::ClearProperties()
@@ -213,13 +214,14 @@ void Material::UpdateHashes()
     m_SharedData->programParamsHash = 0;
     m_SharedData->stateKey = 0;
     Shader* shader = m_Shader;
-    if (!shader || !(m_SharedData->flags & SharedMaterialData::kBuilt) || !shader->GetRuntimeShader())
+    if (!shader || !(m_SharedData->flags & SharedMaterialData::kBuilt) || !shader->GetRuntimeShaderUnchecked())
         return;
     PassRenderContext* context = GetGlobalPassContext();
     const ShaderPropertySheet* global = context ? &context->properties : nullptr;
-    ShaderLab::RuntimeShader* rs = shader->GetRuntimeShader();
     if (ShaderLab::Pass* caster = shader->GetShadowCasterPass(); caster && context)
         m_SharedData->programParamsHash = ShaderLab::ComputeProgramParamsHash(*caster, m_SharedData->keywords, &m_SharedData->properties, *context);
+    // Read after the caster: finding it may have checked the programs and put the error shader in.
+    ShaderLab::RuntimeShader* rs = shader->GetRuntimeShaderUnchecked();
     m_SharedData->stateKey = ShaderLab::ComputeStateKey(rs->stateProperties, &m_SharedData->properties, global);
     rs->EnsureStateObjects(m_SharedData->stateKey, &m_SharedData->properties, global);
 }
@@ -227,7 +229,7 @@ void Material::UpdateHashes()
 void Material::UpdateHashesOnPropertyChange(int32_t name)
 {
     Shader* shader = m_Shader;
-    if (!shader || !m_SharedData || !(m_SharedData->flags & SharedMaterialData::kBuilt) || !shader->GetRuntimeShader())
+    if (!shader || !m_SharedData || !(m_SharedData->flags & SharedMaterialData::kBuilt) || !shader->GetRuntimeShaderUnchecked())
         return;
     UnshareMaterialData();
     m_SharedData->shader = shader;
@@ -237,7 +239,7 @@ void Material::UpdateHashesOnPropertyChange(int32_t name)
             m_SharedData->flags |= SharedMaterialData::kHashesDirty;
             return;
         }
-    const std::vector<int32_t>& state = shader->GetRuntimeShader()->stateProperties;
+    const std::vector<int32_t>& state = shader->GetRuntimeShaderUnchecked()->stateProperties;
     if (std::find(state.begin(), state.end(), name) != state.end())
         m_SharedData->flags |= SharedMaterialData::kHashesDirty;
 }
@@ -296,7 +298,7 @@ void Material::SetTexture(int32_t name, Texture* texture)
     if (auto it = m_SavedProperties.texEnvs.find(name); it != m_SavedProperties.texEnvs.end())
         it->second.texture = texture ? texture->GetInstanceID() : 0;
     Shader* shader = m_Shader;
-    if (shader && shader->GetRuntimeShader())
+    if (shader && shader->GetRuntimeShaderUnchecked())
     {
         BuildIfNeeded();
         UnshareMaterialData();

@@ -148,20 +148,79 @@ void Shader::DestroyOwnedRuntimeShader()
 {
     if (m_Shader && m_Shader != s_DefaultRuntimeShader)
         delete m_Shader;
+    delete m_Failed;
+    m_Failed = nullptr;
+    m_ProgramsUnchecked = false;
     m_Shader = nullptr;
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
 }
 
-bool Shader::IsSupported() const { return m_Shader && m_Shader != s_DefaultRuntimeShader; }
+bool Shader::IsSupported() const
+{
+    ShaderLab::RuntimeShader* rs = GetRuntimeShader();
+    return rs && rs != s_DefaultRuntimeShader;
+}
 
-int Shader::GetActiveSubShaderIndex() const { return m_Shader ? m_Shader->activeSubShader : 0; }
+int Shader::GetActiveSubShaderIndex() const
+{
+    ShaderLab::RuntimeShader* rs = GetRuntimeShader();
+    return rs ? rs->activeSubShader : 0;
+}
+
+void Shader::CheckProgramsOnDevice() const
+{
+    // Logically const: the answers are the ones a compile at load gave.
+    Shader& self = const_cast<Shader&>(*this);
+    self.m_ProgramsUnchecked = false;
+    ShaderLab::RuntimeShader* rs = m_Shader;
+    if (!rs || rs == s_DefaultRuntimeShader)
+        return;
+    // The messages of passes and sub shaders name the shader being checked.
+    std::string& current = ShaderLab::CurrentShaderName();
+    const std::string saved = current;
+    current = m_DeclaredName.c_str();
+    const bool changed = rs->CompileFirstVariants();
+    current = saved;
+    if (!changed)
+        return;
+    if (rs->GetSubShaderCount() == 0)
+    {
+        PrintConsole("WARNING: Shader ");
+        PrintConsole("Unsupported: '%s' - Setting to default shader.\n", m_DeclaredName.c_str());
+        self.m_Failed = rs;
+        self.m_Shader = s_DefaultRuntimeShader;
+        self.SetupRuntimeShader();
+        return;
+    }
+    rs->PostLoadSetup(true);
+    self.FindFirstShadowCasterPass();
+}
+
+bool Shader::ErrorShaderMayCastShadows()
+{
+    if (!s_DefaultRuntimeShader)
+        return false;
+    const Shader* error = s_DefaultShader;
+    return !error || error->m_Shader != s_DefaultRuntimeShader || error->m_ShadowCasterPass;
+}
+
+ShaderLab::Pass* Shader::GetShadowCasterPass() const
+{
+    // Checking the programs only removes passes: a shader without a caster as parsed has none after,
+    // unless the error shader stands in for it and has one.
+    if (m_ProgramsUnchecked && (m_ShadowCasterPass || ErrorShaderMayCastShadows()))
+        CheckProgramsOnDevice();
+    return m_ShadowCasterPass;
+}
 
 void Shader::Parse()
 {
     m_NeedsParsing = false;
     if (m_Shader != s_DefaultRuntimeShader)
         DestroyOwnedRuntimeShader();
+    delete m_Failed;
+    m_Failed = nullptr;
     ShaderErrors errors;
     std::unique_ptr<ShaderLab::ParserShader> parsed;
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -178,6 +237,8 @@ void Shader::Parse()
         PrintConsole("Unsupported: '%s' - Setting to default shader.\n", m_DeclaredName.c_str());
         m_Shader = s_DefaultRuntimeShader;
     }
+    // Without a device nothing is compiled before the first draw, which then decides per variant.
+    m_ProgramsUnchecked = m_Shader && m_Shader != s_DefaultRuntimeShader && device;
 }
 
 void Shader::ParseIfNeeded()
@@ -228,9 +289,10 @@ void Shader::FindFirstShadowCasterPass()
 ShaderLab::Pass* Shader::GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const
 {
     passIndex = 0;
-    if (!m_Shader || subShaderIndex < 0 || subShaderIndex >= m_Shader->GetSubShaderCount())
+    ShaderLab::RuntimeShader* rs = GetRuntimeShader();
+    if (!rs || subShaderIndex < 0 || subShaderIndex >= rs->GetSubShaderCount())
         return nullptr;
-    const ShaderLab::SubShader& s = m_Shader->GetSubShader(subShaderIndex);
+    const ShaderLab::SubShader& s = rs->GetSubShader(subShaderIndex);
     if (s.shadowCasterPass >= 0)
     {
         passIndex = s.shadowCasterPass;
@@ -241,17 +303,19 @@ ShaderLab::Pass* Shader::GetShadowCasterPassToUse(int subShaderIndex, int& passI
 
 bool Shader::IsBatchingDisabled(float lodFade) const
 {
-    const int mode = m_Shader ? m_Shader->disableBatching : 0;
+    ShaderLab::RuntimeShader* rs = GetRuntimeShader();
+    const int mode = rs ? rs->disableBatching : 0;
     return mode == 1 || (mode == 2 && lodFade != 0.0f);
 }
 
 int Shader::GetSubShaderWithTagValue(int tagId, int valueId) const
 {
-    if (!m_Shader)
+    ShaderLab::RuntimeShader* rs = GetRuntimeShader();
+    if (!rs)
         return -1;
-    for (int i = 0; i < m_Shader->GetSubShaderCount(); ++i)
+    for (int i = 0; i < rs->GetSubShaderCount(); ++i)
     {
-        const ShaderTagMap& t = m_Shader->GetSubShader(i).tags;
+        const ShaderTagMap& t = rs->GetSubShader(i).tags;
         auto it = t.find(tagId);
         if (it != t.end() && it->second == valueId)
             return i;
@@ -306,7 +370,7 @@ bool Shader::SetScript(const core::string& text, bool)
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
     ParseIfNeeded();
-    return m_Shader != s_DefaultRuntimeShader;
+    return IsSupported();
 }
 
 void Shader::AwakeOnLoadingThread()
@@ -435,11 +499,12 @@ Shader* Shader::GetDefault()
     s_DefaultShader = found;
     KeepEngineShadersThroughUnloads();
     found->ParseIfNeeded();
-    // The error shader's own run-time shader becomes what unusable shaders draw with.
-    if (found->m_Shader && found->m_Shader != s_DefaultRuntimeShader)
+    // The error shader's own run-time shader becomes what unusable shaders draw with, once this
+    // device has compiled it.
+    if (ShaderLab::RuntimeShader* own = found->GetRuntimeShader(); own && own != s_DefaultRuntimeShader)
     {
         ShaderLab::RuntimeShader* previous = s_DefaultRuntimeShader;
-        s_DefaultRuntimeShader = found->m_Shader;
+        s_DefaultRuntimeShader = own;
         for (Shader* s : s_LiveShaders)
             if (s->m_Shader == previous && s != found)
                 s->m_Shader = s_DefaultRuntimeShader;
@@ -469,7 +534,7 @@ bool Shader::ApplyScreenClearPass(int pass, const ShaderPropertySheet* propertie
     if (!shader || pass < 0 || pass > 7 || !IsGfxDevice())
         return false;
     shader->ParseIfNeeded();
-    ShaderLab::RuntimeShader* rs = shader->m_Shader;
+    ShaderLab::RuntimeShader* rs = shader->GetRuntimeShader();
     // A clear shader that fell back to the error shader would paint the cleared area magenta.
     if (!rs || rs->GetSubShaderCount() == 0 || (rs == s_DefaultRuntimeShader && shader != s_DefaultShader))
         return false;
@@ -524,7 +589,7 @@ void Shader::ProcessPendingShaderChanges()
     for (InstanceID id : s_RecheckQueue)
     {
         Shader* s = PPtr<Shader>::FromInstanceID(id);
-        if (!s || !s->m_Shader || s->m_Shader == s_DefaultRuntimeShader)
+        if (!s || !s->GetRuntimeShader() || s->m_Shader == s_DefaultRuntimeShader)
             continue;
         s->m_Shader->RemoveUnsupportedSubShaders();
         if (s->m_ShadowCasterPass)

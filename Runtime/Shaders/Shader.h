@@ -37,9 +37,20 @@ public:
     const char* GetName() const override { return m_DeclaredName.c_str(); }
     const char* GetAssetName() const { return NamedObject::GetName(); }
     bool IsSupported() const;
-    ShaderLab::RuntimeShader* GetRuntimeShader() const { return m_Shader; }
+    // The run-time shader as this device runs it. The first call compiles the first variant of each of
+    // its programs (not the load: most shaders loaded are never drawn), and a sub shader the device
+    // cannot compile gives way to the next right there, or the error shader's stands in.
+    ShaderLab::RuntimeShader* GetRuntimeShader() const
+    {
+        if (m_ProgramsUnchecked)
+            CheckProgramsOnDevice();
+        return m_Shader;
+    }
+    // As parsed, its programs perhaps not compiled yet: for the default properties and the state
+    // properties, which no compile changes. Which sub shaders and passes run is GetRuntimeShader's.
+    ShaderLab::RuntimeShader* GetRuntimeShaderUnchecked() const { return m_Shader; }
     int GetActiveSubShaderIndex() const;
-    ShaderLab::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
+    ShaderLab::Pass* GetShadowCasterPass() const;
     ShaderLab::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& passIndex) const;
     bool IsBatchingDisabled(float lodFade) const;
     int GetSubShaderWithTagValue(int tagId, int valueId) const;
@@ -87,12 +98,18 @@ private:
     void Parse();
     void SetupRuntimeShader();
     void FindFirstShadowCasterPass();
+    void CheckProgramsOnDevice() const;
+    static bool ErrorShaderMayCastShadows();
     void DestroyOwnedRuntimeShader();
     // Joins and leaves the live list (main thread); leaving also frees the default and clear slots.
     void List();
     void Unlist();
 
     ShaderLab::RuntimeShader* m_Shader = nullptr;
+    // The run-time shader whose every sub shader failed on the device: kept until the next parse,
+    // as a caller of GetRuntimeShaderUnchecked may still hold it.
+    ShaderLab::RuntimeShader* m_Failed = nullptr;
+    bool m_ProgramsUnchecked = false;
     ShaderLab::Pass* m_ShadowCasterPass = nullptr;
     int m_ShadowCasterPassIndex = 0;
     core::string m_DeclaredName;

@@ -333,9 +333,10 @@ Program* CreateProgram(const ParserSubProgramList& subPrograms, int programType,
         SubProgram* sub = CreateSubProgram(*subPrograms[i], usedProperties, shader);
         if (!sub)
             continue;
-        if (i == 0)
-            sub->CreateGpuProgram();
-        program->AddSubProgram(sub);
+        // Compiled when the shader's programs are first checked (Shader::GetRuntimeShader): most shaders
+        // a start loads are never drawn, and compiling them was a fifth of its work.
+        if (program->AddSubProgram(sub) && i == 0)
+            program->SetFirstVariant(sub);
     }
     return program;
 }

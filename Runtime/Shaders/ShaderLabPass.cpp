@@ -102,6 +102,26 @@ void PassState::RemoveUnsupportedSubPrograms()
         }
 }
 
+void PassState::CompileFirstVariants()
+{
+    if (m_FirstVariantsCompiled)
+        return;
+    m_FirstVariantsCompiled = true;
+    for (Program* p : m_Programs)
+        if (p)
+            p->CompileFirstVariant();
+    // What SetProgram does with a program whose variants all failed: the slot stays empty.
+    for (Program*& p : m_Programs)
+        if (p && !p->HasSubPrograms())
+        {
+            m_MissingProgram = true;
+            p->Release();
+            p = nullptr;
+        }
+    MergeUnsupportedSets();
+    RemoveUnsupportedSubPrograms();
+}
+
 void PassState::MergeUnsupportedSets()
 {
     m_Lock.WriteLock();

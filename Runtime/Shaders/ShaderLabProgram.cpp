@@ -124,7 +124,7 @@ Program::~Program()
         delete s;
 }
 
-void Program::AddSubProgram(SubProgram* subProgram)
+bool Program::AddSubProgram(SubProgram* subProgram)
 {
     m_HasHadSubPrograms = true;
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -133,12 +133,35 @@ void Program::AddSubProgram(SubProgram* subProgram)
     {
         m_SubPrograms.push_back(subProgram);
         m_KeywordSets.push_back(subProgram->GetKeywords());
-        return;
+        return true;
     }
     m_Lock.WriteLock();
     m_Unsupported.push_back(subProgram->GetKeywords());
     m_Lock.WriteUnlock();
     delete subProgram;
+    return false;
+}
+
+void Program::CompileFirstVariant()
+{
+    SubProgram* first = m_FirstVariant;
+    m_FirstVariant = nullptr;
+    if (!first)
+        return;
+    first->CreateGpuProgram();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    const bool nullDevice = !device || device->GetRenderer() == kGfxRendererNull;
+    if (!first->GetGpuProgram() || first->GetGpuProgram()->IsSupported() || nullDevice)
+        return;
+    // Erased in place: the variants after it keep their order, which breaks ties between equal matches.
+    const auto it = std::find(m_SubPrograms.begin(), m_SubPrograms.end(), first);
+    if (it == m_SubPrograms.end())
+        return;
+    m_KeywordSets.erase(m_KeywordSets.begin() + (it - m_SubPrograms.begin()));
+    m_SubPrograms.erase(it);
+    m_Cache.clear();
+    AddUnsupportedSet(first->GetKeywords());
+    delete first;
 }
 
 int Program::FindBestMatch(const ShaderKeywordSet& requested, const std::vector<ShaderKeywordSet>& excluded) const
@@ -233,6 +256,8 @@ void Program::RemoveSubPrograms(const std::vector<ShaderKeywordSet>& sets)
         {
             if (m_KeywordSets[i] == set)
             {
+                if (m_SubPrograms[i] == m_FirstVariant)
+                    m_FirstVariant = nullptr;
                 delete m_SubPrograms[i];
                 m_SubPrograms[i] = m_SubPrograms.back();
                 m_KeywordSets[i] = m_KeywordSets.back();

@@ -236,14 +236,15 @@ int SubShader::FindShadowCasterPass() const
     return -1;
 }
 
-bool SubShader::RemoveUnsupportedPasses()
+bool SubShader::RemoveUnsupportedPasses(bool parseTags)
 {
     uint32_t removedModes = 0, removedPaths = 0;
     bool removed = false;
     for (size_t i = 0; i < m_Passes.size();)
     {
         Pass* p = m_Passes[i];
-        p->ParseLightModeTags();
+        if (parseTags)
+            p->ParseLightModeTags();
         if (p->CheckSupported())
         {
             ++i;
@@ -283,11 +284,13 @@ bool SubShader::RemoveUnsupportedPasses()
     return false;
 }
 
-void SubShader::Setup()
+void SubShader::Setup(bool quiet)
 {
     renderPathMask = 0;
     forwardAddShadowSupport = false;
     usesClassicPath = false;
+    hasForwardAdd = false;
+    forwardBaseOnlyDirectional = false;
     bool hasAlways = false;
     for (Pass* p : m_Passes)
     {
@@ -322,7 +325,8 @@ void SubShader::Setup()
         const std::string text = ShaderTagRegistry::GetTagName(it->second);
         if (!ParseRenderQueue(text, renderQueue))
         {
-            ErrorString(("Undefined Queue: '" + text + "'").c_str());
+            if (!quiet)
+                ErrorString(("Undefined Queue: '" + text + "'").c_str());
             renderQueue = -1;
         }
     }
@@ -370,11 +374,11 @@ void RuntimeShader::ResolveDependencies(std::vector<int32_t>& deps, uint32_t fla
             s->GetPass(i)->state.CollectStateProperties(*defaultProperties, stateProperties);
 }
 
-void RuntimeShader::RemoveUnsupportedSubShaders()
+void RuntimeShader::RemoveUnsupportedSubShaders(bool parseTags)
 {
     std::vector<SubShader*> removedNow;
     for (int i = static_cast<int>(m_SubShaders.size()) - 1; i >= 0; --i)
-        if (!m_SubShaders[i]->RemoveUnsupportedPasses())
+        if (!m_SubShaders[i]->RemoveUnsupportedPasses(parseTags))
         {
             removedNow.insert(removedNow.begin(), m_SubShaders[i]);
             m_SubShaders.erase(m_SubShaders.begin() + i);
@@ -389,12 +393,37 @@ void RuntimeShader::DestroyRemovedSubShaders()
     m_Removed.clear();
 }
 
-void RuntimeShader::PostLoadSetup()
+bool RuntimeShader::CompileFirstVariants()
+{
+    bool missing = false;
+    for (SubShader* s : m_SubShaders)
+        for (int i = 0; i < s->GetPassCount(); ++i)
+        {
+            Pass* p = s->GetPass(i);
+            if (p->type != Pass::kNormal)
+                continue;
+            p->state.CompileFirstVariants();
+            missing = missing || p->state.HasMissingProgram();
+        }
+    if (!missing)
+        return false;
+    m_ActiveBeforeCheck = m_SubShaders.empty() ? nullptr : m_SubShaders[activeSubShader];
+    size_t before = m_SubShaders.size();
+    for (const SubShader* s : m_SubShaders)
+        before += static_cast<size_t>(s->GetPassCount());
+    RemoveUnsupportedSubShaders(false);
+    size_t after = m_SubShaders.size();
+    for (const SubShader* s : m_SubShaders)
+        after += static_cast<size_t>(s->GetPassCount());
+    return after != before;
+}
+
+void RuntimeShader::PostLoadSetup(bool recheck)
 {
     usesClassicPath = false;
     for (SubShader* s : m_SubShaders)
     {
-        s->Setup();
+        s->Setup(recheck);
         usesClassicPath = usesClassicPath || s->usesClassicPath;
     }
     const int limit = maximumLOD == -1 ? GetGlobalMaximumLOD() : maximumLOD;
@@ -436,7 +465,8 @@ void RuntimeShader::PostLoadSetup()
         const std::string text = ShaderTagRegistry::GetTagName(it->second);
         if (!ParseRenderQueue(text, renderQueue))
         {
-            ErrorString(("Undefined Queue: '" + text + "'").c_str());
+            if (!recheck || &a != m_ActiveBeforeCheck)
+                ErrorString(("Undefined Queue: '" + text + "'").c_str());
             renderQueue = 2000;
         }
     }

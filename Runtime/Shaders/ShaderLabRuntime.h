@@ -135,7 +135,12 @@ namespace ShaderLab
         Program(int expectedVariants, int programType);
         ~Program() override;
 
-        void AddSubProgram(SubProgram* subProgram);
+        // False when the device refused its GPU program: the sub-program is deleted.
+        bool AddSubProgram(SubProgram* subProgram);
+        // The variant that decides whether the program runs on this device: compiled when the shader's
+        // programs are first checked (CompileFirstVariant), and dropped then if the device refuses it.
+        void SetFirstVariant(SubProgram* subProgram) { m_FirstVariant = subProgram; }
+        void CompileFirstVariant();
         // status: 0, or 2 when the chosen variant's GPU program is unsupported.
         SubProgram* FindSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet& resolved, int& status);
         int FindBestMatch(const ShaderKeywordSet& requested, const std::vector<ShaderKeywordSet>& excluded) const;
@@ -160,6 +165,7 @@ namespace ShaderLab
         std::vector<ShaderKeywordSet> m_KeywordSets;
         std::unordered_map<ShaderKeywordSet, SubProgram*, KeywordHash> m_Cache;
         std::vector<ShaderKeywordSet> m_Unsupported;
+        SubProgram* m_FirstVariant = nullptr;
         SpinRWLock m_Lock;
         bool m_HasHadSubPrograms = false;
     };
@@ -201,6 +207,9 @@ namespace ShaderLab
         void SetProgram(int slot, Program* program);
         Program* GetProgram(int slot) const { return m_Programs[slot]; }
         void RemoveUnsupportedSubPrograms();
+        // Compiles each program's first variant once (a pass may be shared by several shaders) and drops
+        // what the device refuses; a program left without variants empties its slot (a missing program).
+        void CompileFirstVariants();
         void CollectStateProperties(const ShaderPropertySheet& defaults, std::vector<int32_t>& shaderList);
         bool EnsureStateObjects(int key, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
         StateObjectEntry CreateStateObjects(GfxDevice& device, const ShaderPropertySheet* local, const ShaderPropertySheet* global) const;
@@ -228,6 +237,7 @@ namespace ShaderLab
         SpinRWLock m_Lock;
         bool m_MissingProgram = false;
         bool m_DependsOnMissingProperties = false;
+        bool m_FirstVariantsCompiled = false;
     };
 
     class Pass
@@ -273,9 +283,11 @@ namespace ShaderLab
         int GetPassCount() const { return static_cast<int>(m_Passes.size()); }
         Pass* GetPass(int i) const { return m_Passes[i]; }
         void FindPassesByName(const std::string& name, std::vector<Pass*>& out) const;
-        bool RemoveUnsupportedPasses();
+        // parseTags: false when the light modes were read already (a second read would log a bad one twice).
+        bool RemoveUnsupportedPasses(bool parseTags = true);
         int FindShadowCasterPass() const;
-        void Setup();
+        // quiet: the sub shader's messages were logged by its first set-up.
+        void Setup(bool quiet = false);
 
         ShaderTagMap tags;
         int lod = 0;
@@ -307,9 +319,14 @@ namespace ShaderLab
 
         void ResolveFallback(std::vector<int32_t>& dependencies, uint32_t flags);
         void ResolveDependencies(std::vector<int32_t>& dependencies, uint32_t flags);
-        void RemoveUnsupportedSubShaders();
+        void RemoveUnsupportedSubShaders(bool parseTags = true);
         void DestroyRemovedSubShaders();
-        void PostLoadSetup();
+        // Compiles the first variant of every program and removes the passes and sub shaders the device
+        // cannot run: what a compile at load decided. True when anything went (run PostLoadSetup(true)).
+        // Removed sub shaders stay allocated until this shader goes: a caller may still hold one.
+        bool CompileFirstVariants();
+        // recheck: after CompileFirstVariants; logs only what the first set-up did not.
+        void PostLoadSetup(bool recheck = false);
         int GetTag(int32_t nameId, bool activeOnly) const;
         int GetSubShaderRenderQueue(int index) const;
         const std::string* FindDependency(const std::string& name) const;
@@ -330,6 +347,8 @@ namespace ShaderLab
     private:
         std::vector<SubShader*> m_SubShaders;
         std::vector<SubShader*> m_Removed;
+        // Its queue's error was logged by the first set-up.
+        const SubShader* m_ActiveBeforeCheck = nullptr;
     };
 
     // Run-time lookups of Part of the parameter resolution.

@@ -1,17 +1,24 @@
-// Warming a variant collection up creates the GPU programs of the listed variants.
+// Warming a variant collection up creates the GPU programs of the listed variants; a shader's programs
+// are compiled at its first use, where a sub shader the device cannot compile gives way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Serialize/GpuProgramBlob.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -113,19 +120,47 @@ TEST(CGProgram, StoresLikeATextAssetAndAnswersAnEmptyName)
 
 namespace
 {
-    // Programs whose code reads "FAIL" do not compile on this device.
+    // Programs whose code starts with "FAIL" do not compile on this device; each says so in the log,
+    // as a driver does.
     struct MaybeFailingProgram : GpuProgram
     {
-        explicit MaybeFailingProgram(bool fails)
+        explicit MaybeFailingProgram(const char* source) : code(source ? source : "")
         {
             programKind = 6;
-            m_NotSupported = fails;
+            m_NotSupported = code.rfind("FAIL", 0) == 0;
+            if (m_NotSupported)
+                ErrorString(("cannot compile " + code).c_str());
         }
+        std::string code;
     };
-    GpuProgram* CreateMaybeFailing(int, const char* source, void*)
+    int g_Compiled = 0;
+    GpuProgram* CreateMaybeFailing(int, const char* source, void* output)
     {
-        return new MaybeFailingProgram(source && std::strstr(source, "FAIL"));
+        ++g_Compiled;
+        // The reflected layout, empty but finished as a device leaves it.
+        if (auto* out = static_cast<GpuProgramCreationOutput*>(output); out && out->params)
+            out->params->Finish();
+        return new MaybeFailingProgram(source);
     }
+
+    // The code of the vertex program each pass bound, in order.
+    struct DrawRecordingDevice : ShaderTestDevice
+    {
+        DrawRecordingDevice() : ShaderTestDevice(kGfxRendererOpenGLES3x, 2), saved(GetGpuProgramFactories().createGLSL)
+        {
+            GetGpuProgramFactories().createGLSL = &CreateMaybeFailing;
+            g_Compiled = 0;
+        }
+        ~DrawRecordingDevice() override { GetGpuProgramFactories().createGLSL = saved; }
+        void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* params, const uint8_t* const* buffers) override
+        {
+            const auto* vertex = dynamic_cast<const MaybeFailingProgram*>(programs[kShaderStageVertex]);
+            drawn.push_back(vertex ? vertex->code : "(none)");
+            ShaderTestDevice::SetShadersThreadable(programs, params, buffers);
+        }
+        std::vector<std::string> drawn;
+        GpuProgram* (*saved)(int, const char*, void*);
+    };
 
     std::vector<uint8_t> TableOfCodes(std::initializer_list<const char*> codes)
     {
@@ -149,30 +184,132 @@ namespace
         }
         return table;
     }
+
+    // A shader read from a file: its text and table set, then woken on both threads as the loader does.
+    Shader* LoadShader(const char* assetName, const char* text, const std::vector<uint8_t>& table)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        shader->SetName(assetName);
+        static_cast<TextAsset*>(shader)->TextAsset::SetScript(core::string(text), false);
+        shader->SetSubProgramBlob(table.data(), table.size());
+        shader->AwakeOnLoadingThread();
+        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        return shader;
+    }
+
+    // Sub shader i draws entries 2i (vertex) and 2i + 1 (fragment).
+    const char kTwoSubShaders[] = R"(Shader "TwoWays" {
+        SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 1 } } } }
+        SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 2 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 3 } } } } })";
+
+    const char kNoVertexShader[] = "WARNING: Shader Unsupported: 'TwoWays' - Pass '' has no vertex shader\n";
+    int Occurrences(const std::string& text, const std::string& line)
+    {
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+            ++n;
+        return n;
+    }
+
+    struct MaterialDeleter
+    {
+        void operator()(Material* m) const { DestroyObject(m); }
+    };
+
+    // TwoWays as a file gives it, its entries the codes, and a material made for it.
+    struct LoadedTwoWays
+    {
+        explicit LoadedTwoWays(std::initializer_list<const char*> codes)
+            : table(TableOfCodes(codes)), shader(LoadShader("TwoWays.shader", kTwoSubShaders, table)), material(Material::CreateMaterial(shader.get(), 0))
+        {
+        }
+        std::vector<uint8_t> table;
+        std::unique_ptr<Shader, DestroyCollectionObject> shader;
+        std::unique_ptr<Material, MaterialDeleter> material;
+    };
 }
 
-// A sub shader whose programs cannot compile on the device gives way to the next one at load,
-// before anything is drawn with it.
-TEST(ShaderVariantCollection, ASubShaderThatCannotCompileHereGivesWayToTheNextAtLoad)
+// Nothing is compiled at load. The first question about the shader, a draw among them, compiles the
+// first sub shader's programs; they fail here, so it gives way to the next before anything draws with
+// it, and every answer is what a compile at load gave.
+TEST(ShaderVariantCollection, ASubShaderThatCannotCompileHereGivesWayToTheNextAtItsFirstUse)
 {
-    ShaderTestDevice device(kGfxRendererOpenGLES3x, 2);
-    GpuProgram* (*saved)(int, const char*, void*) = GetGpuProgramFactories().createGLSL;
-    GetGpuProgramFactories().createGLSL = &CreateMaybeFailing;
-    std::unique_ptr<Shader, DestroyCollectionObject> shader(CreateObjectFromCode<Shader>());
-    const std::vector<uint8_t> table = TableOfCodes({"FAIL", "fine"});
-    shader->SetSubProgramBlob(table.data(), table.size());
-    shader->SetScript(core::string(R"(Shader "TwoWays" {
-        SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 0 } } } }
-        SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 1 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 1 } } } } })"));
-    ASSERT_TRUE(shader->IsSupported());
-    ASSERT_TRUE(shader->GetRuntimeShader());
-    ShaderLab::Pass* pass = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
-    ASSERT_TRUE(pass && pass->state.GetProgram(1));
-    ShaderKeywordSet resolved;
-    int status = -1;
-    ShaderLab::SubProgram* sub = pass->state.GetProgram(1)->FindSubProgram(ShaderKeywordSet(), resolved, status);
-    EXPECT_EQ(status, 0);
-    ASSERT_TRUE(sub && sub->GetGpuProgram());
-    EXPECT_TRUE(sub->GetGpuProgram()->IsSupported());
-    GetGpuProgramFactories().createGLSL = saved;
+    enum FirstUse { kDraw, kSupported, kActiveIndex, kWarmUp };
+    for (const FirstUse first : {kDraw, kSupported, kActiveIndex, kWarmUp})
+    {
+        SCOPED_TRACE(testing::Message() << "first use " << first);
+        DrawRecordingDevice device;
+        LogCapture log;
+        LoadedTwoWays loaded({"FAIL vertex", "FAIL fragment", "vertex", "fragment"});
+        Shader* shader = loaded.shader.get();
+        Material* material = loaded.material.get();
+        EXPECT_EQ(g_Compiled, 0);
+        ASSERT_TRUE(log.ExpectNothing());
+
+        PassRenderContext& context = *GetGlobalPassContext();
+        if (first == kDraw)
+            EXPECT_TRUE(material->SetPass(0, context, 0));
+        else if (first == kSupported)
+            EXPECT_TRUE(shader->IsSupported());
+        else if (first == kActiveIndex)
+            EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
+        else
+        {
+            std::unique_ptr<ShaderVariantCollection, DestroyCollectionObject> collection(CreateObjectFromCode<ShaderVariantCollection>());
+            collection->GetShaders()[PPtr<Shader>(shader)] = {ShaderVariantCollection::Variant()};
+            collection->WarmUp();
+        }
+        EXPECT_EQ(g_Compiled, 4);   // both sub shaders' programs, once each
+        EXPECT_TRUE(log.ExpectMessages({"cannot compile FAIL vertex", "cannot compile FAIL fragment"}));
+        EXPECT_EQ(Occurrences(log.ConsoleText(), kNoVertexShader), 1);
+
+        // What the load decided when it compiled: one sub shader left, the one that runs here.
+        EXPECT_TRUE(shader->IsSupported());
+        EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
+        ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 1);
+        EXPECT_TRUE(material->SetPass(0, context, shader->GetActiveSubShaderIndex()));
+        EXPECT_TRUE(material->SetPass(0, context, 0));
+        const std::vector<std::string> drawn(first == kDraw || first == kWarmUp ? 3 : 2, "vertex");
+        EXPECT_EQ(device.drawn, drawn);
+        EXPECT_EQ(g_Compiled, 4);
+        EXPECT_EQ(log.Count(), 2u);
+        EXPECT_EQ(Occurrences(log.ConsoleText(), kNoVertexShader), 1);
+        EXPECT_EQ(Occurrences(log.ConsoleText(), "'TwoWays' - Setting to default shader"), 0);
+    }
+}
+
+// No sub shader compiles: the first draw draws the error shader, and every message comes once.
+TEST(ShaderVariantCollection, AShaderNoSubShaderOfWhichCompilesDrawsTheErrorShader)
+{
+    DrawRecordingDevice device;
+    const std::vector<uint8_t> errorTable = TableOfCodes({"error vertex", "error fragment"});
+    std::unique_ptr<Shader, DestroyCollectionObject> error(LoadShader(Shader::kErrorShaderName, R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass {
+        Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 1 } } } } })", errorTable));
+    static Shader* s_Error = nullptr;
+    s_Error = error.get();
+    Shader::SetBuiltinShaderLookup([](const char* name) { return std::string(name) == Shader::kErrorShaderName ? s_Error : nullptr; });
+    ASSERT_EQ(Shader::GetDefault(), error.get());
+    ASSERT_EQ(g_Compiled, 2);   // the error shader is checked before it stands in
+
+    LogCapture log;
+    LoadedTwoWays loaded({"FAIL vertex 1", "FAIL fragment 1", "FAIL vertex 2", "FAIL fragment 2"});
+    Shader* shader = loaded.shader.get();
+    EXPECT_EQ(g_Compiled, 2);
+    ASSERT_TRUE(log.ExpectNothing());
+
+    PassRenderContext& context = *GetGlobalPassContext();
+    Material* material = loaded.material.get();
+    EXPECT_TRUE(material->SetPass(0, context, 0));
+    EXPECT_EQ(device.drawn, std::vector<std::string>{"error vertex"});
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(shader->GetRuntimeShader(), error->GetRuntimeShader());
+    EXPECT_TRUE(material->SetPass(0, context, shader->GetActiveSubShaderIndex()));
+    EXPECT_EQ(device.drawn, (std::vector<std::string>{"error vertex", "error vertex"}));
+    EXPECT_EQ(g_Compiled, 6);
+    std::vector<std::string> messages = log.Messages();
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"cannot compile FAIL fragment 1", "cannot compile FAIL fragment 2", "cannot compile FAIL vertex 1",
+                                                  "cannot compile FAIL vertex 2"}));
+    EXPECT_EQ(Occurrences(log.ConsoleText(), kNoVertexShader), 2);   // one a sub shader
+    EXPECT_EQ(Occurrences(log.ConsoleText(), "WARNING: Shader Unsupported: 'TwoWays' - Setting to default shader.\n"), 1);
 }
