@@ -106,28 +106,27 @@ const char kCommonTypeTreeStrings[kCommonTypeTreeStringsSize] =
 
 namespace
 {
-// ELF string hash: h = h * 16 + c, the top four bits folded into bits 4 to 7.
-uint32_t ElfHash(const char* s)
+// A few bytes and the length: constant work a look-up (names are looked up for every field of
+// every type tree made), and apart enough for the 99 names (at most 3 to a bucket).
+uint32_t NameBucket(const char* s, size_t len)
 {
-    uint32_t h = 0;
-    for (; *s; ++s)
+    uint32_t h = static_cast<uint32_t>(len);
+    if (len)
     {
-        h = (h << 4) + static_cast<unsigned char>(*s);
-        const uint32_t g = h & 0xf0000000u;
-        if (g)
-            h ^= g >> 24;
-        h &= ~g;
+        const size_t at[5] = {0, len > 1 ? 1u : 0u, len / 2, len > 1 ? len - 2 : 0, len - 1};
+        for (size_t i : at)
+            h = h * 31 + static_cast<unsigned char>(s[i]);
     }
-    return h;
+    return (h * 0x9E3779B1u) >> 24;
 }
 
-// 19 buckets of {hash, name}, chained through the name's index.
+// Buckets of names, chained through the name's index.
 struct CommonStringTable
 {
-    enum { kBuckets = 19 };
+    enum { kBuckets = 256 };
     int16_t head[kBuckets];
     int16_t next[kCommonTypeTreeStringCount];
-    uint32_t hash[kCommonTypeTreeStringCount];
+    uint16_t length[kCommonTypeTreeStringCount];
     const char* name[kCommonTypeTreeStringCount];
 
     CommonStringTable()
@@ -137,12 +136,13 @@ struct CommonStringTable
         const char* p = kCommonTypeTreeStrings;
         for (uint32_t i = 0; i < kCommonTypeTreeStringCount; ++i)
         {
+            const size_t len = std::strlen(p);
             name[i] = p;
-            hash[i] = ElfHash(p);
-            const int b = static_cast<int>(hash[i] % kBuckets);
+            length[i] = static_cast<uint16_t>(len);
+            const uint32_t b = NameBucket(p, len);
             next[i] = head[b];
             head[b] = static_cast<int16_t>(i);
-            p += std::strlen(p) + 1;
+            p += len + 1;
         }
     }
 };
@@ -160,10 +160,18 @@ const char* FindCommonTypeTreeString(const char* text)
         return nullptr;
     if (IsCommonTypeTreeString(text))
         return text;
+    return FindCommonTypeTreeString(text, std::strlen(text));
+}
+
+const char* FindCommonTypeTreeString(const char* text, size_t length)
+{
+    if (!text)
+        return nullptr;
+    if (IsCommonTypeTreeString(text))
+        return text;
     const CommonStringTable& t = Table();
-    const uint32_t h = ElfHash(text);
-    for (int i = t.head[h % CommonStringTable::kBuckets]; i >= 0; i = t.next[i])
-        if (t.hash[i] == h && std::strcmp(t.name[i], text) == 0)
+    for (int i = t.head[NameBucket(text, length)]; i >= 0; i = t.next[i])
+        if (t.length[i] == length && std::memcmp(t.name[i], text, length) == 0)
             return t.name[i];
     return nullptr;
 }

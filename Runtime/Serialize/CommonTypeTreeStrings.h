@@ -25,3 +25,5 @@ inline bool IsCommonTypeTreeString(const char* s)
 // The copy of the name inside the block, or null when it is not a common name.
 // A pointer that already lies inside the block is returned unchanged.
 const char* FindCommonTypeTreeString(const char* text);
+// The same for a name of known length (text[length] is its terminator).
+const char* FindCommonTypeTreeString(const char* text, size_t length);

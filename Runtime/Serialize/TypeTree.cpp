@@ -124,9 +124,9 @@ void TypeTree::CatchUpStringIndex()
 
 uint32_t TypeTree::InternString(const char* s)
 {
-    if (const char* common = FindCommonTypeTreeString(s))
-        return static_cast<uint32_t>(common - kCommonTypeTreeStrings) | kCommonStringReferenceBit;
     const size_t len = std::strlen(s);
+    if (const char* common = FindCommonTypeTreeString(s, len))
+        return static_cast<uint32_t>(common - kCommonTypeTreeStrings) | kCommonStringReferenceBit;
     // A buffer given from outside may end inside a name; the plain scan keeps its reading of that.
     if (!m_StringBuffer.empty() && m_StringBuffer.back() != '\0')
     {

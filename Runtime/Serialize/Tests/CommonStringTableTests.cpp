@@ -19,4 +19,11 @@ TEST(CommonStringTable, LooksUpCopiesAndKeepsPointersIntoTheBlock)
     // A prefix or an extension of a name is not that name.
     EXPECT_EQ(FindCommonTypeTreeString(std::string("Vector3").c_str()), nullptr);
     EXPECT_EQ(FindCommonTypeTreeString(std::string("Vector3ff").c_str()), nullptr);
+    // Alike in the length and every byte a bucket is chosen by (the first two, the middle, the last two).
+    EXPECT_EQ(FindCommonTypeTreeString(std::string("Vextor3f").c_str()), nullptr);
+    // By a known length, as type trees look their names up.
+    EXPECT_EQ(FindCommonTypeTreeString(vector3.c_str(), vector3.size()), kCommonTypeTreeStrings + 997);
+    EXPECT_EQ(FindCommonTypeTreeString("", 0), nullptr);
+    EXPECT_EQ(FindCommonTypeTreeString("x", 1), nullptr);
+    EXPECT_EQ(FindCommonTypeTreeString(nullptr, 0), nullptr);
 }

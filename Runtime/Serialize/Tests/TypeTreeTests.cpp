@@ -106,6 +106,7 @@ TEST(CommonTypeTreeStrings, HoldsNinetyNineNamesAtTheirStoredOffsets)
         EXPECT_EQ(FindCommonTypeTreeString(p), p);
         const std::string copy(p);
         EXPECT_EQ(FindCommonTypeTreeString(copy.c_str()), p) << copy;
+        EXPECT_EQ(FindCommonTypeTreeString(copy.c_str(), copy.size()), p) << copy;
         ++count;
     }
     EXPECT_EQ(count, 99);
