@@ -11,6 +11,7 @@ void TypeTreeBuildTransfer::BeginField(const char* name, const char* typeName, c
     if (m_Cursor < 0)
     {
         node = 0;
+        m_OpenCount = 0;
         m_Tree.GetNode(0).metaFlags = metaFlags;
     }
     else
@@ -39,6 +40,9 @@ void TypeTreeBuildTransfer::BeginField(const char* name, const char* typeName, c
                 m_Tree.SetByteOffset(node, static_cast<uint32_t>(a - m_SecondBase) | 0x80000000u);
         }
     }
+    if (m_OpenCount < kOpenKept)
+        m_Open[m_OpenCount] = static_cast<uint32_t>(node);
+    ++m_OpenCount;
     m_Cursor = static_cast<ptrdiff_t>(node);
 }
 
@@ -47,10 +51,14 @@ void TypeTreeBuildTransfer::EndField()
     if (m_Cursor < 0)
         return;
     const TypeTreeIterator closing(&m_Tree, static_cast<size_t>(m_Cursor));
-    const TypeTreeIterator father = closing.Father();
+    const size_t open = m_OpenCount--;
+    const TypeTreeIterator father = closing.GetNode().depth == 0 ? TypeTreeIterator()
+                                    : open >= 2 && open <= kOpenKept ? TypeTreeIterator(&m_Tree, m_Open[open - 2])
+                                                                     : closing.Father();
     if (father.IsNull())
     {
         m_Cursor = -1;
+        m_OpenCount = 0;
         return;
     }
     const TypeTreeNode child = closing.GetNode();

@@ -62,6 +62,11 @@ private:
 
     TypeTree& m_Tree;
     ptrdiff_t m_Cursor = -1;   // node being filled, -1 before the root and after it closed
+    // The open nodes from the root down (the cursor last), so closing a field finds its father
+    // without a walk back over its elder siblings' subtrees; past kOpenKept levels the walk serves.
+    static constexpr size_t kOpenKept = 64;
+    uint32_t m_Open[kOpenKept];
+    size_t m_OpenCount = 0;
     const char* m_ObjectBase;
     size_t m_ObjectSize;
     const char* m_SecondBase = nullptr;

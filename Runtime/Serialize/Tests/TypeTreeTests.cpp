@@ -226,6 +226,42 @@ TEST(TypeTreeBuilder, FieldsInTheSecondRangeGetOffsetsWithTheTopBit)
     EXPECT_FALSE(transfer.HasOpenField());
 }
 
+// Closing a field adds its size to its father's, found among the open fields: behind an elder
+// sibling at every level, and deeper than the open fields kept, where the father is walked back to.
+TEST(TypeTreeBuilder, ClosingAFieldReachesItsFatherAtEveryDepth)
+{
+    for (int levels : {1, 3, 63, 64, 65, 100})
+    {
+        TypeTree tree;
+        TypeTreeBuildTransfer t(tree, 0);
+        t.BeginField("Base", "Root", nullptr, 0);
+        for (int d = 0; d < levels; ++d)
+        {
+            t.BeginField("a", "int", nullptr, 0);
+            t.SetByteSize(4);
+            t.EndField();
+            t.BeginField("nest", "Nest", nullptr, 0);
+        }
+        t.BeginField("leaf", "int", nullptr, 0);
+        t.SetByteSize(4);
+        t.EndField();
+        for (int d = 0; d < levels; ++d)
+            t.EndField();
+        ASSERT_TRUE(t.HasOpenField()) << levels;
+        t.EndField();
+        EXPECT_FALSE(t.HasOpenField());
+        ASSERT_EQ(tree.GetNodeCount(), size_t(2 * levels + 2));
+        EXPECT_EQ(tree.GetNode(0).byteSize, 4 * (levels + 1)) << levels << " levels";
+        // Nest k (from 1) is node 2k, at depth k, holding 4 bytes a level below it and the leaf.
+        for (int k = 1; k <= levels; ++k)
+        {
+            EXPECT_EQ(tree.GetNode(size_t(2 * k)).depth, k);
+            EXPECT_EQ(tree.GetNode(size_t(2 * k)).byteSize, 4 * (levels - k + 1)) << levels << " levels, nest " << k;
+        }
+        EXPECT_EQ(TypeTreeIterator(&tree, size_t(2 * levels + 1)).Father().GetIndex(), size_t(2 * levels));
+    }
+}
+
 TEST(TypeTree, IteratorWalksChildrenSiblingsAndFathers)
 {
     IndexedFields fields;
