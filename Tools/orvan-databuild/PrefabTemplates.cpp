@@ -18,6 +18,18 @@
 
 const char* const kPrefabTemplateFolder = "Templates";
 
+struct PrefabLookups::Kept
+{
+    std::string assets;
+    std::map<std::string, std::vector<std::string>> sheets;
+    std::map<std::string, std::unique_ptr<rapidjson::Document>> tables;
+    std::vector<std::string> floors;
+    bool floorsRead = false;
+};
+
+PrefabLookups::PrefabLookups() : kept(std::make_unique<Kept>()) {}
+PrefabLookups::~PrefabLookups() = default;
+
 namespace
 {
 namespace prefabtpl
@@ -103,7 +115,15 @@ std::string Join(const std::string& path, const std::string& field) { return pat
 class Preparer
 {
 public:
-    Preparer(const std::string& file, const std::string& assets) : m_File(file), m_Assets(assets) {}
+    Preparer(const std::string& file, const std::string& assets, PrefabLookups* lookups = nullptr)
+        : m_File(file), m_Assets(assets), m_Kept(lookups ? *lookups->kept : m_Own)
+    {
+        if (m_Kept.assets != assets)
+        {
+            m_Kept = PrefabLookups::Kept();
+            m_Kept.assets = assets;
+        }
+    }
 
     bool Fail(const std::string& field, const std::string& problem, std::string& error) const
     {
@@ -345,8 +365,8 @@ private:
         const std::string sheet = name.substr(0, slash), sprite = name.substr(slash + 1);
         if (sheet.find("..") != std::string::npos)
             return Fail(path, "'" + sheet + "' is not a sheet name", error);
-        auto known = m_Sheets.find(sheet);
-        if (known == m_Sheets.end())
+        auto known = m_Kept.sheets.find(sheet);
+        if (known == m_Kept.sheets.end())
         {
             std::string bytes, problem;
             std::vector<std::string> names;
@@ -354,7 +374,7 @@ private:
                 return Fail(path, "no sheet '" + sheet + "'", error);
             if (!ReadSheetSpriteNames(bytes, names, problem))
                 return Fail(path, "the sheet '" + sheet + "' is broken: " + problem, error);
-            known = m_Sheets.emplace(sheet, names).first;
+            known = m_Kept.sheets.emplace(sheet, std::move(names)).first;
         }
         if (std::find(known->second.begin(), known->second.end(), sprite) == known->second.end())
             return Fail(path, "the sheet '" + sheet + "' has no sprite '" + sprite + "'", error);
@@ -423,18 +443,18 @@ private:
             const std::string key(v.GetString(), v.GetStringLength());
             if (key.empty())
                 return true;
-            if (!m_FloorsRead)
+            if (!m_Kept.floorsRead)
             {
-                m_FloorsRead = true;
                 std::string bytes;
                 if (!ReadText(m_Assets + "/Resources/Config/Floors.tsv", bytes))
                     return Fail(path, "no floor table Config/Floors.tsv to look the floor up in", error);
+                m_Kept.floorsRead = true;
                 std::istringstream lines(bytes);
                 for (std::string line; std::getline(lines, line);)
                     if (!line.empty() && line[0] != '#')
-                        m_Floors.push_back(line.substr(0, line.find('\t')));
+                        m_Kept.floors.push_back(line.substr(0, line.find('\t')));
             }
-            if (std::find(m_Floors.begin(), m_Floors.end(), key) == m_Floors.end())
+            if (std::find(m_Kept.floors.begin(), m_Kept.floors.end(), key) == m_Kept.floors.end())
                 return Fail(path, "no floor '" + key + "' in Config/Floors.tsv", error);
             return true;
         }
@@ -444,8 +464,8 @@ private:
 
     const rapidjson::Document* Table(const char* language, const std::string& path, std::string& error)
     {
-        auto it = m_Tables.find(language);
-        if (it != m_Tables.end())
+        auto it = m_Kept.tables.find(language);
+        if (it != m_Kept.tables.end())
             return it->second.get();
         auto doc = std::make_unique<rapidjson::Document>();
         std::string bytes, problem;
@@ -460,15 +480,13 @@ private:
             Fail(path, "the language table " + name + " is " + problem, error);
             return nullptr;
         }
-        return m_Tables.emplace(language, std::move(doc)).first->second.get();
+        return m_Kept.tables.emplace(language, std::move(doc)).first->second.get();
     }
 
     std::string m_File;
     std::string m_Assets;
-    std::map<std::string, std::vector<std::string>> m_Sheets;
-    std::map<std::string, std::unique_ptr<rapidjson::Document>> m_Tables;
-    std::vector<std::string> m_Floors;
-    bool m_FloorsRead = false;
+    PrefabLookups::Kept m_Own;
+    PrefabLookups::Kept& m_Kept;
 };
 
 // An animator without its transform hierarchy poses its avatar's skeleton, so the bone
@@ -830,9 +848,9 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
 } // namespace
 
 bool PreparePrefabDescription(const std::string& file, const std::string& assetsFolder, const std::string& defaultName, rapidjson::Document& doc,
-                              std::string& error)
+                              std::string& error, PrefabLookups* lookups)
 {
-    prefabtpl::Preparer preparer(file, assetsFolder);
+    prefabtpl::Preparer preparer(file, assetsFolder, lookups);
     std::vector<std::string> chain;
     if (!preparer.Expand(doc, chain, error))
         return false;

@@ -22,6 +22,7 @@
 // Then every field whose kind the game declares is checked: a localisation key
 // must be in each language table (en, tr, ar), a content id must have its content
 // prefab (Menus/Content<id>), a prefab path must name a prefab below Resources/.
+#include <memory>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -31,10 +32,23 @@ extern const char* const kPrefabTemplateFolder;
 // How deep templates may start from templates.
 constexpr int kMaxTemplateDepth = 8;
 
+// What the checks read from an assets folder (the sheets' sprite names, the language tables, the
+// floor list), kept across the prefabs of one build so each is read once, not once a prefab.
+// Only what was read whole is kept; another assets folder starts it afresh.
+class PrefabLookups
+{
+public:
+    PrefabLookups();
+    ~PrefabLookups();
+    struct Kept;
+    std::unique_ptr<Kept> kept;
+};
+
 // False with "<file>: field <path>: <problem>" in `error`. `defaultName` is the
-// root's name when the description gives none (the file's base name).
+// root's name when the description gives none (the file's base name). `lookups`, when
+// given, serves and keeps what the checks read.
 bool PreparePrefabDescription(const std::string& file, const std::string& assetsFolder, const std::string& defaultName, rapidjson::Document& doc,
-                              std::string& error);
+                              std::string& error, PrefabLookups* lookups = nullptr);
 
 // The same checks of declared fields over a scene description's game objects.
 bool CheckSceneFieldKinds(const std::string& file, const std::string& assetsFolder, const rapidjson::Value& scene, std::string& error);

@@ -344,6 +344,8 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
     m_Bank = SoundBankBuilder();
     std::vector<BuiltinShaderIdentity> shaders;
     int64_t local = 1;
+    // The sheets and tables the prefabs' checks read, once for all of them.
+    PrefabLookups prefabLookups;
     auto readFile = [](const std::string& path, std::string& bytes) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -549,7 +551,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 {
                     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
                     const std::string base = rel.substr(start, rel.size() - std::string(kPrefabSuffix).size() - start);
-                    if (!PreparePrefabDescription(file, assetsFolder, base, doc, error))
+                    if (!PreparePrefabDescription(file, assetsFolder, base, doc, error, &prefabLookups))
                         return false;
                     SceneWriter writer(file, *m_Resources, local, SceneWriterContext{context.tags, context.scripts, this});
                     InstanceID root = 0;

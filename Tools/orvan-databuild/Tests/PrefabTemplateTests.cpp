@@ -42,12 +42,13 @@ protected:
     }
     void Write(const std::string& relative, const std::string& text) { std::ofstream(assets + "/" + relative, std::ios::binary) << text; }
     // The prepared description as compact JSON, or the error.
-    std::string Prepare(const std::string& json, const std::string& name = "Prefab")
+    std::string Prepare(const std::string& json, const std::string& name = "Prefab", PrefabLookups* lookups = nullptr,
+                        const std::string* folder = nullptr)
     {
         rapidjson::Document doc;
         doc.Parse(json.c_str());
         std::string error;
-        if (!PreparePrefabDescription("P.prefab.json", assets, name, doc, error))
+        if (!PreparePrefabDescription("P.prefab.json", folder ? *folder : assets, name, doc, error, lookups))
             return error;
         rapidjson::StringBuffer out;
         rapidjson::Writer<rapidjson::StringBuffer> w(out);
@@ -173,6 +174,43 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
         else
             EXPECT_EQ(got, c.error) << c.json;
     }
+}
+
+// The prefabs of one build share what their checks read: a sheet, a language table and the floor
+// table are read once (a later edit of the files is not seen), a file found missing is looked for
+// again, and another assets folder starts afresh.
+TEST_F(PrefabTemplates, PrefabsOfOneBuildShareTheSheetsAndTablesTheirChecksRead)
+{
+    const std::string sprite = R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Main/panel"}]})";
+    const std::string other = R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Other/panel"}]})";
+    const std::string title = R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubWindow", "TitleKey": "title.a"}]})";
+    const std::string floor = R"({"components": [{"class": "MonoBehaviour", "script": "Game.DungeonLevelCell", "LevelKey": "floor_1"}]})";
+    auto ok = [](const std::string& got) { return got.rfind("P.prefab.json", 0) == std::string::npos; };
+    PrefabLookups build;
+    EXPECT_TRUE(ok(Prepare(sprite, "Prefab", &build)));
+    EXPECT_TRUE(ok(Prepare(title, "Prefab", &build)));
+    EXPECT_EQ(Prepare(other, "Prefab", &build), "P.prefab.json: field components[0].m_Sprite: no sheet 'Other'");
+    EXPECT_EQ(Prepare(floor, "Prefab", &build), "P.prefab.json: field components[0].LevelKey: no floor table Config/Floors.tsv to look the floor up in");
+
+    Write("Resources/Sheets/Main.sheet.json", R"({"sprites": [{"name": "close", "size": [8, 8]}]})");
+    Write("Resources/Localization/tr.json", R"({})");
+    Write("Resources/Sheets/Other.sheet.json", R"({"sprites": [{"name": "panel", "size": [4, 4]}]})");
+    mkdir((assets + "/Resources/Config").c_str(), 0755);
+    Write("Resources/Config/Floors.tsv", "# id\tname key\nfloor_1\tfloor.floor_1.name\n");
+    EXPECT_TRUE(ok(Prepare(sprite, "Prefab", &build)));
+    EXPECT_TRUE(ok(Prepare(title, "Prefab", &build)));
+    EXPECT_TRUE(ok(Prepare(other, "Prefab", &build)));
+    EXPECT_TRUE(ok(Prepare(floor, "Prefab", &build)));
+    // Without the build's lookups (and in a new build) the files are read as they are now.
+    EXPECT_EQ(Prepare(sprite), "P.prefab.json: field components[0].m_Sprite: the sheet 'Main' has no sprite 'panel'");
+    PrefabLookups next;
+    EXPECT_EQ(Prepare(title, "Prefab", &next), "P.prefab.json: field components[0].TitleKey: no text 'title.a' in Localization/tr.json");
+
+    const std::string second = NewTestFolder("prefabtemplates-second");
+    for (const char* d : {"/Resources", "/Resources/Sheets"})
+        mkdir((second + d).c_str(), 0755);
+    std::ofstream(second + "/Resources/Sheets/Main.sheet.json", std::ios::binary) << R"({"sprites": [{"name": "close", "size": [8, 8]}]})";
+    EXPECT_EQ(Prepare(sprite, "Prefab", &build, &second), "P.prefab.json: field components[0].m_Sprite: the sheet 'Main' has no sprite 'panel'");
 }
 
 // A figure whose animator poses its avatar's skeleton: the bones go, the exposed hand stays
