@@ -67,6 +67,8 @@ bool ReadObjectFromVectorByTypeTree(Object& object, const dynamic_array<uint8_t>
 void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)
 {
     tree.Clear();
+    // Most classes' walks fit: the arrays start there instead of doubling up from one node.
+    tree.Reserve(128, 1024);
     const ClassInfo* info = FindClassInfo(object.GetClassID());
     TypeTreeBuildTransfer transfer(tree, flags, &object, info ? static_cast<size_t>(info->size) : 0);
     object.TransferTypeTree(transfer);

@@ -46,6 +46,13 @@ void TypeTree::Clear()
     m_Nodes.push_back(MakeNode(0));
 }
 
+void TypeTree::Reserve(size_t nodes, size_t stringBytes)
+{
+    m_Nodes.reserve(nodes);
+    m_ByteOffsets.reserve(nodes);
+    m_StringBuffer.reserve(stringBytes);
+}
+
 const char* TypeTree::GetName(uint32_t offset) const
 {
     if (offset & kCommonStringReferenceBit)

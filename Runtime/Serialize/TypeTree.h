@@ -31,6 +31,8 @@ public:
 
     // Back to one root node (version 1, depth 0, byte size -1, index -1).
     void Clear();
+    // Room for a tree of this many nodes and own-name bytes, so building it grows nothing on the way.
+    void Reserve(size_t nodes, size_t stringBytes);
 
     size_t GetNodeCount() const { return m_Nodes.size(); }
     const TypeTreeNode& GetNode(size_t i) const { return m_Nodes[i]; }

@@ -305,11 +305,13 @@ uint32_t ScannedOffset(const TypeTree& tree, const char* s)
 
 // Interning goes through a hash index: it must answer what the scan of the buffer answers, for
 // hundreds of names (past the index's growth), repeats, an empty name and bytes set from outside.
-// Offsets are set node by node, out of order or again; a node never given one, and one past the
-// last set, reads as none, and a cleared tree has none.
+// Offsets are set node by node, out of order or again, past the room reserved; a node never given
+// one, and one past the last set, reads as none, and a cleared tree has none.
 TEST(TypeTree, ByteOffsetsSetInAnyOrderReadBackAndNoneElsewhere)
 {
     TypeTree tree;
+    tree.Reserve(4, 8);
+    EXPECT_EQ(tree.GetNodeCount(), 1u);
     EXPECT_EQ(tree.GetByteOffset(0), 0xFFFFFFFFu);
     for (size_t i = 0; i < 200; i += 2)
         tree.SetByteOffset(i, static_cast<uint32_t>(i * 4));
