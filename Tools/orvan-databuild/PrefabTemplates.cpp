@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -173,37 +174,54 @@ public:
 
     // "~" paths and sprite names made into what the scene writer resolves; every
     // string on the way checked where its field's kind is declared.
-    bool Resolve(rapidjson::Value& v, rapidjson::Document::AllocatorType& a, const std::string& root, const std::string& path, size_t depth,
+    // `path` is one buffer for the whole walk: each level appends its part and cuts it off again.
+    bool Resolve(rapidjson::Value& v, rapidjson::Document::AllocatorType& a, const std::string& root, std::string& path, size_t depth,
                  std::string& error)
     {
         if (depth > kMaxJsonNesting)
             return Fail(path, "nested deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects", error);
         if (v.IsString())
         {
-            const std::string s(v.GetString(), v.GetStringLength());
-            if (s == "~" || s.compare(0, 2, "~/") == 0 || s.compare(0, 2, "~:") == 0)
-                v.SetString((root + s.substr(1)).c_str(), a);
-            else if (s.compare(0, 7, "sprite:") == 0)
+            const char* text = v.GetString();
+            const size_t length = v.GetStringLength();
+            if (text[0] == '~' && (length == 1 || text[1] == '/' || text[1] == ':'))
+                v.SetString((root + std::string(text + 1, length - 1)).c_str(), a);
+            else if (length >= 7 && std::memcmp(text, "sprite:", 7) == 0)
             {
                 std::string asset;
-                if (!SpriteAsset(s.substr(7), asset, path, error))
+                if (!SpriteAsset(std::string(text + 7, length - 7), asset, path, error))
                     return false;
                 v.SetString(asset.c_str(), a);
             }
             return true;
         }
+        const size_t at = path.size();
         if (v.IsArray())
         {
             for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
-                if (!Resolve(v[i], a, root, path + "[" + std::to_string(i) + "]", depth + 1, error))
+            {
+                path += '[';
+                path += std::to_string(i);
+                path += ']';
+                const bool resolved = Resolve(v[i], a, root, path, depth + 1, error);
+                path.resize(at);
+                if (!resolved)
                     return false;
+            }
             return true;
         }
         if (!v.IsObject())
             return true;
         for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
-            if (!Resolve(m->value, a, root, Join(path, m->name.GetString()), depth + 1, error))
+        {
+            if (at)
+                path += '.';
+            path += m->name.GetString();
+            const bool resolved = Resolve(m->value, a, root, path, depth + 1, error);
+            path.resize(at);
+            if (!resolved)
                 return false;
+        }
         return true;
     }
 
@@ -226,7 +244,7 @@ public:
                     return Fail(Join(path, "components[" + std::to_string(i) + "]." + field), problem, error);
                 for (const DeclaredField& d : kDeclaredFields)
                 {
-                    auto f = d.script == std::string(script->value.GetString()) ? c.FindMember(d.field) : c.MemberEnd();
+                    auto f = std::strcmp(d.script, script->value.GetString()) == 0 ? c.FindMember(d.field) : c.MemberEnd();
                     if (f == c.MemberEnd())
                         continue;
                     const std::string where = Join(path, "components[" + std::to_string(i) + "]." + d.field);
@@ -856,7 +874,8 @@ bool PreparePrefabDescription(const std::string& file, const std::string& assets
         return false;
     auto name = doc.FindMember("m_Name");
     const std::string root = name != doc.MemberEnd() && name->value.IsString() ? name->value.GetString() : defaultName;
-    if (!preparer.Resolve(doc, doc.GetAllocator(), root, "", 0, error) || !preparer.CheckKinds(doc, "", 0, error))
+    std::string path;
+    if (!preparer.Resolve(doc, doc.GetAllocator(), root, path, 0, error) || !preparer.CheckKinds(doc, "", 0, error))
         return false;
     std::string field, problem;
     if (!prefabtpl::optimize::Optimize(doc, doc.GetAllocator(), "", 0, field, problem))

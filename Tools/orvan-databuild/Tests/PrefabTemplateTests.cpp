@@ -119,6 +119,10 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
          "P.prefab.json: field components[0].m_Sprite: the sheet 'Main' has no sprite 'tab'"},
         {R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Other/panel"}]})",
          "P.prefab.json: field components[0].m_Sprite: no sheet 'Other'"},
+        // After siblings walked deeper, the path is the field's own.
+        {R"({"a": {"b": [1, ["~"]]}, "components": [{"class": "RectTransform", "n": {"m": "~/x"}},)"
+         R"( {"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Main/tab"}]})",
+         "P.prefab.json: field components[1].m_Sprite: the sheet 'Main' has no sprite 'tab'"},
         {R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:panel"}]})",
          "P.prefab.json: field components[0].m_Sprite: a sprite reference is sprite:<sheet>/<sprite>, not 'sprite:panel'"},
         {R"({"children": [{"m_Name": "T", "components": [{"class": "MonoBehaviour", "script": "Game.StubContent", "TitleKey": "title.b"}]}]})",
