@@ -191,6 +191,10 @@ class DSP;
 // channels floats. Runs on the mixing thread.
 typedef int (*DSPReadCallback)(DSP* dsp, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
 typedef void (*DSPReleaseCallback)(DSP* dsp);
+// (unit, block, frames, channels, whether every sample is +0.0): what read would write, written over
+// the block itself; true when every sample was left as it was. A unit that offers it needs no block
+// of its own, and a silent block it leaves silent lets its group add nothing.
+typedef bool (*DSPInPlaceCallback)(DSP* dsp, float* block, unsigned frames, int channels, bool silent);
 
 struct DSPDescription
 {
@@ -198,6 +202,7 @@ struct DSPDescription
     DSPReadCallback read = nullptr;
     DSPReleaseCallback release = nullptr;
     void* userData = nullptr;
+    DSPInPlaceCallback inPlace = nullptr;   // optional, beside read
 };
 
 enum ChannelCallbackType : int
@@ -248,6 +253,7 @@ private:
     System* m_System = nullptr;
     std::string m_Name;
     DSPReadCallback m_Read = nullptr;
+    DSPInPlaceCallback m_InPlace = nullptr;
     DSPReleaseCallback m_Release = nullptr;
     void* m_UserData = nullptr;
     bool m_Bypass = false;

@@ -122,12 +122,21 @@ struct DelayLine
     std::vector<float> buffer;
     size_t at = 0;
     float gain = 0;
-    // The value written `buffer.size()` samples ago.
-    float Oldest() const { return buffer.data()[at]; }
+};
+
+// A delay line for one block: its memory, length and place held where the loop keeps them.
+struct Tap
+{
+    float* data;
+    size_t size, at;
+    float gain;
+    explicit Tap(DelayLine& line) : data(line.buffer.data()), size(line.buffer.size()), at(line.at), gain(line.gain) {}
+    // The value written `size` samples ago.
+    float Oldest() const { return data[at]; }
     void Push(float v)
     {
-        buffer.data()[at] = v;
-        at = at + 1 == buffer.size() ? 0 : at + 1;
+        data[at] = v;
+        at = at + 1 == size ? 0 : at + 1;
     }
 };
 
@@ -139,6 +148,10 @@ struct ReverbUnit
     float wet = 0;
     DelayLine combs[4];
     DelayLine allpasses[2];
+    // Frames in a row that wrote only +0.0 into every line: once at least the longest line, every
+    // line holds +0.0 only, and silence in gives silence out with nothing to run.
+    size_t quietFrames = 0;
+    size_t longest = 0;
     void Update()
     {
         wet = room <= kSilentRoom ? 0.0f : std::pow(10.0f, room / 2000.0f);
@@ -166,6 +179,11 @@ void* ReverbCreate(int sampleRate)
         unit->allpasses[i].buffer.assign(frames(kAllpassFrames[i]), 0.0f);
         unit->allpasses[i].gain = kAllpassGain;
     }
+    for (const DelayLine& line : unit->combs)
+        unit->longest = std::max(unit->longest, line.buffer.size());
+    for (const DelayLine& line : unit->allpasses)
+        unit->longest = std::max(unit->longest, line.buffer.size());
+    unit->quietFrames = unit->longest;
     unit->Update();
     return unit;
 }
@@ -182,46 +200,91 @@ int ReverbSet(void* instance, int index, float value)
     unit->Update();
     return kOk;
 }
+// The block through the reverb (in and out may be one block); whether the tail added only zeros.
+bool ReverbRun(ReverbUnit& unit, const float* in, float* out, unsigned frames, int channels)
+{
+    const float share = 1.0f / float(channels);
+    const float wet = unit.wet;
+    Tap combs[4] = {Tap(unit.combs[0]), Tap(unit.combs[1]), Tap(unit.combs[2]), Tap(unit.combs[3])};
+    Tap allpasses[2] = {Tap(unit.allpasses[0]), Tap(unit.allpasses[1])};
+    size_t quiet = unit.quietFrames;
+    bool addsNothing = true;
+    for (unsigned i = 0; i < frames; ++i)
+    {
+        const size_t first = size_t(i) * size_t(channels);
+        float x = 0;
+        for (int k = 0; k < channels; ++k)
+            x += in[first + size_t(k)];
+        x *= share;
+        bool wrote = false;
+        // Comb: v[n] = x[n] + g v[n - d], heard d samples late.
+        float sum = 0;
+        for (Tap& comb : combs)
+        {
+            const float late = comb.Oldest();
+            sum += late;
+            const float v = x + comb.gain * late;
+            wrote = wrote || v != 0.0f || std::signbit(v);
+            comb.Push(v);
+        }
+        float w = sum * 0.25f;
+        // Allpass: v[n] = w[n] + g v[n - d], y[n] = v[n - d] - g v[n].
+        for (Tap& allpass : allpasses)
+        {
+            const float v = w + allpass.gain * allpass.Oldest();
+            const float y = allpass.Oldest() - allpass.gain * v;
+            wrote = wrote || v != 0.0f || std::signbit(v);
+            allpass.Push(v);
+            w = y;
+        }
+        quiet = wrote ? 0 : quiet + 1;
+        // The tail runs on at level 0 too, so a room turned up later finds it decayed as it should.
+        const float tail = wet * w;
+        addsNothing = addsNothing && tail == 0.0f;
+        for (int k = 0; k < channels; ++k)
+            out[first + size_t(k)] = in[first + size_t(k)] + tail;
+    }
+    for (size_t i = 0; i < 4; ++i)
+        unit.combs[i].at = combs[i].at;
+    for (size_t i = 0; i < 2; ++i)
+        unit.allpasses[i].at = allpasses[i].at;
+    unit.quietFrames = std::min(quiet, unit.longest);
+    return addsNothing;
+}
+
 int ReverbProcess(void* instance, const float* in, float* out, unsigned frames, int inChannels, int outChannels)
 {
     ReverbUnit* unit = static_cast<ReverbUnit*>(instance);
     if (!unit || inChannels != outChannels || inChannels <= 0)
         return kErrInvalidParam;
-    const float share = 1.0f / float(inChannels);
-    for (unsigned i = 0; i < frames; ++i)
-    {
-        const size_t first = size_t(i) * size_t(inChannels);
-        float x = 0;
-        for (int k = 0; k < inChannels; ++k)
-            x += in[first + size_t(k)];
-        x *= share;
-        // Comb: v[n] = x[n] + g v[n - d], heard d samples late.
-        float sum = 0;
-        for (DelayLine& comb : unit->combs)
-        {
-            const float late = comb.Oldest();
-            sum += late;
-            comb.Push(x + comb.gain * late);
-        }
-        float w = sum * 0.25f;
-        // Allpass: v[n] = w[n] + g v[n - d], y[n] = v[n - d] - g v[n].
-        for (DelayLine& allpass : unit->allpasses)
-        {
-            const float v = w + allpass.gain * allpass.Oldest();
-            const float y = allpass.Oldest() - allpass.gain * v;
-            allpass.Push(v);
-            w = y;
-        }
-        // The tail runs on at level 0 too, so a room turned up later finds it decayed as it should.
-        for (int k = 0; k < inChannels; ++k)
-            out[first + size_t(k)] = in[first + size_t(k)] + unit->wet * w;
-    }
+    ReverbRun(*unit, in, out, frames, inChannels);
     return kOk;
 }
 
-const PluginEffect kGain = {"Orvan Gain", 1, kGainParameters, &GainCreate, &GainRelease, &GainSet, &GainProcess};
-const PluginEffect kLowpass = {"Orvan Lowpass", 1, kLowpassParameters, &LowpassCreate, &LowpassRelease, &LowpassSet, &LowpassProcess};
-const PluginEffect kReverb = {"Orvan Reverb", 2, kReverbParameters, &ReverbCreate, &ReverbRelease, &ReverbSet, &ReverbProcess};
+bool ReverbProcessInPlace(void* instance, float* block, unsigned frames, int channels, bool silent)
+{
+    ReverbUnit* unit = static_cast<ReverbUnit*>(instance);
+    if (!unit || channels <= 0)
+    {
+        std::fill(block, block + size_t(frames) * size_t(std::max(channels, 0)), 0.0f);
+        return silent;
+    }
+    // Zeros through lines of zeros: every value the loop would write is zero, so only the places move.
+    if (silent && unit->quietFrames >= unit->longest)
+    {
+        for (DelayLine& line : unit->combs)
+            line.at = (line.at + frames) % line.buffer.size();
+        for (DelayLine& line : unit->allpasses)
+            line.at = (line.at + frames) % line.buffer.size();
+        return true;
+    }
+    // Silence in: each sample out is +0 plus the tail, left as it was when the tail is zero.
+    return ReverbRun(*unit, block, block, frames, channels) && silent;
+}
+
+const PluginEffect kGain = {"Orvan Gain", 1, kGainParameters, &GainCreate, &GainRelease, &GainSet, &GainProcess, nullptr};
+const PluginEffect kLowpass = {"Orvan Lowpass", 1, kLowpassParameters, &LowpassCreate, &LowpassRelease, &LowpassSet, &LowpassProcess, nullptr};
+const PluginEffect kReverb = {"Orvan Reverb", 2, kReverbParameters, &ReverbCreate, &ReverbRelease, &ReverbSet, &ReverbProcess, &ReverbProcessInPlace};
 const PluginEffect* const kUnits[] = {&kGain, &kLowpass, &kReverb};
 } // namespace
 

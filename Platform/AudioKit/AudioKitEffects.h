@@ -24,6 +24,9 @@ struct PluginEffect
     int (*setParameter)(void* instance, int index, float value);
     // Interleaved frames in to out; the channel counts of both sides are equal here.
     int (*process)(void* instance, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
+    // Optional: process written over the block itself; true when it left every sample as it was
+    // (`silent`: every sample is +0.0).
+    bool (*processInPlace)(void* instance, float* block, unsigned frames, int channels, bool silent);
 };
 
 // The plugin's units in order; their number.

@@ -1007,6 +1007,7 @@ int System::createDSP(const DSPDescription& description, DSP** dsp)
     made->m_System = this;
     made->m_Name = description.name;
     made->m_Read = description.read;
+    made->m_InPlace = description.inPlace;
     made->m_Release = description.release;
     made->m_UserData = description.userData;
     *dsp = made;
@@ -1343,7 +1344,8 @@ struct Mixer
         return true;
     }
 
-    void RunDSPs(const std::vector<DSP*>& dsps, MixBuffer& buffer)
+    // The units from the tail to the head; whether the block is still all +0.0 (given whether it was).
+    bool RunDSPs(const std::vector<DSP*>& dsps, MixBuffer& buffer, bool silent = false)
     {
         const int ch = s.m_OutChannels;
         for (size_t i = dsps.size(); i-- > 0;)
@@ -1351,11 +1353,18 @@ struct Mixer
             DSP* dsp = dsps[i];
             if (dsp->m_Bypass || !dsp->m_Read)
                 continue;
+            if (dsp->m_InPlace)
+            {
+                silent = dsp->m_InPlace(dsp, buffer.data(), frames, ch, silent) && silent;
+                continue;
+            }
             MixBuffer& out = Buffer();
             dsp->m_Read(dsp, buffer.data(), out.data(), frames, ch, ch);
             buffer.swap(out);
             Release();
+            silent = false;
         }
+        return silent;
     }
 
     // One voice into the group's buffer; false when it ended in this block.
@@ -1560,38 +1569,44 @@ struct Mixer
         return false;
     }
 
-    void Children(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
+    // Whether any of them may have added into `into`.
+    bool Children(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
     {
+        bool added = false;
         for (ChannelGroup* child : g.m_Groups)
-            Group(*child, into, ended);
+            added = Group(*child, into, ended) || added;
         for (Channel* c : g.m_Channels)
         {
             if (c->m_Paused)
                 continue;
+            added = true;
             if (!Voice(*c, into))
                 ended.push_back(c);
         }
+        return added;
     }
 
-    void Group(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
+    // Whether the group may have added into `into`.
+    bool Group(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
     {
         // A silent branch would only add zeros: most of a game's groups are silent most of the time,
         // and filling and summing their buffers was most of a block's mixing.
         if (!Audible(g))
-            return;
+            return false;
         // A group passing its sum on with one child adding: its frames go straight into the parent.
         // Each sample gets the one addition either way; the group's own +0 start could only turn a
         // child's -0 into +0, and a sum built by additions from +0 never holds -0, so adding either leaves it.
         if (PassesOn(g) && !SeveralAdd(g))
-        {
-            Children(g, into, ended);
-            return;
-        }
+            return Children(g, into, ended);
         MixBuffer& buffer = Buffer();
-        Children(g, buffer, ended);
-        RunDSPs(g.m_DSPs, buffer);
-        AddInto(into, buffer, g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2);
+        const bool added = Children(g, buffer, ended);
+        const float gain = g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2;
+        // Zeros times a finite gain are zeros, which leave that sum as it is.
+        const bool adds = !RunDSPs(g.m_DSPs, buffer, !added) || !Finite(gain);
+        if (adds)
+            AddInto(into, buffer, gain);
         Release();
+        return adds;
     }
 };
 

@@ -27,21 +27,43 @@ EffectUnit* UnitOf(audiokit::DSP* dsp)
     return unit->tag == kEffectUnitTag ? unit : nullptr;
 }
 
+// Runs `process` on the unit's state the way a block is run: a side-chain buffer shorter than the block
+// is not handed on (nothing reads or writes past it), and a target's buffer is cleared after.
+template <class Process>
+auto RunEffect(AudioEffectState& state, unsigned frames, int channels, Process process)
+{
+    float* const sideChain = state.sideChainBuffer;
+    if (sideChain && state.sideChainLength < size_t(frames) * size_t(channels))
+        state.sideChainBuffer = nullptr;
+    const auto result = process(state);
+    state.sideChainBuffer = sideChain;
+    if (sideChain && (state.definition->flags & kAudioEffectSideChainTarget))
+        std::fill(sideChain, sideChain + state.sideChainLength, 0.0f);
+    return result;
+}
+
 int ReadEffect(audiokit::DSP* dsp, const float* in, float* out, unsigned frames, int inChannels, int outChannels)
 {
     EffectUnit* unit = UnitOf(dsp);
     if (!unit || !unit->state.definition || !unit->state.definition->process)
         return audiokit::kErrInvalidHandle;
-    AudioEffectState& state = unit->state;
-    // A side-chain buffer shorter than the block is not handed on: nothing reads or writes past it.
-    float* const sideChain = state.sideChainBuffer;
-    if (sideChain && state.sideChainLength < size_t(frames) * size_t(std::max(inChannels, outChannels)))
-        state.sideChainBuffer = nullptr;
-    const int result = state.definition->process(state, in, out, frames, inChannels, outChannels);
-    state.sideChainBuffer = sideChain;
-    if (sideChain && (state.definition->flags & kAudioEffectSideChainTarget))
-        std::fill(sideChain, sideChain + state.sideChainLength, 0.0f);
-    return result;
+    return RunEffect(unit->state, frames, std::max(inChannels, outChannels), [&](AudioEffectState& state) {
+        return state.definition->process(state, in, out, frames, inChannels, outChannels);
+    });
+}
+
+bool InPlaceEffect(audiokit::DSP* dsp, float* block, unsigned frames, int channels, bool silent)
+{
+    EffectUnit* unit = UnitOf(dsp);
+    if (!unit || !unit->state.definition || !unit->state.definition->processInPlace)
+    {
+        // As a refused read: the block its output would have been stays zeros.
+        std::fill(block, block + size_t(frames) * size_t(channels), 0.0f);
+        return silent;
+    }
+    return RunEffect(unit->state, frames, channels, [&](AudioEffectState& state) {
+        return state.definition->processInPlace(state, block, frames, channels, silent);
+    });
 }
 
 void ReleaseEffect(audiokit::DSP* dsp)
@@ -70,6 +92,7 @@ int Make(audiokit::System& system, const AudioEffectDefinition& definition, Audi
     audiokit::DSPDescription description;
     description.name = definition.name;
     description.read = &ReadEffect;
+    description.inPlace = definition.processInPlace ? &InPlaceEffect : nullptr;
     description.release = &ReleaseEffect;
     description.userData = unit;
     const int result = system.createDSP(description, dsp);
@@ -187,6 +210,15 @@ int PluginProcess(AudioEffectState& state, const float* in, float* out, unsigned
                                                                                                       : int(audiokit::kErrUnsupported);
 }
 
+bool PluginProcessInPlace(AudioEffectState& state, float* block, unsigned length, int channels, bool silent)
+{
+    const audiokit::PluginEffect* unit = UnitOfState(state);
+    // A unit its plugin could not make passes its input on.
+    if (!unit || !unit->processInPlace || !state.effectData)
+        return true;
+    return unit->processInPlace(state.effectData, block, length, channels, silent);
+}
+
 struct EffectRegistry
 {
     std::vector<AudioEffectPluginGetter> plugins;
@@ -239,6 +271,7 @@ size_t AudioEffectRegistry::Refresh()
             entry->unit = unit;
             entry->name = unit->name;
             entry->process = &PluginProcess;
+            entry->processInPlace = unit->processInPlace ? &PluginProcessInPlace : nullptr;
             entry->create = &PluginCreate;
             entry->release = &PluginRelease;
             entry->setFloatParameter = &PluginSetFloat;

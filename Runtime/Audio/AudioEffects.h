@@ -14,6 +14,9 @@ typedef int (*AudioEffectProcess)(AudioEffectState& state, const float* in, floa
 typedef int (*AudioEffectCallback)(AudioEffectState& state);
 typedef int (*AudioEffectSetFloat)(AudioEffectState& state, int index, float value);
 typedef int (*AudioEffectGetBuffer)(AudioEffectState& state, const char* name, float* buffer, int count);
+// The process written over the block itself; true when it left every sample as it was (`silent`: every
+// sample is +0.0). Optional: the kit then gives the unit no block of its own.
+typedef bool (*AudioEffectProcessInPlace)(AudioEffectState& state, float* block, unsigned length, int channels, bool silent);
 
 struct AudioEffectParameterDefinition
 {
@@ -44,6 +47,7 @@ struct AudioEffectDefinition
     AudioEffectGetBuffer getFloatBuffer = nullptr;
     int parameterCount = 0;
     const AudioEffectParameterDefinition* parameters = nullptr;
+    AudioEffectProcessInPlace processInPlace = nullptr;
 };
 
 struct AudioEffectState

@@ -51,9 +51,20 @@ int MasterDSPProcess(AudioEffectState& state, const float* in, float* out, unsig
     return 0;
 }
 
+bool MasterDSPProcessInPlace(AudioEffectState& state, float*, unsigned length, int, bool)
+{
+    if (state.host)
+        state.host->dspTick += length;
+    return true;
+}
+
 const AudioEffectDefinition& MasterDSPDefinition()
 {
-    static const AudioEffectDefinition definition{"MasterDSP", &MasterDSPProcess};
+    static const AudioEffectDefinition definition = [] {
+        AudioEffectDefinition d{"MasterDSP", &MasterDSPProcess};
+        d.processInPlace = &MasterDSPProcessInPlace;
+        return d;
+    }();
     return definition;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
@@ -124,6 +126,57 @@ TEST(AudioKitReverb, TheTailRunsOnAcrossBlocksIntoEveryChannelAlike)
         ASSERT_NEAR(a[2 * n] - in[2 * n], a[2 * n + 1] - in[2 * n + 1], 1e-6) << n;
     reverb.release(whole);
     reverb.release(split);
+}
+
+// Run over the block itself (how the kit runs it), the reverb writes what its process writes, bit for
+// bit: through a burst with -0.0 samples, a tail that dies to exact zero (0.1 s: silence then goes
+// through lines of zeros without running them) or lingers (1.8 s: the smallest floats never round
+// away), and a second burst into what is left. It reports a block left as it was exactly then.
+TEST(AudioKitReverb, InPlaceItMatchesItsProcessThroughATailThatDiesOrLingersAndABurstAfter)
+{
+    const audiokit::PluginEffect& reverb = Reverb();
+    ASSERT_NE(reverb.processInPlace, nullptr);
+    const auto bits = [](const std::vector<float>& v) {
+        std::vector<uint32_t> b(v.size());
+        std::memcpy(b.data(), v.data(), v.size() * sizeof(float));
+        return b;
+    };
+    const unsigned frames = 512;
+    const size_t blocks = 500, burstAgain = 450;
+    for (const float decay : {0.1f, 1.8f})
+        for (const float room : {0.0f, -10000.0f})
+        {
+            void* full = reverb.create(48000);
+            void* inPlace = reverb.create(48000);
+            ASSERT_NE(full, nullptr);
+            ASSERT_NE(inPlace, nullptr);
+            for (void* unit : {full, inPlace})
+            {
+                ASSERT_EQ(reverb.setParameter(unit, 0, room), audiokit::kOk);
+                ASSERT_EQ(reverb.setParameter(unit, 1, decay), audiokit::kOk);
+            }
+            bool diedOut = false;
+            for (size_t n = 0; n < blocks; ++n)
+            {
+                std::vector<float> in(size_t(frames) * 2, 0.0f), out(in.size(), 0.0f);
+                const bool burst = n == 1 || n == burstAgain;
+                if (burst)
+                    for (size_t i = 0; i < in.size(); ++i)
+                        in[i] = i % 5 == 0 ? -0.0f : float(std::sin(0.05 * double(i)));
+                std::vector<float> block = in;
+                ASSERT_EQ(reverb.process(full, in.data(), out.data(), frames, 2, 2), audiokit::kOk);
+                const bool unchanged = reverb.processInPlace(inPlace, block.data(), frames, 2, !burst);
+                ASSERT_EQ(bits(block), bits(out)) << decay << " s, room " << room << ", block " << n;
+                ASSERT_EQ(unchanged, !burst && bits(out) == bits(in)) << decay << " s, room " << room << ", block " << n;
+                if (n + 1 == burstAgain)
+                    diedOut = bits(out) == bits(in);
+            }
+            // At room 0 the tail is heard: it has died out only at the short decay.
+            if (room == 0.0f)
+                EXPECT_EQ(diedOut, decay < 1.0f) << decay << " s";
+            reverb.release(full);
+            reverb.release(inPlace);
+        }
 }
 
 TEST(AudioKitReverb, AValueOutOfRangeOrOfNoParameterIsRefusedAndTheOldOneStays)

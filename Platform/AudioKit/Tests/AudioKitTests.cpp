@@ -107,6 +107,18 @@ int CopySamples(audiokit::DSP*, const float* in, float* out, unsigned frames, in
     return 0;
 }
 
+// As CopySamples and HalveSamples, over the block itself.
+bool LeaveAsItIs(audiokit::DSP*, float*, unsigned, int, bool)
+{
+    return true;
+}
+bool HalveInPlace(audiokit::DSP*, float* block, unsigned frames, int channels, bool silent)
+{
+    for (unsigned i = 0; i < frames * unsigned(channels); ++i)
+        block[i] *= 0.5f;
+    return silent;
+}
+
 uint32_t BitsOf(float v)
 {
     uint32_t bits;
@@ -357,6 +369,47 @@ TEST_F(KitFixture, GroupsPassingTheirSumOnMixTheSameBitsAsThroughBuffersOfTheirO
     for (size_t i = 0; i < straight.size(); ++i)
         ASSERT_EQ(BitsOf(straight[i]), BitsOf(through[i])) << "sample " << i;
     EXPECT_GT(straight[0], 0.3f) << "the voices are heard";
+}
+
+// Units run over the group's block itself give the same bits as into blocks of their own; a group
+// without voices whose units leave its silence adds nothing, unless its gain is not finite (0 x inf
+// is NaN in the mix as before) or negative (-0.0 changes no sum).
+TEST_F(KitFixture, AGroupWhoseUnitsLeaveItsSilenceAddsNothingAndTheMixKeepsItsBits)
+{
+    const auto mix = [this](bool inPlace) {
+        system->release();
+        Start(32, 256);
+        const auto group = [&](float volume, float volume2, audiokit::DSPReadCallback read, audiokit::DSPInPlaceCallback over) {
+            audiokit::ChannelGroup* g = nullptr;
+            EXPECT_EQ(system->createChannelGroup("g", &g), audiokit::kOk);
+            g->setVolume(volume);
+            g->setVolume2(volume2);
+            audiokit::DSPDescription description;
+            description.name = "unit";
+            description.read = read;
+            description.inPlace = inPlace ? over : nullptr;
+            audiokit::DSP* dsp = nullptr;
+            EXPECT_EQ(system->createDSP(description, &dsp), audiokit::kOk);
+            g->addDSP(dsp);
+            return g;
+        };
+        audiokit::ChannelGroup* heard = group(0.5f, 1.0f, &HalveSamples, &HalveInPlace);
+        Play(MonoSound(Sine(440, 48000, 4800, 0.5f)), heard)->setPaused(false);
+        group(0.5f, 1.0f, &CopySamples, &LeaveAsItIs);
+        group(-1.0f, 1.0f, &HalveSamples, &HalveInPlace);
+        audiokit::ChannelGroup* endless = group(1e30f, 1e30f, &CopySamples, &LeaveAsItIs);
+        system->mixTo(500);
+        endless->setVolume(1.0f);
+        system->mixTo(1000);
+        return system->recorded();
+    };
+    const std::vector<float> ownBlocks = mix(false), inPlace = mix(true);
+    ASSERT_EQ(inPlace.size(), 2000u);
+    ASSERT_EQ(ownBlocks.size(), inPlace.size());
+    for (size_t i = 0; i < inPlace.size(); ++i)
+        ASSERT_EQ(BitsOf(inPlace[i]), BitsOf(ownBlocks[i])) << "sample " << i;
+    EXPECT_TRUE(std::isnan(inPlace[2 * 499])) << "0 x inf";
+    EXPECT_NEAR(inPlace[2 * 600 + 1], 0.0625f * std::sqrt(0.5f) * float(std::sin(kTau * 440 * 600 / 48000)), 1e-6f);
 }
 
 TEST_F(KitFixture, APlayedUnitIsTheVoice)

@@ -24,6 +24,16 @@ AudioEffectState StateWith(void* data, float* sideChain, size_t length)
     state.sideChainLength = length;
     return state;
 }
+
+std::vector<uint32_t> BitsOf(const std::vector<float>& values)
+{
+    std::vector<uint32_t> bits;
+    for (float v : values)
+        bits.push_back(BitsOf(v));
+    return bits;
+}
+
+constexpr float kNegativeZero = -0.0f;
 } // namespace
 
 // Bits from a float32 transcription in numpy of the fast power of two.
@@ -98,6 +108,79 @@ TEST(MixerEffects, ASendRampsItsLevelIntoTheTargetBufferAndAReceiveAddsIt)
     AudioEffectState empty = StateWith(nullptr, silent.data(), silent.size());
     MixerEffects::ReceiveProcess(empty, in.data(), mixed.data(), 4, 2, 2);
     EXPECT_EQ(mixed, in) << "with no send a receive passes its input on";
+}
+
+// Run over the block itself (how the kit runs them), the fader and the send write the same bits and
+// leave the same state as their process into a block of their own; they report a block left as it
+// was, and over silence (all +0.0) only their ramps move.
+TEST(MixerEffects, TheFaderAndTheSendInPlaceMatchTheirProcessBitForBit)
+{
+    const float z = kNegativeZero;
+    const std::vector<float> silence(8, 0.0f), signal = {z, 0.5f, -0.25f, z, 1e-45f, -1e-45f, 0.75f, z};
+    const struct
+    {
+        const char* what;
+        uint32_t flags;
+        float current, target, level;
+        const std::vector<float>& in;
+    } faders[] = {
+        {"a ramp over silence", kFaderApplyGain, 0.5f, 0.25f, 0, silence},
+        {"a ramp from a negative gain over silence: -0.0 out", kFaderApplyGain, -0.5f, 0.25f, 0, silence},
+        {"a ramp from infinity over silence: NaN out", kFaderApplyGain, INFINITY, 0.25f, 0, silence},
+        {"a ramp over a signal", kFaderApplyGain | kFaderTrackLevel, 1.0f, 0.5f, 0.3f, signal},
+        {"unity with the level over a signal", kFaderApplyGain | kFaderTrackLevel, 1.0f, 1.0f, 0.3f, signal},
+        {"the level left over silence", kFaderTrackLevel, 1.0f, 1.0f, 0.3f, silence},
+    };
+    for (const auto& c : faders)
+    {
+        FaderRecord full, inPlace;
+        full.flags = c.flags;
+        full.currentGain = c.current;
+        full.targetGain = c.target;
+        full.level = c.level;
+        full.levelCoefficient = 0.25f;
+        full.suspendCountdown = 3;
+        inPlace = full;
+        std::vector<float> out(c.in.size(), 0.0f), block = c.in;
+        AudioEffectState a = StateWith(&full, nullptr, 0), b = StateWith(&inPlace, nullptr, 0);
+        MixerEffects::FaderProcess(a, c.in.data(), out.data(), 4, 2, 2);
+        const bool unchanged = MixerEffects::FaderProcessInPlace(b, block.data(), 4, 2, &c.in == &silence);
+        EXPECT_EQ(BitsOf(block), BitsOf(out)) << c.what;
+        EXPECT_EQ(unchanged, BitsOf(out) == BitsOf(c.in)) << c.what;
+        EXPECT_EQ(BitsOf(inPlace.currentGain), BitsOf(full.currentGain)) << c.what;
+        EXPECT_EQ(BitsOf(inPlace.level), BitsOf(full.level)) << c.what;
+        EXPECT_EQ(inPlace.suspendCountdown, full.suspendCountdown) << c.what;
+    }
+    const struct
+    {
+        const char* what;
+        float level, wet;
+        const std::vector<float>& in;
+        bool sideChain;
+    } sends[] = {
+        {"a ramp over silence", 0.5f, 1.0f, silence, true},
+        {"a ramp to infinity over silence: NaN into the side chain", 0.5f, INFINITY, silence, true},
+        {"a ramp over a signal", 0.25f, 1.0f, signal, true},
+        {"no side chain", 0.25f, 1.0f, signal, false},
+    };
+    for (const auto& c : sends)
+    {
+        EffectRecord full, inPlace;
+        full.sendLevel = c.level;
+        full.wetGain = c.wet;
+        inPlace = full;
+        // A side chain starts cleared and is only added to: it never holds -0.0.
+        std::vector<float> fullSide = {0.1f, 0.0f, 0.0f, -0.2f, 0.3f, 0.0f, 1.0f, 2.0f}, inPlaceSide = fullSide;
+        std::vector<float> out(c.in.size(), 0.0f), block = c.in;
+        AudioEffectState a = StateWith(&full, c.sideChain ? fullSide.data() : nullptr, 8);
+        AudioEffectState b = StateWith(&inPlace, c.sideChain ? inPlaceSide.data() : nullptr, 8);
+        MixerEffects::SendProcess(a, c.in.data(), out.data(), 4, 2, 2);
+        EXPECT_TRUE(MixerEffects::SendProcessInPlace(b, block.data(), 4, 2, &c.in == &silence)) << c.what;
+        EXPECT_EQ(BitsOf(block), BitsOf(c.in)) << c.what;
+        EXPECT_EQ(BitsOf(out), BitsOf(c.in)) << c.what;
+        EXPECT_EQ(BitsOf(inPlaceSide), BitsOf(fullSide)) << c.what;
+        EXPECT_EQ(BitsOf(inPlace.sendLevel), BitsOf(full.sendLevel)) << c.what;
+    }
 }
 
 // Gains and outputs from a float32 transcription in numpy of the ducking
@@ -225,7 +308,7 @@ void* NoInstance(int)
 {
     return nullptr;
 }
-const audiokit::PluginEffect kBrokenUnit{"Broken", 0, nullptr, &NoInstance, nullptr, nullptr, nullptr};
+const audiokit::PluginEffect kBrokenUnit{"Broken", 0, nullptr, &NoInstance, nullptr, nullptr, nullptr, nullptr};
 int BrokenUnits(const audiokit::PluginEffect* const** units)
 {
     static const audiokit::PluginEffect* const list[] = {&kBrokenUnit};

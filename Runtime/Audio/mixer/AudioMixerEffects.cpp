@@ -53,6 +53,76 @@ void InitFaderRecord(FaderRecord& record, int sampleRate)
     record.levelCoefficient = OnePoleCoefficient(0.99f, 0.3f * float(sampleRate > 0 ? sampleRate : 48000));
 }
 
+namespace
+{
+// The level meter and the suspension countdown over a block of output (null: silence).
+void TrackLevel(FaderRecord& r, const float* out, unsigned frames, int channels)
+{
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        float m = 0;
+        if (out)
+            for (int c = 0; c < channels; ++c)
+                m = std::max(m, std::fabs(out[size_t(f) * size_t(channels) + size_t(c)]));
+        r.level = r.level + ((m * m - r.level) * r.levelCoefficient + 1e-16f);
+    }
+    if (r.suspendCountdown >= 1)
+        r.suspendCountdown = int32_t(std::max<int64_t>(int64_t(r.suspendCountdown) - int64_t(frames), 0));
+}
+
+bool Ramps(const FaderRecord& r)
+{
+    return (r.flags & kFaderApplyGain) && std::fabs(r.targetGain - 1.0f) >= 0.001f;
+}
+
+// The gain moves from the current to the target over the block, a step a frame.
+float RampStep(const FaderRecord& r, unsigned frames)
+{
+    return frames ? (r.targetGain - r.currentGain) / float(frames) : 0.0f;
+}
+
+// The gain after a ramp over silence, or NaN when some frame's gain times +0 would not be +0.
+float RampOverSilence(const FaderRecord& r, unsigned frames)
+{
+    float g = r.currentGain;
+    const float step = RampStep(r, frames);
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        if (!std::isfinite(g) || std::signbit(g))
+            return NAN;
+        g += step;
+    }
+    return g;
+}
+
+// The send level's ramp over n samples into the side chain; without a block, over silence, where
+// only the level moves: false when some level times +0 would not leave the side chain as it was
+// (it starts cleared to +0 and is only added to, so it never holds -0, which adding +0 would change).
+bool SendRamp(EffectRecord& e, float* s, const float* in, size_t n)
+{
+    float level = e.sendLevel;
+    const float step = n ? (e.wetGain - level) / float(n) : 0.0f;
+    if (!in)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (!std::isfinite(level))
+                return false;
+            level += step;
+        }
+        e.sendLevel = level;
+        return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        s[i] += level * in[i];
+        level += step;
+    }
+    e.sendLevel = level;
+    return true;
+}
+} // namespace
+
 namespace MixerEffects
 {
 int FaderProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int, int outChannels)
@@ -65,10 +135,10 @@ int FaderProcess(AudioEffectState& state, const float* in, float* out, unsigned 
             std::memcpy(out, in, n * sizeof(float));
         return 0;
     }
-    if ((r->flags & kFaderApplyGain) && std::fabs(r->targetGain - 1.0f) >= 0.001f)
+    if (Ramps(*r))
     {
         float g = r->currentGain;
-        const float step = frames ? (r->targetGain - g) / float(frames) : 0.0f;
+        const float step = RampStep(*r, frames);
         for (unsigned f = 0; f < frames; ++f)
         {
             for (int c = 0; c < outChannels; ++c)
@@ -80,42 +150,51 @@ int FaderProcess(AudioEffectState& state, const float* in, float* out, unsigned 
     else if (in != out)
         std::memcpy(out, in, n * sizeof(float));
     if (r->flags & kFaderTrackLevel)
-    {
-        for (unsigned f = 0; f < frames; ++f)
-        {
-            float m = 0;
-            for (int c = 0; c < outChannels; ++c)
-                m = std::max(m, std::fabs(out[size_t(f) * size_t(outChannels) + size_t(c)]));
-            r->level = r->level + ((m * m - r->level) * r->levelCoefficient + 1e-16f);
-        }
-        if (r->suspendCountdown >= 1)
-            r->suspendCountdown = int32_t(std::max<int64_t>(int64_t(r->suspendCountdown) - int64_t(frames), 0));
-    }
+        TrackLevel(*r, out, frames, outChannels);
     return 0;
+}
+
+bool FaderProcessInPlace(AudioEffectState& state, float* block, unsigned frames, int channels, bool silent)
+{
+    auto* r = static_cast<FaderRecord*>(state.effectData);
+    if (!r)
+        return true;
+    bool unchanged = !Ramps(*r);
+    if (!unchanged && silent)
+    {
+        const float g = RampOverSilence(*r, frames);
+        if (!std::isnan(g))
+        {
+            r->currentGain = g;
+            unchanged = true;
+        }
+    }
+    if (!unchanged)
+        FaderProcess(state, block, block, frames, channels, channels);
+    else if (r->flags & kFaderTrackLevel)
+        TrackLevel(*r, silent ? nullptr : block, frames, channels);
+    return unchanged;
 }
 
 int SendProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int inChannels, int)
 {
     auto* e = static_cast<EffectRecord*>(state.effectData);
     const size_t n = size_t(frames) * size_t(inChannels);
-    float* s = state.sideChainBuffer;
-    if (!e || !s)
-    {
-        if (in != out)
-            std::memcpy(out, in, n * sizeof(float));
-        return 0;
-    }
-    float level = e->sendLevel;
-    const float step = n ? (e->wetGain - level) / float(n) : 0.0f;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float x = in[i];
-        out[i] = x;
-        s[i] += level * x;
-        level += step;
-    }
-    e->sendLevel = level;
+    if (in != out)
+        std::memcpy(out, in, n * sizeof(float));
+    if (e && state.sideChainBuffer)
+        SendRamp(*e, state.sideChainBuffer, in, n);
     return 0;
+}
+
+// The signal passes as it is; only the side chain gets its share.
+bool SendProcessInPlace(AudioEffectState& state, float* block, unsigned frames, int channels, bool silent)
+{
+    auto* e = static_cast<EffectRecord*>(state.effectData);
+    const size_t n = size_t(frames) * size_t(channels);
+    if (e && state.sideChainBuffer && !(silent && SendRamp(*e, state.sideChainBuffer, nullptr, n)))
+        SendRamp(*e, state.sideChainBuffer, block, n);
+    return true;
 }
 
 int ReceiveProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int inChannels, int)
@@ -212,21 +291,30 @@ int DuckVolumeProcess(AudioEffectState& state, const float* in, float* out, unsi
     return 0;
 }
 
+namespace
+{
+AudioEffectDefinition InPlace(AudioEffectDefinition definition, AudioEffectProcessInPlace processInPlace)
+{
+    definition.processInPlace = processInPlace;
+    return definition;
+}
+} // namespace
+
 const AudioEffectDefinition& GroupFader()
 {
-    static const AudioEffectDefinition definition{"VUFader", &FaderProcess};
+    static const AudioEffectDefinition definition = InPlace({"VUFader", &FaderProcess}, &FaderProcessInPlace);
     return definition;
 }
 
 const AudioEffectDefinition& EmbeddedFader()
 {
-    static const AudioEffectDefinition definition{"EmbeddedFader", &FaderProcess};
+    static const AudioEffectDefinition definition = InPlace({"EmbeddedFader", &FaderProcess}, &FaderProcessInPlace);
     return definition;
 }
 
 const AudioEffectDefinition& Send()
 {
-    static const AudioEffectDefinition definition{"Send", &SendProcess};
+    static const AudioEffectDefinition definition = InPlace({"Send", &SendProcess}, &SendProcessInPlace);
     return definition;
 }
 

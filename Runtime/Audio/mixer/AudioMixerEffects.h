@@ -62,6 +62,9 @@ namespace MixerEffects
 {
 int FaderProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
 int SendProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
+// The same over the block itself: true when every sample was left as it was.
+bool FaderProcessInPlace(AudioEffectState& state, float* block, unsigned frames, int channels, bool silent);
+bool SendProcessInPlace(AudioEffectState& state, float* block, unsigned frames, int channels, bool silent);
 int ReceiveProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
 int DuckVolumeProcess(AudioEffectState& state, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
 int DuckVolumeCreate(AudioEffectState& state);
