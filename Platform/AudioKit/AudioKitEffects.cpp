@@ -132,8 +132,8 @@ struct Tap
     float gain;
     explicit Tap(DelayLine& line) : data(line.buffer.data()), size(line.buffer.size()), at(line.at), gain(line.gain) {}
     // The value written `size` samples ago.
-    float Oldest() const { return data[at]; }
-    void Push(float v)
+    [[gnu::always_inline]] float Oldest() const { return data[at]; }
+    [[gnu::always_inline]] void Push(float v)
     {
         data[at] = v;
         at = at + 1 == size ? 0 : at + 1;

@@ -12,6 +12,10 @@
 #include <iterator>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "Platform/AudioKit/AudioKitOutput.h"
 
 namespace audiokit
@@ -1196,13 +1200,20 @@ struct Mixer
         if (n)
             std::memset(b.data(), 0, n * sizeof(float));
     }
-    // into += from * gain, sample by sample, over the shorter of the two.
+    // into += from * gain, sample by sample, over the shorter of the two: four lanes at a time round
+    // each sample as alone.
     static void AddInto(MixBuffer& into, const MixBuffer& from, float gain)
     {
         float* o = into.data();
         const float* in = from.data();
         const size_t n = std::min(into.size(), from.size());
-        for (size_t i = 0; i < n; ++i)
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128 g = _mm_set1_ps(gain);
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps(o + i, _mm_add_ps(_mm_loadu_ps(o + i), _mm_mul_ps(_mm_loadu_ps(in + i), g)));
+#endif
+        for (; i < n; ++i)
             o[i] += in[i] * gain;
     }
 
@@ -1222,7 +1233,7 @@ struct Mixer
         }
         // The frame at position p (wrapped into a loop), or false where the voice stops reading in this
         // block: a stream waiting for frames or wanting its start again, or the end (alive false).
-        bool Frame(double& p, uint64_t& at, bool& alive) const
+        [[gnu::always_inline]] bool Frame(double& p, uint64_t& at, bool& alive) const
         {
             if (waiting && p >= double(total))
                 return false;
@@ -1244,11 +1255,11 @@ struct Mixer
             return true;
         }
         // A sound played once and read to its end.
-        bool Ended(double p) const { return !waiting && p >= loopEnd && !loop; }
+        [[gnu::always_inline]] bool Ended(double p) const { return !waiting && p >= loopEnd && !loop; }
     };
 
     // A frame between two samples; on a sample exactly, the sample itself.
-    static float Lerp(float a, float b, float frac) { return frac == 0.0f ? a : a + (b - a) * frac; }
+    [[gnu::always_inline]] static float Lerp(float a, float b, float frac) { return frac == 0.0f ? a : a + (b - a) * frac; }
 
     static float GroupGain(const ChannelGroup* g)
     {

@@ -149,6 +149,31 @@ TEST_F(KitFixture, TwoSinesMixToTheirGainedSum)
     }
 }
 
+// A group's block joins its parent times its gain with each sample rounded as alone, the block's
+// length a multiple of four or not (the last block here is 233 frames).
+TEST_F(KitFixture, GroupGainsAddEverySampleBitForBitAsOneProductAndOneSum)
+{
+    const std::vector<float> a = Sine(440, 48000, 4800, 0.9f), b = Sine(97, 48000, 4800, 0.7f);
+    audiokit::ChannelGroup *ga = nullptr, *gb = nullptr;
+    ASSERT_EQ(system->createChannelGroup("a", &ga), audiokit::kOk);
+    ASSERT_EQ(system->createChannelGroup("b", &gb), audiokit::kOk);
+    ga->setVolume(0.3f);
+    gb->setVolume(0.7f);
+    Play(MonoSound(a), ga)->setPaused(false);
+    Play(MonoSound(b), gb)->setPaused(false);
+    ASSERT_EQ(system->mixTo(1001), audiokit::kOk);
+    ASSERT_EQ(system->recorded().size(), 2002u);
+    float centreL, centreR;
+    audiokit::PanGains(0, centreL, centreR);
+    for (size_t i = 0; i < 1001; ++i)
+    {
+        const float left = (0.0f + a[i] * centreL * 0.3f) + b[i] * centreL * 0.7f;
+        const float right = (0.0f + a[i] * centreR * 0.3f) + b[i] * centreR * 0.7f;
+        ASSERT_EQ(BitsOf(Left(i)), BitsOf(left)) << "frame " << i;
+        ASSERT_EQ(BitsOf(Right(i)), BitsOf(right)) << "frame " << i;
+    }
+}
+
 TEST_F(KitFixture, ClockAdvancesByTheFramesMixedAndADelayedStartBeginsAtItsTick)
 {
     audiokit::Channel* c = Play(MonoSound(std::vector<float>(4800, 1.0f)));
