@@ -21,6 +21,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,7 +121,8 @@ namespace
         "  -local-services ADDRESS:PORT  a developer's stand-in server on this machine (127.0.0.1, localhost or [::1] and a port)\n"
         "                     takes the bundle's live services (/), message hosts (/live, /testing) and message service\n"
         "                     (/msg/live/, /msg/testing/); default: ORVAN_LOCAL_SERVICES where set\n"
-        "  -verbose           also print the graphics driver's extension list\n"
+        "  -verbose           also print the graphics driver's extension list and, at the end, the shaders whose GPU\n"
+        "                     programs were compiled (at each shader's first use)\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
         "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"
         "  -netserver PORT    start a legacy-network server on 127.0.0.1:PORT before the first scene (0: a port the\n"
@@ -432,6 +434,15 @@ namespace
                     static_cast<unsigned long long>(pal::Application::Shared().RefreshesRun()), PlayerGetTargetFrameRate());
         if (s_DrawLast > 0)
             std::printf("orvan-player: -draw-last %d: %llu of the display refreshes drew\n", s_DrawLast, s_DrawnRefreshes);
+        if (HasCommandLineOption("verbose"))
+        {
+            std::string names;
+            const std::vector<std::string> compiled = Shader::GetCompiledShaderNames();
+            for (const std::string& name : compiled)
+                names += (names.empty() ? ": " : ", ") + name;
+            std::printf("orvan-player: GPU programs compiled for %zu of the %zu shaders parsed%s\n", compiled.size(), Shader::GetParsedShaderCount(),
+                        names.c_str());
+        }
         if (!s_ScreenshotPath.empty())
         {
             if (WriteLastFrame(s_ScreenshotPath))

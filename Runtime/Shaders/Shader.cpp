@@ -29,6 +29,8 @@ namespace
     // Live shaders, for the look-up by name when no resource manager or script mapper answers.
     // Main thread only: a shader read on the loading thread joins when it is integrated.
     std::vector<Shader*> s_LiveShaders;
+    size_t s_ParsedShaders = 0;
+    std::vector<std::string> s_CompiledShaderNames;
 
     // The shaders the engine holds on to stay through every unloading of unused assets.
     void MarkEngineShaders(void* context)
@@ -176,6 +178,7 @@ void Shader::CheckProgramsOnDevice() const
     ShaderLab::RuntimeShader* rs = m_Shader;
     if (!rs || rs == s_DefaultRuntimeShader)
         return;
+    s_CompiledShaderNames.emplace_back(m_DeclaredName.c_str());
     // The messages of passes and sub shaders name the shader being checked.
     std::string& current = ShaderLab::CurrentShaderName();
     const std::string saved = current;
@@ -239,6 +242,8 @@ void Shader::Parse()
     }
     // Without a device nothing is compiled before the first draw, which then decides per variant.
     m_ProgramsUnchecked = m_Shader && m_Shader != s_DefaultRuntimeShader && device;
+    if (m_Shader && m_Shader != s_DefaultRuntimeShader)
+        ++s_ParsedShaders;
 }
 
 void Shader::ParseIfNeeded()
@@ -610,6 +615,15 @@ void Shader::ProcessPendingShaderChanges()
 }
 
 Shader* Shader::FindBuiltinShader(const char* assetName) { return assetName ? LoadBuiltinShader(assetName) : nullptr; }
+
+size_t Shader::GetParsedShaderCount() { return s_ParsedShaders; }
+
+std::vector<std::string> Shader::GetCompiledShaderNames()
+{
+    std::vector<std::string> names = s_CompiledShaderNames;
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 Shader* Shader::FindLoadedShader(const std::string& name)
 {

@@ -82,6 +82,10 @@ public:
     static void ScheduleSubShaderRecheck(Shader* shader);
     static void ProcessPendingShaderChanges();
     static int GetGlobalMaximumLOD();
+    // Since the process started: the parses that made a shader of its own, and the declared names
+    // (sorted) of the shaders whose GPU programs were compiled (the player's -verbose summary).
+    static size_t GetParsedShaderCount();
+    static std::vector<std::string> GetCompiledShaderNames();
     // The last supported live shader whose source declares the name (for runs without a script mapper).
     static Shader* FindLoadedShader(const std::string& name);
     // A shader of the built-in resources by its file name ("Internal-Halo.shader"), loaded on first use.
