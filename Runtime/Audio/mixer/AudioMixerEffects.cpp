@@ -58,14 +58,18 @@ namespace
 // The level meter and the suspension countdown over a block of output (null: silence).
 void TrackLevel(FaderRecord& r, const float* out, unsigned frames, int channels)
 {
+    // Held here for the block: the record could be any float the output's stores reach.
+    float level = r.level;
+    const float coefficient = r.levelCoefficient;
     for (unsigned f = 0; f < frames; ++f)
     {
         float m = 0;
         if (out)
             for (int c = 0; c < channels; ++c)
                 m = std::max(m, std::fabs(out[size_t(f) * size_t(channels) + size_t(c)]));
-        r.level = r.level + ((m * m - r.level) * r.levelCoefficient + 1e-16f);
+        level = level + ((m * m - level) * coefficient + 1e-16f);
     }
+    r.level = level;
     if (r.suspendCountdown >= 1)
         r.suspendCountdown = int32_t(std::max<int64_t>(int64_t(r.suspendCountdown) - int64_t(frames), 0));
 }
