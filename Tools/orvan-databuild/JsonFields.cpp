@@ -378,6 +378,8 @@ bool ApplyJsonFields(Object& object, const rapidjson::Value& fields, const Refer
     Input in{current.data(), current.size()};
     Walker walker{resolve, {}};
     Output out;
+    // The merged data is about as long as the object's own: no growing from nothing on the way.
+    out.bytes.reserve(current.size());
     if (!walker.Merge(tree.Root(), fields, "", in, out, ignored))
     {
         error = walker.error;
