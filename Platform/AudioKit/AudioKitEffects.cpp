@@ -6,6 +6,7 @@
 #include "Platform/AudioKit/AudioKitEffects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -200,13 +201,34 @@ int ReverbSet(void* instance, int index, float value)
     unit->Update();
     return kOk;
 }
+// Comb: v[n] = x[n] + g v[n - d], heard d samples late (added to sum); the bits it wrote into `written`.
+[[gnu::always_inline]] inline void Comb(Tap& comb, float x, float& sum, uint32_t& written)
+{
+    const float late = comb.Oldest();
+    sum += late;
+    const float v = x + comb.gain * late;
+    written |= std::bit_cast<uint32_t>(v);
+    comb.Push(v);
+}
+
+// Allpass: v[n] = w[n] + g v[n - d], y[n] = v[n - d] - g v[n]; w becomes y.
+[[gnu::always_inline]] inline void Allpass(Tap& allpass, float& w, uint32_t& written)
+{
+    const float v = w + allpass.gain * allpass.Oldest();
+    const float y = allpass.Oldest() - allpass.gain * v;
+    written |= std::bit_cast<uint32_t>(v);
+    allpass.Push(v);
+    w = y;
+}
+
 // The block through the reverb (in and out may be one block); whether the tail added only zeros.
 bool ReverbRun(ReverbUnit& unit, const float* in, float* out, unsigned frames, int channels)
 {
     const float share = 1.0f / float(channels);
     const float wet = unit.wet;
-    Tap combs[4] = {Tap(unit.combs[0]), Tap(unit.combs[1]), Tap(unit.combs[2]), Tap(unit.combs[3])};
-    Tap allpasses[2] = {Tap(unit.allpasses[0]), Tap(unit.allpasses[1])};
+    // One local each, not an array, so the loop can keep them in registers.
+    Tap c0(unit.combs[0]), c1(unit.combs[1]), c2(unit.combs[2]), c3(unit.combs[3]);
+    Tap a0(unit.allpasses[0]), a1(unit.allpasses[1]);
     size_t quiet = unit.quietFrames;
     bool addsNothing = true;
     for (unsigned i = 0; i < frames; ++i)
@@ -216,38 +238,28 @@ bool ReverbRun(ReverbUnit& unit, const float* in, float* out, unsigned frames, i
         for (int k = 0; k < channels; ++k)
             x += in[first + size_t(k)];
         x *= share;
-        bool wrote = false;
-        // Comb: v[n] = x[n] + g v[n - d], heard d samples late.
+        uint32_t written = 0;
         float sum = 0;
-        for (Tap& comb : combs)
-        {
-            const float late = comb.Oldest();
-            sum += late;
-            const float v = x + comb.gain * late;
-            wrote = wrote || v != 0.0f || std::signbit(v);
-            comb.Push(v);
-        }
+        Comb(c0, x, sum, written);
+        Comb(c1, x, sum, written);
+        Comb(c2, x, sum, written);
+        Comb(c3, x, sum, written);
         float w = sum * 0.25f;
-        // Allpass: v[n] = w[n] + g v[n - d], y[n] = v[n - d] - g v[n].
-        for (Tap& allpass : allpasses)
-        {
-            const float v = w + allpass.gain * allpass.Oldest();
-            const float y = allpass.Oldest() - allpass.gain * v;
-            wrote = wrote || v != 0.0f || std::signbit(v);
-            allpass.Push(v);
-            w = y;
-        }
-        quiet = wrote ? 0 : quiet + 1;
+        Allpass(a0, w, written);
+        Allpass(a1, w, written);
+        quiet = written ? 0 : quiet + 1;
         // The tail runs on at level 0 too, so a room turned up later finds it decayed as it should.
         const float tail = wet * w;
         addsNothing = addsNothing && tail == 0.0f;
         for (int k = 0; k < channels; ++k)
             out[first + size_t(k)] = in[first + size_t(k)] + tail;
     }
-    for (size_t i = 0; i < 4; ++i)
-        unit.combs[i].at = combs[i].at;
-    for (size_t i = 0; i < 2; ++i)
-        unit.allpasses[i].at = allpasses[i].at;
+    unit.combs[0].at = c0.at;
+    unit.combs[1].at = c1.at;
+    unit.combs[2].at = c2.at;
+    unit.combs[3].at = c3.at;
+    unit.allpasses[0].at = a0.at;
+    unit.allpasses[1].at = a1.at;
     unit.quietFrames = std::min(quiet, unit.longest);
     return addsNothing;
 }
