@@ -658,4 +658,15 @@ int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFr
     return added;
 }
 
-std::string GetBuiltinShaderSourceFolder() { return std::string(ORVAN_SHADER_SOURCE_DIR); }
+namespace
+{
+std::string& BuiltinShaderSourceFolder()
+{
+    static std::string folder = ORVAN_SHADER_SOURCE_DIR;
+    return folder;
+}
+} // namespace
+
+std::string GetBuiltinShaderSourceFolder() { return BuiltinShaderSourceFolder(); }
+
+void SetBuiltinShaderSourceFolder(const std::string& folder) { BuiltinShaderSourceFolder() = folder; }

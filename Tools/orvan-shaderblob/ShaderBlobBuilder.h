@@ -68,5 +68,7 @@ struct BuiltinShaderIdentity
 bool ListBuiltinShaderIdentities(int64_t firstFreeLocalID, std::vector<BuiltinShaderIdentity>& out, std::string& error);
 // The name a ShaderLab text declares, empty when it declares none.
 std::string GetDeclaredShaderName(const std::string& text);
-// The folder of the engine's own shaders in this source tree.
+// The folder of the engine's own shaders: this source tree's, or the one set (a test bundle's
+// shaders). Set it before the first build that lists or writes them: the build is kept.
 std::string GetBuiltinShaderSourceFolder();
+void SetBuiltinShaderSourceFolder(const std::string& folder);

@@ -1,6 +1,7 @@
-// orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive] [--scene-bundle <dir> <scene,...>]...
+// orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive] [--scene-bundle <dir> <scene,...>]... [--shaders <dir>]
 // Builds <bundle>/Data/... and <bundle>/Info.json from the text descriptions; each
-// --scene-bundle another bundle of the same build whose scene list is the one given.
+// --scene-bundle another bundle of the same build whose scene list is the one given;
+// --shaders takes the engine's shaders from that folder instead of the source tree's.
 // orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]
 // Packs a folder of assets as one asset bundle.
 #include <cstdio>
@@ -13,11 +14,13 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
+#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 
 namespace
 {
 const char* const kUsage =
     "usage: orvan-databuild --assets <Assets dir> --out <bundle dir> [--archive] [--scene-bundle <bundle dir> <scene,...>]...\n"
+    "                       [--shaders <engine shader folder>]\n"
     "       orvan-databuild --bundle <assets folder> --out <file> [--compression lz4|lzma|none]\n";
 
 int Usage()
@@ -91,6 +94,8 @@ int main(int argc, char** argv)
             options.bundleFolder = argv[++i];
         else if (std::strcmp(argv[i], "--archive") == 0)
             options.archive = true;
+        else if (std::strcmp(argv[i], "--shaders") == 0 && i + 1 < argc && argv[i + 1][0])
+            SetBuiltinShaderSourceFolder(argv[++i]);
         else if (std::strcmp(argv[i], "--scene-bundle") == 0 && i + 2 < argc)
         {
             DataBuildOptions::SceneBundle& other = options.sceneBundles.emplace_back();
@@ -103,7 +108,7 @@ int main(int argc, char** argv)
         {
             const bool known = std::strcmp(argv[i], "--assets") == 0 || std::strcmp(argv[i], "--out") == 0 ||
                                std::strcmp(argv[i], "--scene-bundle") == 0 || std::strcmp(argv[i], "--bundle") == 0 ||
-                               std::strcmp(argv[i], "--compression") == 0;
+                               std::strcmp(argv[i], "--compression") == 0 || std::strcmp(argv[i], "--shaders") == 0;
             return Refuse(std::string(known ? "too few values after " : "unknown option ") + "\"" + argv[i] + "\"");
         }
     }
