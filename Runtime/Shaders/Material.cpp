@@ -220,8 +220,11 @@ void Material::UpdateHashes()
     const ShaderPropertySheet* global = context ? &context->properties : nullptr;
     if (ShaderLab::Pass* caster = shader->GetShadowCasterPass(); caster && context)
         m_SharedData->programParamsHash = ShaderLab::ComputeProgramParamsHash(*caster, m_SharedData->keywords, &m_SharedData->properties, *context);
-    // Read after the caster: finding it may have checked the programs and put the error shader in.
+    // Read after the caster: finding it may have checked the programs and put the error shader in, or
+    // nothing where no error shader runs here.
     ShaderLab::RuntimeShader* rs = shader->GetRuntimeShaderUnchecked();
+    if (!rs)
+        return;
     m_SharedData->stateKey = ShaderLab::ComputeStateKey(rs->stateProperties, &m_SharedData->properties, global);
     rs->EnsureStateObjects(m_SharedData->stateKey, &m_SharedData->properties, global);
 }
@@ -239,7 +242,11 @@ void Material::UpdateHashesOnPropertyChange(int32_t name)
             m_SharedData->flags |= SharedMaterialData::kHashesDirty;
             return;
         }
-    const std::vector<int32_t>& state = shader->GetRuntimeShaderUnchecked()->stateProperties;
+    // The caster's check may have left the shader nothing to run (no error shader here).
+    const ShaderLab::RuntimeShader* rs = shader->GetRuntimeShaderUnchecked();
+    if (!rs)
+        return;
+    const std::vector<int32_t>& state = rs->stateProperties;
     if (std::find(state.begin(), state.end(), name) != state.end())
         m_SharedData->flags |= SharedMaterialData::kHashesDirty;
 }

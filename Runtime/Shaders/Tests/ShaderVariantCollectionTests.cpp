@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/GpuProgramBlob.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
@@ -312,4 +313,35 @@ TEST(ShaderVariantCollection, AShaderNoSubShaderOfWhichCompilesDrawsTheErrorShad
                                                   "cannot compile FAIL vertex 2"}));
     EXPECT_EQ(Occurrences(log.ConsoleText(), kNoVertexShader), 2);   // one a sub shader
     EXPECT_EQ(Occurrences(log.ConsoleText(), "WARNING: Shader Unsupported: 'TwoWays' - Setting to default shader.\n"), 1);
+}
+
+// Where no error shader runs on this device (none loaded, or its own programs refused), a shader none of
+// whose sub shaders compiles has no run-time shader once checked. A material of it, whose hashes read the
+// caster first (which checks the shader), builds, takes a value and draws nothing, also after the shader
+// is parsed again and so unchecked, instead of reading the shader's state through nothing.
+TEST(ShaderVariantCollection, AMaterialOfAShaderThatCannotRunWithoutAnErrorShaderBuildsAndDrawsNothing)
+{
+    DrawRecordingDevice device;
+    // No error shader: none loaded and none to load (an earlier case's is gone).
+    Shader::UnloadDefaultShaderLabShader();
+    Shader::SetBuiltinShaderLookup(nullptr);
+    ASSERT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+    LogCapture log;
+    const std::vector<uint8_t> table = TableOfCodes({"FAIL vertex", "FAIL fragment"});
+    std::unique_ptr<Shader, DestroyCollectionObject> shader(LoadShader("Caster.shader", R"(Shader "Caster" { SubShader { Pass { Tags { "LightMode"="ShadowCaster" }
+        Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } } Program "fp" { SubProgram "gles3 " { GpuProgramIndex 1 } } } } })", table));
+    ASSERT_NE(shader->GetRuntimeShaderUnchecked(), nullptr);
+    std::unique_ptr<Material, MaterialDeleter> material(Material::CreateMaterial(shader.get(), 0));
+    EXPECT_EQ(shader->GetRuntimeShader(), nullptr);
+    EXPECT_FALSE(shader->IsSupported());
+    PassRenderContext& context = *GetGlobalPassContext();
+    EXPECT_FALSE(material->SetPass(0, context, 0));
+    shader->SetSubProgramBlob(table.data(), table.size());   // read again, as a reload gives it
+    shader->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_NE(shader->GetRuntimeShaderUnchecked(), nullptr);
+    material->SetFloat(FastPropertyName::GetOrCreate("_Bias"), 0.5f);
+    EXPECT_EQ(shader->GetRuntimeShader(), nullptr);
+    EXPECT_FALSE(material->SetPass(0, context, 0));
+    EXPECT_TRUE(device.drawn.empty());
+    EXPECT_EQ(Occurrences(log.ConsoleText(), "'Caster' - Pass '' has no vertex shader"), 2);   // once a parse
 }
