@@ -6,7 +6,10 @@
 # --shaders) give Unlit/Color, which that start draws, a first sub shader whose programs this device refuses:
 #   - next: the good sub shader after it draws from the first draw on: the frame is the same bytes, its failure is
 #     logged once (the compile at its first use) and no default shader stands in;
-#   - none: that broken sub shader alone: the error shader stands in, said once, and the frame differs.
+#   - none: that broken sub shader alone: the error shader stands in, said once, and the frame differs;
+#   - refused: every program of Orvan/Lit (its shadow caster too) and of the error shader itself refused, as by a
+#     device that runs none of them: the start still draws its frames and ends well, the error shader's
+#     refusal said once.
 #   player_shader_first_use_test.sh PLAYER WORKDIR DATABUILD ASSETS SHADERS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 shaders=$5
@@ -31,11 +34,16 @@ drawn() {
 }
 
 # The engine's shaders with Unlit/Color's sub shader first made again on programs that read an undeclared colour.
-for kind in next none; do
+for kind in next none refused; do
   rm -rf "$work/shaders-$kind" && cp -R "$shaders" "$work/shaders-$kind" || exit 2
   python3 - "$work/shaders-$kind" "$kind" <<'PY' || exit 2
-import sys
+import glob, sys
 folder, kind = sys.argv[1], sys.argv[2]
+if kind == "refused":
+    for path in glob.glob(folder + "/Lit-*.glsl") + glob.glob(folder + "/Internal-ErrorShader.*.glsl"):
+        lines = open(path).read().split("\n")
+        open(path, "w").write("\n".join(lines[:1] + ["#error refused here"] + lines[1:]))
+    sys.exit(0)
 for suffix, line in (("gles3", "_glesFragData0 = _Color;"), ("gles", "gl_FragColor = _Color;")):
     text = open("%s/Unlit-Color.%s.glsl" % (folder, suffix)).read()
     assert text.count(line) == 1, (suffix, line)
@@ -57,7 +65,8 @@ run batch "$work/bundle" -batchmode -frames 1
 drawn drawn "$work/bundle"
 drawn next "$work/bundle-next"
 drawn none "$work/bundle-none"
-for name in batch drawn next none; do
+drawn refused "$work/bundle-refused"
+for name in batch drawn next none refused; do
   got=$(compiled $name)
   [ "$name" = batch ] && want=$want_batch || want=$want_drawn
   [ "$got" = "$want" ] || { echo "$name: $got"; echo "expected: $want"; fail=1; }
@@ -74,4 +83,7 @@ for name in drawn next none; do
 done
 cmp -s "$work/shot-drawn.png" "$work/shot-next.png" || { echo "next: the frame is not the one the good sub shader draws"; fail=1; }
 cmp -s "$work/shot-drawn.png" "$work/shot-none.png" && { echo "none: the frame is the one the good sub shader draws"; fail=1; }
+[ "$(count refused "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.")" -eq 1 ] ||
+  { echo "refused: the error shader's refusal not said once"; fail=1; }
+grep -qF 'orvan-player: -draw-last 10: 10 of the display refreshes drew' "$work/refused" || { echo "refused: the frames were not drawn"; fail=1; }
 exit $fail

@@ -260,22 +260,32 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int binding, uint3
     return static_cast<int>(constantBuffers.size()) - 1;
 }
 
+namespace
+{
+    // The bytes PrepareValues writes at most, as Finish keeps them in valueBufferSize.
+    uint32_t ValueRoom(const GpuProgramParameters& p)
+    {
+        uint32_t size = RunSize(p.valueParams, p.groupCounts);
+        for (const ConstantBufferParameters& cb : p.constantBuffers)
+            size += RunSize(cb.params, cb.groupCounts);
+        return size + 12 * static_cast<uint32_t>(p.textureParams.size()) + 20 * static_cast<uint32_t>(p.bufferParams.size()) + 8;
+    }
+
+    // A device leaves the layout of a program it refused unfinished: its room is worked out here.
+    size_t WritingRoom(const GpuProgramParameters& p) { return p.valueBufferSize > 0 ? static_cast<size_t>(p.valueBufferSize) : ValueRoom(p); }
+}
+
 void GpuProgramParameters::Finish()
 {
     SortAndCount(valueParams, groupCounts);
-    uint32_t size = RunSize(valueParams, groupCounts);
     for (ConstantBufferParameters& cb : constantBuffers)
-    {
         SortAndCount(cb.params, cb.groupCounts);
-        size += RunSize(cb.params, cb.groupCounts);
-    }
-    size += 12 * static_cast<uint32_t>(textureParams.size()) + 20 * static_cast<uint32_t>(bufferParams.size()) + 8;
-    valueBufferSize = static_cast<int32_t>(size);
+    valueBufferSize = static_cast<int32_t>(ValueRoom(*this));
 }
 
 bool GpuProgramParameters::PrepareValues(const ShaderPropertyLookup& sheet, std::vector<uint8_t>& buffer, ValuePatchLists* patches) const
 {
-    Writer out(buffer, static_cast<size_t>(valueBufferSize));
+    Writer out(buffer, WritingRoom(*this));
     WriteRun(valueParams, groupCounts, sheet, false, out, patches);
     for (const ConstantBufferParameters& cb : constantBuffers)
     {
@@ -324,7 +334,7 @@ bool GpuProgramParameters::PrepareValues(const ShaderPropertyLookup& sheet, std:
 void GpuProgramParameters::PrepareBlockValues(const ShaderPropertyLookup& block, std::vector<uint8_t>& buffer) const
 {
     // Unused constant buffers are written too here, so make room for them.
-    size_t room = static_cast<size_t>(valueBufferSize);
+    size_t room = WritingRoom(*this);
     for (const ConstantBufferParameters& cb : constantBuffers)
         if (cb.notUsed)
             room += RunSize(cb.params, cb.groupCounts);

@@ -347,6 +347,31 @@ TEST(GpuProgramParameterBuffer, EmptyProgramAndBlockValuesAndTheUniformCache)
     EXPECT_EQ(cache[19], 0x7FC00000u);
 }
 
+// A device leaves a program it refused without a finished layout (its reflection never ran, or stopped
+// part way): its values are still written within the room they take, into an empty buffer or after others.
+TEST(GpuProgramParameterBuffer, AnUnfinishedLayoutWritesWithinTheRoomItTakes)
+{
+    GpuProgramParameters refused;
+    GpuProgramParameters partial;
+    partial.AddVectorParameter("_A", 0, 4, 0, 4, -1);
+    partial.AddMatrixParameter("_M", 1, 0, 0, 4, 4, -1);
+    partial.AddTextureParameter("_T", 0, 0, kTexDim2D);
+    partial.AddBufferParameter("_B", 0);
+    TestSheet none;
+    for (const GpuProgramParameters* p : {&refused, &partial})
+        for (size_t before : {0, 3})
+        {
+            std::vector<uint8_t> buffer(before, 0xAB);
+            p->PrepareValues(none, buffer);
+            ASSERT_GE(buffer.size(), before + 12);
+            EXPECT_EQ(buffer.back(), 0xFF) << "the end word closes what was written";
+            buffer.resize(before);
+            p->PrepareBlockValues(none, buffer);
+            ASSERT_GE(buffer.size(), before + 12);
+            EXPECT_EQ(buffer.back(), 0xFF);
+        }
+}
+
 TEST(GpuProgramParameterBuffer, MergingPendingPropertiesShiftsTheLaterKinds)
 {
     ShaderPropertySheetArrays sheet;
