@@ -649,6 +649,24 @@ int TestSeek(void* handle, unsigned position, void*)
 {
     return std::fseek(static_cast<std::FILE*>(handle), long(position), SEEK_SET) == 0 ? 0 : audiokit::kErrFileCouldNotSeek;
 }
+// The callbacks above, counting into counting.
+audiokit::FileSystem CountingFileSystem(CountingFiles& counting)
+{
+    audiokit::FileSystem files;
+    files.open = &TestOpen;
+    files.close = &TestClose;
+    files.read = &TestRead;
+    files.seek = &TestSeek;
+    files.user = &counting;
+    return files;
+}
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
 } // namespace
 
 TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
@@ -659,18 +677,10 @@ TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
     std::vector<uint8_t> file(100, 0);   // the bank sits inside a bigger file
     file.insert(file.end(), bank.begin(), bank.end());
     const std::string path = ::testing::TempDir() + "/audiokit_bank_region.bin";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(WriteAll(path, file));
 
     CountingFiles counting;
-    audiokit::FileSystem files;
-    files.open = &TestOpen;
-    files.close = &TestClose;
-    files.read = &TestRead;
-    files.seek = &TestSeek;
-    files.user = &counting;
+    const audiokit::FileSystem files = CountingFileSystem(counting);
     system->setFileSystem(files);
     audiokit::CreateSoundInfo info;
     info.fileOffset = 100;
@@ -696,10 +706,7 @@ TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
     own->release();
     std::vector<uint8_t> damaged = file;
     Set32(damaged, 100 + 8, 1000000);
-    f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(damaged.data(), 1, damaged.size(), f);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(WriteAll(path, damaged));
     EXPECT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &own), audiokit::kErrFileBad);
     EXPECT_EQ(own, nullptr);
     system->setFileSystem(files);
@@ -718,17 +725,9 @@ TEST_F(KitFixture, ABankRegionRunningPastTheFilesEndIsRefusedByEitherReader)
     std::vector<uint8_t> file(100, 0);
     file.insert(file.end(), bank.begin(), bank.end());
     const std::string path = ::testing::TempDir() + "/audiokit_bank_past_end.bin";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(WriteAll(path, file));
     CountingFiles counting;
-    audiokit::FileSystem files;
-    files.open = &TestOpen;
-    files.close = &TestClose;
-    files.read = &TestRead;
-    files.seek = &TestSeek;
-    files.user = &counting;
+    const audiokit::FileSystem files = CountingFileSystem(counting);
     for (bool callbacks : {false, true})
     {
         system->setFileSystem(callbacks ? files : audiokit::FileSystem());
@@ -794,14 +793,6 @@ std::vector<uint8_t> ReadAll(const std::string& path)
         bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
-}
-
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
 }
 
 // Our decode at 16 bits against the reference tool's 16-bit output, sample for sample.

@@ -44,18 +44,12 @@ namespace
         void operator()(Object* o) const { DestroyObject(o); }
     };
 
-    // Two keyword variants per stage, as binary entries.
-    std::vector<uint8_t> VariantTable()
+    // A sub-program table: a count, then each entry's offset and size, then the entries.
+    std::vector<uint8_t> TableOf(const std::vector<GpuProgramDescription>& programs)
     {
         std::vector<std::vector<uint8_t>> entries;
-        for (const char* keyword : {"", "WARM_FOG"})
-        {
-            GpuProgramDescription d;
-            d.programType = kShaderGpuProgramGLES3;
-            if (*keyword)
-                d.keywords.Enable(ShaderKeywords::GetOrCreate(keyword));
+        for (const GpuProgramDescription& d : programs)
             entries.push_back(WriteGpuProgramBlob(d));
-        }
         std::vector<uint8_t> table(4 + 8 * entries.size());
         uint32_t count = static_cast<uint32_t>(entries.size());
         std::memcpy(table.data(), &count, 4);
@@ -67,6 +61,20 @@ namespace
             table.insert(table.end(), entries[i].begin(), entries[i].end());
         }
         return table;
+    }
+
+    // Two keyword variants per stage, as binary entries.
+    std::vector<uint8_t> VariantTable()
+    {
+        std::vector<GpuProgramDescription> programs;
+        for (const char* keyword : {"", "WARM_FOG"})
+        {
+            GpuProgramDescription& d = programs.emplace_back();
+            d.programType = kShaderGpuProgramGLES3;
+            if (*keyword)
+                d.keywords.Enable(ShaderKeywords::GetOrCreate(keyword));
+        }
+        return TableOf(programs);
     }
 }
 
@@ -165,25 +173,14 @@ namespace
 
     std::vector<uint8_t> TableOfCodes(std::initializer_list<const char*> codes)
     {
-        std::vector<std::vector<uint8_t>> entries;
+        std::vector<GpuProgramDescription> programs;
         for (const char* code : codes)
         {
-            GpuProgramDescription d;
+            GpuProgramDescription& d = programs.emplace_back();
             d.programType = kShaderGpuProgramGLES3;
             d.code.assign(code, code + std::strlen(code));
-            entries.push_back(WriteGpuProgramBlob(d));
         }
-        std::vector<uint8_t> table(4 + 8 * entries.size());
-        uint32_t count = static_cast<uint32_t>(entries.size());
-        std::memcpy(table.data(), &count, 4);
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const uint32_t offset = static_cast<uint32_t>(table.size()), size = static_cast<uint32_t>(entries[i].size());
-            std::memcpy(&table[4 + 8 * i], &offset, 4);
-            std::memcpy(&table[8 + 8 * i], &size, 4);
-            table.insert(table.end(), entries[i].begin(), entries[i].end());
-        }
-        return table;
+        return TableOf(programs);
     }
 
     // A shader read from a file: its text and table set, then woken on both threads as the loader does.
