@@ -2,7 +2,9 @@
 # A seeded headless run replays: the program as `./orvan run` starts it (the
 # sample bundle, floor 1 entered once the game is ready and in its fight 80
 # frames later) for 3,300 frames, twice at once with seed 7, prints the same log and
-# writes the same last frame, byte for byte. Only what the wall clock stamps
+# writes the same last frame, byte for byte. Both draw a quarter of the default screen's
+# pixels (320x568): the fragments are most of what a drawn refresh costs, and drawing must
+# not move the game at any size. Only what the wall clock stamps
 # differs: durations in milliseconds, the date's seconds, addresses and handles.
 # Run a draws every frame, as `./orvan run` does; run b draws only its last 10
 # (-draw-last), so drawing must not move the game either. What drawing makes for
@@ -20,16 +22,18 @@ grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { e
 replay() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 1200 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "fight" -console "enter 1" -console "later 80 phase Fight" -frames 3300 ${3-} > out 2> err; echo $? > status)
+    -console "fight" -console "enter 1" -console "later 80 phase Fight" -frames 3300 \
+    -screen-width 320 -screen-height 568 ${3-} > out 2> err; echo $? > status)
 }
-# Run b shares one processor with a busy loop, so its loading thread gets far
-# less done per frame than run a's: on the virtual clock that must not matter.
+# Run b shares one processor (the first this case may use) with a busy loop, so its loading
+# thread gets far less done per frame than run a's: on the virtual clock that must not matter.
 replay a "" &
 a=$!
-if command -v taskset >/dev/null && taskset -c 0 true 2>/dev/null; then
-  taskset -c 0 sh -c 'while :; do :; done' &
+cpu=$(taskset -pc $$ 2>/dev/null | sed 's/.*: *//; s/[,-].*//')
+if [ -n "$cpu" ] && taskset -c "$cpu" true 2>/dev/null; then
+  taskset -c "$cpu" sh -c 'while :; do :; done' &
   busy=$!
-  replay b "taskset -c 0" "-draw-last 10"
+  replay b "taskset -c $cpu" "-draw-last 10"
   kill "$busy"
 else
   replay b "" "-draw-last 10"
