@@ -101,6 +101,9 @@ set(ORVAN_SANITIZED_HOT_LIBRARIES ALL CACHE STRING
   "With ORVAN_OPTIMIZE_FUZZED_ONLY: libraries compiled at -O1 all the same (ALL: every library of the tree but test helpers)")
 if(ORVAN_OPTIMIZE_FUZZED_ONLY)
   add_compile_options(-O0)
+  # Nor line tables in its test code (a sixth of a test blob's compile): a report's frames in a test
+  # name their functions, the engine's keep their files and lines, and a failed check prints its own.
+  list(APPEND ORVAN_TEST_OPTIONS -g0)
 endif()
 
 if(ORVAN_UNITY_BUILD)
@@ -362,36 +365,7 @@ function(_orvan_directory_targets out dir)
   set(${out} ${_targets} PARENT_SCOPE)
 endfunction()
 
-# The project's own libraries the given targets link, directly or through others
-# (one visit each: the graph has shared branches).
-function(_orvan_linked_libraries out)
-  set(_seen)
-  set(_work ${ARGN})
-  while(_work)
-    list(POP_FRONT _work _t)
-    if(_t MATCHES "^\\$<LINK_ONLY:(.+)>$")
-      set(_t ${CMAKE_MATCH_1})
-    endif()
-    if(NOT TARGET ${_t} OR _t IN_LIST _seen)
-      continue()
-    endif()
-    get_target_property(_imported ${_t} IMPORTED)
-    get_target_property(_alias ${_t} ALIASED_TARGET)
-    if(_imported OR _alias)
-      continue()
-    endif()
-    list(APPEND _seen ${_t})
-    foreach(_prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(_deps ${_t} ${_prop})
-      if(_deps)
-        list(APPEND _work ${_deps})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${_seen} PARENT_SCOPE)
-endfunction()
-
-# Called once every target exists: the libraries the fuzzers link get
+# Called once every target exists: the libraries each fuzzer links itself get
 # ORVAN_FUZZED_OPTIONS and the precompiled header made with them. A fuzzer that
 # drives a few files of a big library names them instead (orvan_fuzzed_sources):
 # only those files get the options, so its library and what it links keep the
@@ -489,8 +463,27 @@ function(_orvan_fuzzed_build)
   if(NOT _fuzzers)
     return()
   endif()
-  _orvan_linked_libraries(_reached ${_fuzzers})
+  # The libraries a fuzzer links itself are the ones it drives: they take the options; what they
+  # link keeps the build's own. (Given to everything the fuzzers reached, the options made most
+  # of the engine -O2 with compare hooks: a sixth more compile for those libraries, and hooks that
+  # every test and player run called.)
+  set(_reached)
+  foreach(_t IN LISTS _fuzzers)
+    get_target_property(_deps ${_t} LINK_LIBRARIES)
+    if(_deps)
+      list(APPEND _reached ${_deps})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _reached)
   foreach(_t IN LISTS _reached)
+    if(NOT TARGET ${_t})
+      continue()
+    endif()
+    get_target_property(_imported ${_t} IMPORTED)
+    get_target_property(_alias ${_t} ALIASED_TARGET)
+    if(_imported OR _alias)
+      continue()
+    endif()
     get_target_property(_type ${_t} TYPE)
     if(_t IN_LIST _fuzzers OR NOT _type MATCHES "^(STATIC|OBJECT)_LIBRARY$")
       continue()
