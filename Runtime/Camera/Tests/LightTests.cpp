@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/TestJobSystem.h"
 
 namespace
 {
@@ -520,10 +521,11 @@ TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
     std::vector<SharedLightData*> lights = MakeLights(descs);
     LightCullingOutput inTurn, asJobs;
     CullLights(p, lights.data(), lights.size(), inTurn);
-    CreateJobSystem();
-    ASSERT_GT(GetJobQueueThreadCount(), 0);
-    CullLights(p, lights.data(), lights.size(), asJobs);
-    DestroyJobSystem();
+    {
+        TestJobSystem system(3);
+        EXPECT_EQ(GetJobQueueThreadCount(), 3);
+        CullLights(p, lights.data(), lights.size(), asJobs);
+    }
 
     ASSERT_EQ(asJobs.lights.size(), inTurn.lights.size());
     for (int g = 0; g < kLightGroupCount; ++g)

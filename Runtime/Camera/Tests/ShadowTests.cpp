@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestJobSystem.h"
 
 namespace
 {
@@ -735,12 +736,9 @@ TEST(ShadowCasterCulling, TheCamerasLayersDistancesAndCallbackNarrowEveryRange)
     cull(0, "one range");
     if (ownSystem)
         cull(4, "three ranges in turn");
-    if (ownSystem)
-        CreateJobSystem();
+    TestJobSystem system(3);
     if (GetJobQueueThreadCount() > 0)
         cull(4, "three ranges as jobs");
-    if (ownSystem)
-        DestroyJobSystem();
 }
 
 TEST(ShadowCasterCulling, OnlyTheLODLevelsTheCameraDrawsCast)
@@ -1041,9 +1039,7 @@ TEST(DepthPass, AJobifiedPassDrawsItsChunksEachWithItsOwnPass)
         e.distance = -5.0f;
         entries.push_back(e);
     }
-    const bool ownSystem = !JobSystemExists();
-    if (ownSystem)
-        CreateJobSystem();
+    TestJobSystem system(3);
     const int workers = GetJobQueueThreadCount();
     PassRenderContext& context = *GetGlobalPassContext();
     for (const bool jobified : {false, true})
@@ -1058,8 +1054,6 @@ TEST(DepthPass, AJobifiedPassDrawsItsChunksEachWithItsOwnPass)
         EXPECT_EQ(device.Calls("SetShadersThreadable").size(), chunks) << "each chunk applies its pass once";
     }
     context.jobified = false;
-    if (ownSystem)
-        DestroyJobSystem();
     nodes.Clear();
 }
 

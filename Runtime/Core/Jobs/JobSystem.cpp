@@ -16,14 +16,39 @@ namespace
     uint32_t s_RandomState[4];
 
     constexpr size_t kWorkerTempAllocatorSize = 262144;
+
+    // ORVAN_JOB_WORKERS=N gives the queue N workers in place of one less than the processors: a run
+    // pinned to one core still runs its jobs on workers, a shared machine can be given fewer.
+    int WorkerCount()
+    {
+        const int fallback = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
+        const char* text = std::getenv("ORVAN_JOB_WORKERS");
+        if (!text || !*text)
+            return fallback;
+        int value = 0;
+        for (const char* c = text; *c; ++c)
+        {
+            if (*c < '0' || *c > '9' || value > JobQueue::kMaxWorkers)
+            {
+                value = -1;
+                break;
+            }
+            value = value * 10 + (*c - '0');
+        }
+        if (value >= 0 && value <= JobQueue::kMaxWorkers)
+            return value;
+        const std::string warning = std::string("ORVAN_JOB_WORKERS \"") + text + "\" is no number from 0 to " +
+                                    std::to_string(JobQueue::kMaxWorkers) + "; " + std::to_string(fallback) + " workers";
+        WarningString(warning.c_str());
+        return fallback;
+    }
 }
 
 JobQueue* JobQueue::Create(const char* queueName, const char* threadName)
 {
     if (!s_JobQueue)
     {
-        int workers = ComputeWorkerCount(pal::GetProcessorCount());
-        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(workers, kWorkerTempAllocatorSize, -1, queueName, threadName);
+        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(WorkerCount(), kWorkerTempAllocatorSize, -1, queueName, threadName);
     }
     return s_JobQueue;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestJobSystem.h"
 
 namespace
 {
@@ -241,7 +242,7 @@ TEST_F(Director, APlayDuringAStageRunJoinsAtTheNextRunOfAnyStage)
 
 TEST_F(Director, ACallbackFreeGraphIsPreparedOnAWorkerAndAMainThreadOneOnTheMainThread)
 {
-    CreateJobSystem();
+    TestJobSystem system(2);
     TestPlayer& onWorker = NewPlayer();
     TestPlayer& onMain = NewPlayer();
     auto* free = Keep(new ThreadNode);
@@ -264,5 +265,4 @@ TEST_F(Director, ACallbackFreeGraphIsPreparedOnAWorkerAndAMainThreadOneOnTheMain
     EXPECT_EQ(free->prepares, 2);
     TearDown();
     SetUp();
-    DestroyJobSystem();
 }

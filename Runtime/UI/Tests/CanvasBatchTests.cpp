@@ -10,6 +10,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/ThreadSharedObject.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Testing/TestJobSystem.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "Runtime/UI/UIClasses.h"
 
@@ -267,10 +268,8 @@ TEST_F(Fixture, TheBatchJobsOnWorkersBuildWhatTheDirectChainBuilds)
     const CanvasBatchOutput direct = out;
     ASSERT_GT(direct.drawCalls.size(), 3u);
 
-    const bool ownSystem = !JobSystemExists();
-    if (ownSystem)
-        CreateJobSystem();
-    ASSERT_GT(GetJobQueueThreadCount(), 0) << "the machine gives the job system no workers";
+    TestJobSystem system(2);
+    ASSERT_GT(GetJobQueueThreadCount(), 0) << "the job system another test keeps has no workers";
     CanvasBatchJobs jobs;
     CanvasBatchOutput threaded;
     CanvasBatchInfo info;
@@ -300,8 +299,6 @@ TEST_F(Fixture, TheBatchJobsOnWorkersBuildWhatTheDirectChainBuilds)
     for (const CanvasBatch& b : threaded.batches)
         EXPECT_NE(b.material, 2);
     DestroyCanvasBatchJobs(jobs);
-    if (ownSystem)
-        DestroyJobSystem();
 }
 
 TEST(CanvasColour, SRGBToLinearFollowsItsFourPieces)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestJobSystem.h"
 
 namespace
 {
@@ -480,6 +483,39 @@ namespace
     }
 }
 
+// ORVAN_JOB_WORKERS sets the count; a value that is no count from 0 to the most workers is warned
+// about and the processors decide, as when it is unset.
+TEST(JobSystem, TheWorkerCountComesFromTheEnvironmentWhenItHoldsOne)
+{
+    const int fromProcessors = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
+    const struct
+    {
+        const char* value;
+        int workers;
+        bool warned;
+    } cases[] = {
+        {"3", 3, false},      {"0", 0, false},    {"128", 128, false},   {"", fromProcessors, false},
+        {"129", fromProcessors, true},  {"-1", fromProcessors, true},  {"2x", fromProcessors, true},
+        {" 2", fromProcessors, true},   {"99999999999999999999", fromProcessors, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("ORVAN_JOB_WORKERS=\"") + c.value + "\"");
+        setenv("ORVAN_JOB_WORKERS", c.value, 1);
+        LogCapture log;
+        CreateJobSystem();
+        unsetenv("ORVAN_JOB_WORKERS");
+        EXPECT_EQ(GetJobQueueThreadCount(), c.workers);
+        const std::string warning = std::string("ORVAN_JOB_WORKERS \"") + c.value + "\" is no number from 0 to 128; " +
+                                    std::to_string(fromProcessors) + " workers";
+        if (c.warned)
+            EXPECT_TRUE(log.ExpectMessages({warning}));
+        else
+            EXPECT_TRUE(log.ExpectNothing());
+        DestroyJobSystem();
+    }
+}
+
 TEST(JobSystem, GlobalQueuesNameTheirWorkers)
 {
     int before = CountJobTasksNamed("Worker Thread");
@@ -535,12 +571,12 @@ namespace
 
 TEST(JobSystem, WorkersHaveTheirOwnTemporaryStacks)
 {
-    if (JobQueue::ComputeWorkerCount(pal::GetProcessorCount()) == 0)
-        GTEST_SKIP() << "no workers on one processor";
-    CreateJobSystem();
     WorkerStackProbe job;
-    ProbeOnWorker(GetJobQueue(), job);
-    DestroyJobSystem();
+    {
+        TestJobSystem system(1);
+        ASSERT_TRUE(system.owns());
+        ProbeOnWorker(GetJobQueue(), job);
+    }
     EXPECT_EQ(job.blockSize, 256u * 1024);
     EXPECT_EQ(job.spill, kMemTempOverflow);
     // A queue with 32 KB stacks, as the background workers have.

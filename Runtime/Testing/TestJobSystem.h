@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/Core/Jobs/JobSystem.h"
+
+// The global job system with a set number of workers for one test, whatever processors the
+// machine gives this process: a case about jobs on workers runs them on one core too. A job
+// system another test keeps is used as it is (owns() is false).
+class TestJobSystem
+{
+public:
+    explicit TestJobSystem(int workers) : m_Own(!JobSystemExists())
+    {
+        if (!m_Own)
+            return;
+        const char* before = std::getenv("ORVAN_JOB_WORKERS");
+        const std::string kept = before ? before : "";
+        setenv("ORVAN_JOB_WORKERS", std::to_string(workers).c_str(), 1);
+        CreateJobSystem();
+        if (before)
+            setenv("ORVAN_JOB_WORKERS", kept.c_str(), 1);
+        else
+            unsetenv("ORVAN_JOB_WORKERS");
+    }
+    ~TestJobSystem()
+    {
+        if (m_Own)
+            DestroyJobSystem();
+    }
+    TestJobSystem(const TestJobSystem&) = delete;
+    TestJobSystem& operator=(const TestJobSystem&) = delete;
+
+    bool owns() const { return m_Own; }
+
+private:
+    bool m_Own;
+};
