@@ -24,7 +24,7 @@ draw_on_gles_and_metal() {
     out="$pair_dir/$how.out" png="$pair_dir/$how.png"
     mkdir -p "$pair_dir/home-$how"
     if [ "$how" = metal ]; then
-      # -force-gfx-mt: the worker even where the player has one processor, which would draw directly.
+      # -force-gfx-mt: the recording device's worker even on one processor, which keeps it on the main thread.
       ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -force-gfx-mt -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} $pair_frames ${pair_start_line:+-console "$pair_start_line"} ${pair_console:+-console "$pair_console"} -screenshot "$png" > "$out" 2>&1
     else
       ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} $pair_frames ${pair_start_line:+-console "$pair_start_line"} ${pair_console:+-console "$pair_console"} -screenshot "$png" > "$out" 2>&1

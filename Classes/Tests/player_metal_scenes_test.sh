@@ -61,7 +61,7 @@ for how in gles metal; do
     out="$work/$how-$start.out" size=$(echo $members | wc -w)
     rm -rf "$work/home-$how-$start" && mkdir -p "$work/home-$how-$start"
     if [ "$how" = metal ]; then
-      # -force-gfx-mt: the worker even where the player has one processor, which would draw directly.
+      # -force-gfx-mt: the recording device's worker even on one processor, which keeps it on the main thread.
       ORVAN_HOME="$work/home-$how-$start" ORVAN_METAL_STAND_IN=gles timeout $((150 + 20 * size)) "$player" -force-gfx-mt -bundle "$work/bundle" -scene-list "$work/$how-$start.list" $screen_args -frames 6 > "$out" 2>&1
     else
       ORVAN_HOME="$work/home-$how-$start" timeout $((100 + 20 * size)) "$player" -bundle "$work/bundle" -scene-list "$work/$how-$start.list" $screen_args -frames 6 > "$out" 2>&1

@@ -75,7 +75,7 @@ for how in gles metal; do
   out="$work/$how.out"
   rm -rf "$work/home-$how" && mkdir -p "$work/home-$how"
   if [ "$how" = metal ]; then
-    # -force-gfx-mt: the worker even where the player has one processor, which would draw directly.
+    # -force-gfx-mt: the recording device's worker even on one processor, which keeps it on the main thread.
     ORVAN_HOME="$work/home-$how" ORVAN_METAL_STAND_IN=gles timeout $((150 + 20 * count)) "$player" -force-gfx-mt -bundle "$work/bundle" -scene-list "$work/$how.list" ${screen_args:-} -frames 4 > "$out" 2>&1
   else
     ORVAN_HOME="$work/home-$how" timeout $((100 + 20 * count)) "$player" -bundle "$work/bundle" -scene-list "$work/$how.list" ${screen_args:-} -frames 4 > "$out" 2>&1

@@ -1,7 +1,4 @@
 #pragma once
-#include <cstdlib>
-#include <string>
-
 #include "Runtime/Core/Jobs/JobSystem.h"
 
 // The global job system with a set number of workers for one test, whatever processors the
@@ -12,16 +9,8 @@ class TestJobSystem
 public:
     explicit TestJobSystem(int workers) : m_Own(!JobSystemExists())
     {
-        if (!m_Own)
-            return;
-        const char* before = std::getenv("ORVAN_JOB_WORKERS");
-        const std::string kept = before ? before : "";
-        setenv("ORVAN_JOB_WORKERS", std::to_string(workers).c_str(), 1);
-        CreateJobSystem();
-        if (before)
-            setenv("ORVAN_JOB_WORKERS", kept.c_str(), 1);
-        else
-            unsetenv("ORVAN_JOB_WORKERS");
+        if (m_Own)
+            CreateJobSystem(workers);
     }
     ~TestJobSystem()
     {

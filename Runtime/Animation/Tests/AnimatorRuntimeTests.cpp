@@ -2758,7 +2758,7 @@ void ReadPoseLate(void* data)
 
 TEST_F(AnimatorRuntimeFixture, AJobOnTheAnimatorsFenceEndsBeforeItsPoseIsWrittenOrItGoes)
 {
-    CreateJobSystem();
+    CreateJobSystem(2);   // workers on any machine: the job must race the pose write
     BuildTwoStates(*controller, 1);
     for (const bool destroy : {false, true})
     {

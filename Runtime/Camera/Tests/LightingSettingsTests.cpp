@@ -623,7 +623,7 @@ TEST(ProbeProxyVolumesTest, SamplingJobsWriteEachCellsThreeTexels)
     // On the job workers, and without a job system on this thread.
     const bool ownJobs = !JobSystemExists();
     if (ownJobs)
-        CreateJobSystem();
+        CreateJobSystem(2);   // workers on any machine
     ComputeProbeVolumeCoefficients(v, &probes, nullptr);
     expectTexels("jobs");
     if (ownJobs)

@@ -737,8 +737,8 @@ TEST(ShadowCasterCulling, TheCamerasLayersDistancesAndCallbackNarrowEveryRange)
     if (ownSystem)
         cull(4, "three ranges in turn");
     TestJobSystem system(3);
-    if (GetJobQueueThreadCount() > 0)
-        cull(4, "three ranges as jobs");
+    ASSERT_GT(GetJobQueueThreadCount(), 0) << "the job system another test keeps has no workers";
+    cull(4, "three ranges as jobs");
 }
 
 TEST(ShadowCasterCulling, OnlyTheLODLevelsTheCameraDrawsCast)
@@ -1040,7 +1040,7 @@ TEST(DepthPass, AJobifiedPassDrawsItsChunksEachWithItsOwnPass)
         entries.push_back(e);
     }
     TestJobSystem system(3);
-    const int workers = GetJobQueueThreadCount();
+    ASSERT_EQ(GetJobQueueThreadCount(), 3) << "another test keeps a job system";
     PassRenderContext& context = *GetGlobalPassContext();
     for (const bool jobified : {false, true})
     {
@@ -1050,7 +1050,7 @@ TEST(DepthPass, AJobifiedPassDrawsItsChunksEachWithItsOwnPass)
         device.ClearLog();
         RenderDepthPassForList(nodes, entries, ReplacementRecord(), true, context);
         EXPECT_EQ(s_DepthDraws, 600) << "every item is drawn once";
-        const size_t chunks = static_cast<size_t>(ComputeDepthPassChunkCount(600, workers, jobified));
+        const size_t chunks = jobified ? 3u : 1u;   // 600 items on 3 workers
         EXPECT_EQ(device.Calls("SetShadersThreadable").size(), chunks) << "each chunk applies its pass once";
     }
     context.jobified = false;

@@ -19,45 +19,53 @@ namespace
 
     // ORVAN_JOB_WORKERS=N gives the queue N workers in place of one less than the processors: a run
     // pinned to one core still runs its jobs on workers, a shared machine can be given fewer.
-    int WorkerCount()
+    int WorkerCountFromEnvironment()
     {
-        const int fallback = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
+        const int fromProcessors = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
         const char* text = std::getenv("ORVAN_JOB_WORKERS");
         if (!text || !*text)
-            return fallback;
-        int value = 0;
-        for (const char* c = text; *c; ++c)
-        {
-            if (*c < '0' || *c > '9' || value > JobQueue::kMaxWorkers)
-            {
-                value = -1;
-                break;
-            }
-            value = value * 10 + (*c - '0');
-        }
-        if (value >= 0 && value <= JobQueue::kMaxWorkers)
-            return value;
-        const std::string warning = std::string("ORVAN_JOB_WORKERS \"") + text + "\" is no number from 0 to " +
-                                    std::to_string(JobQueue::kMaxWorkers) + "; " + std::to_string(fallback) + " workers";
+            return fromProcessors;
+        const int workers = ParseJobWorkerCount(text);
+        if (workers >= 0)
+            return workers;
+        const std::string warning = std::string("ORVAN_JOB_WORKERS \"") + text + "\" is no count from 0 to " +
+                                    std::to_string(JobQueue::kMaxWorkers) + "; the job system takes one worker fewer than the processors (" +
+                                    std::to_string(fromProcessors) + ")";
         WarningString(warning.c_str());
-        return fallback;
+        return fromProcessors;
     }
+}
+
+int ParseJobWorkerCount(const char* text)
+{
+    if (!text || !*text || (text[0] == '0' && text[1] != 0))
+        return -1;
+    int value = 0;
+    for (const char* c = text; *c; ++c)
+    {
+        // Refused once past the most workers, so the value cannot overflow.
+        if (*c < '0' || *c > '9' || value > JobQueue::kMaxWorkers)
+            return -1;
+        value = value * 10 + (*c - '0');
+    }
+    return value <= JobQueue::kMaxWorkers ? value : -1;
 }
 
 JobQueue* JobQueue::Create(const char* queueName, const char* threadName)
 {
     if (!s_JobQueue)
-    {
-        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(WorkerCount(), kWorkerTempAllocatorSize, -1, queueName, threadName);
-    }
+        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(WorkerCountFromEnvironment(), kWorkerTempAllocatorSize, -1, queueName, threadName);
     return s_JobQueue;
 }
 
-void CreateJobSystem()
+void CreateJobSystem(int workers)
 {
     if (s_JobQueue)
         return;
-    JobQueue::Create("Orvan Job System", "Worker Thread");
+    if (workers < 0)
+        JobQueue::Create("Orvan Job System", "Worker Thread");
+    else
+        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(workers, kWorkerTempAllocatorSize, -1, "Orvan Job System", "Worker Thread");
     SeedGlobalRandomState(StartupRandomSeed(std::getenv("ORVAN_RANDOM_SEED"), std::time(nullptr)));
 }
 

@@ -243,6 +243,7 @@ TEST_F(Director, APlayDuringAStageRunJoinsAtTheNextRunOfAnyStage)
 TEST_F(Director, ACallbackFreeGraphIsPreparedOnAWorkerAndAMainThreadOneOnTheMainThread)
 {
     TestJobSystem system(2);
+    ASSERT_GT(GetJobQueueThreadCount(), 0) << "the job system another test keeps has no workers";
     TestPlayer& onWorker = NewPlayer();
     TestPlayer& onMain = NewPlayer();
     auto* free = Keep(new ThreadNode);
@@ -253,14 +254,10 @@ TEST_F(Director, ACallbackFreeGraphIsPreparedOnAWorkerAndAMainThreadOneOnTheMain
     EXPECT_EQ(S().GetEntryCount(2, true), 1u);
     EXPECT_EQ(S().GetEntryCount(2, false), 1u);
     g_WorkerNode = free;
-    if (GetJobQueueThreadCount() > 0)
-        pinned->onPrepare = &WaitForTheWorkerNode;
+    pinned->onPrepare = &WaitForTheWorkerNode;
     S().RunStage(2);
     pinned->onPrepare = nullptr;
-    if (GetJobQueueThreadCount() > 0)
-    {
-        EXPECT_NE(free->lastThread, std::this_thread::get_id());
-    }
+    EXPECT_NE(free->lastThread, std::this_thread::get_id());
     EXPECT_EQ(pinned->lastThread, std::this_thread::get_id());
     EXPECT_EQ(free->prepares, 2);
     TearDown();

@@ -744,7 +744,7 @@ TEST_F(GfxDeviceDrawing, DirectGeometryJobsWriteMappedBuffersAndAreUnmappedOnce)
 
 TEST_F(GfxDeviceDrawing, GeometryJobsRunOnTheJobSystemAndAreWaitedForBeforeUnmapping)
 {
-    CreateJobSystem();
+    CreateJobSystem(2);   // workers on any machine
     VertexBuffer* vb = device->CreateVertexBuffer();
     device->UpdateBuffer(vb, GfxBuffer::kDynamic, 1, 4096, nullptr, 0);
     std::vector<GeometryJobOutput> outputs(8);

@@ -1354,7 +1354,7 @@ struct PhysicsStepOnJobs : PhysicsWorld
     void SetUp() override
     {
         PhysicsWorld::SetUp();
-        CreateJobSystem();
+        CreateJobSystem(2);   // workers on any machine
     }
     void TearDown() override
     {

@@ -483,48 +483,82 @@ namespace
     }
 }
 
-// ORVAN_JOB_WORKERS sets the count; a value that is no count from 0 to the most workers is warned
-// about and the processors decide, as when it is unset.
-TEST(JobSystem, TheWorkerCountComesFromTheEnvironmentWhenItHoldsOne)
+TEST(JobSystem, AWorkerCountIsAWholeNumberUpToTheMostWorkers)
+{
+    const struct
+    {
+        const char* text;
+        int workers;
+    } cases[] = {
+        {"3", 3},    {"0", 0},     {"128", 128}, {"129", -1}, {"1289", -1}, {"99999999999999999999", -1}, {"-1", -1},
+        {"+2", -1},  {" 2", -1},   {"2 ", -1},   {"2x", -1},  {"007", -1},  {"00", -1},                   {"", -1},
+        {nullptr, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseJobWorkerCount(c.text), c.workers) << (c.text ? c.text : "null");
+}
+
+namespace
+{
+    // Sets ORVAN_JOB_WORKERS (null: unsets it) and puts back what it held before.
+    class WorkersVariable
+    {
+    public:
+        explicit WorkersVariable(const char* value)
+        {
+            const char* before = std::getenv("ORVAN_JOB_WORKERS");
+            m_Had = before != nullptr;
+            m_Before = before ? before : "";
+            value ? setenv("ORVAN_JOB_WORKERS", value, 1) : unsetenv("ORVAN_JOB_WORKERS");
+        }
+        ~WorkersVariable() { m_Had ? setenv("ORVAN_JOB_WORKERS", m_Before.c_str(), 1) : unsetenv("ORVAN_JOB_WORKERS"); }
+
+    private:
+        bool m_Had;
+        std::string m_Before;
+    };
+}
+
+// The variable's count when it holds one; unset, empty or refused (with a warning), the processors'.
+TEST(JobSystem, TheWorkersAreTheVariablesCountOrOneFewerThanTheProcessors)
 {
     const int fromProcessors = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
     const struct
     {
         const char* value;
         int workers;
-        bool warned;
-    } cases[] = {
-        {"3", 3, false},      {"0", 0, false},    {"128", 128, false},   {"", fromProcessors, false},
-        {"129", fromProcessors, true},  {"-1", fromProcessors, true},  {"2x", fromProcessors, true},
-        {" 2", fromProcessors, true},   {"99999999999999999999", fromProcessors, true},
-    };
+    } cases[] = {{nullptr, fromProcessors}, {"", fromProcessors}, {"3", 3}, {"2x", fromProcessors}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string("ORVAN_JOB_WORKERS=\"") + c.value + "\"");
-        setenv("ORVAN_JOB_WORKERS", c.value, 1);
+        SCOPED_TRACE(c.value ? c.value : "unset");
         LogCapture log;
-        CreateJobSystem();
-        unsetenv("ORVAN_JOB_WORKERS");
+        {
+            WorkersVariable variable(c.value);
+            CreateJobSystem();
+        }
         EXPECT_EQ(GetJobQueueThreadCount(), c.workers);
-        const std::string warning = std::string("ORVAN_JOB_WORKERS \"") + c.value + "\" is no number from 0 to 128; " +
-                                    std::to_string(fromProcessors) + " workers";
-        if (c.warned)
-            EXPECT_TRUE(log.ExpectMessages({warning}));
+        DestroyJobSystem();
+        if (c.value && std::string(c.value) == "2x")
+            EXPECT_TRUE(log.ExpectRecords({{"ORVAN_JOB_WORKERS \"2x\" is no count from 0 to 128; the job system takes one worker fewer than "
+                                            "the processors (" + std::to_string(fromProcessors) + ")",
+                                            kLogTypeWarning}}));
         else
             EXPECT_TRUE(log.ExpectNothing());
-        DestroyJobSystem();
     }
+    // A count asked for in code is taken as it is.
+    CreateJobSystem(2);
+    EXPECT_EQ(GetJobQueueThreadCount(), 2);
+    DestroyJobSystem();
 }
 
 TEST(JobSystem, GlobalQueuesNameTheirWorkers)
 {
     int before = CountJobTasksNamed("Worker Thread");
-    CreateJobSystem();
+    CreateJobSystem(3);
     ASSERT_TRUE(JobSystemExists());
     EXPECT_STREQ(GetJobQueue().GetName(), "Orvan Job System");
-    int expected = JobQueue::ComputeWorkerCount(pal::GetProcessorCount());
-    EXPECT_EQ(GetJobQueueThreadCount(), expected);
-    EXPECT_EQ(CountJobTasksNamed("Worker Thread") - before, expected);
+    EXPECT_EQ(GetJobQueueThreadCount(), 3);
+    EXPECT_EQ(CountJobTasksNamed("Worker Thread") - before, 3);
 
     std::atomic<int> ran{0};
     JobFence fence;

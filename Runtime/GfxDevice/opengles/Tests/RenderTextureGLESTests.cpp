@@ -676,7 +676,7 @@ TEST_F(RenderTexturesOnGLES, AStreamedTextureOfAnotherDeviceSizeIsConvertedOnAJo
     ASSERT_TRUE(WriteStreamFile(path, bytes));
     const bool ownJobs = !JobSystemExists();
     if (ownJobs)
-        CreateJobSystem();
+        CreateJobSystem(2);   // without workers the upload converts in line
     CreateAsyncReadManager();
     CreateAsyncUploadManager();
     AsyncUploadManager& manager = GetAsyncUploadManager();
