@@ -488,6 +488,22 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         }
         return true;
     };
+    // From here this build's files replace an earlier build's in the same folders. One that fails
+    // from here on removes the files a player starts from, so no player runs on a mix of the two.
+    struct StartFilesOfAFailedBuild
+    {
+        std::vector<std::string> paths;
+        bool built = false;
+        ~StartFilesOfAFailedBuild()
+        {
+            if (!built)
+                for (const std::string& path : paths)
+                    std::remove(path.c_str());
+        }
+    } startFiles;
+    startFiles.paths = {dataFolder + "/globalgamemanagers", dataFolder + "/data.orvan3d"};
+    for (const DataBuildOptions::SceneBundle& other : options.sceneBundles)
+        startFiles.paths.insert(startFiles.paths.end(), {other.bundleFolder + "/Data/globalgamemanagers", other.bundleFolder + "/Data/data.orvan3d"});
     std::vector<std::string> files;
     std::vector<std::vector<InstanceID>> scenePreloads;
     std::vector<std::string> sceneless;
@@ -566,6 +582,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         }
     if (written)
         *written = bundleFiles.front();
+    startFiles.built = true;
     return true;
 }
 

@@ -2,7 +2,8 @@
 # The data builder as a program on the sample tree: it builds with status 0 and
 # reports nothing but its summary (no false script errors from the message
 # handler checks); a copy of the tree with a JSON resource that does not parse
-# stops with status 1 and "<file>: <problem>", and so does one nested too deep, and
+# stops with status 1 and "<file>: <problem>", and so does one nested too deep (a build that fails
+# after writing leaves no start file a player would load), and
 # copies whose game data the game would refuse (a configuration member of the
 # wrong type or name, a free level, a language text that is no string or missing, a bad cell
 # of the character or companion table, a stage range the wrong way round or a stage with
@@ -35,6 +36,12 @@ expected="orvan-databuild: $bad: not valid JSON at offset 14: Missing a name for
 if [ "$(cat "$work/err")" != "$expected" ]; then
   echo "broken JSON resource: expected '$expected', got:"; cat "$work/err"; exit 1
 fi
+# The same failure into the folder of the good build: it fails before writing, and that bundle stays whole.
+status=0
+"$builder" --assets "$work/Assets" --out "$work/bundle" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" -ne 1 ] || [ ! -s "$work/bundle/Data/globalgamemanagers" ]; then
+  echo "a build failing before it writes: status $status, expected 1 and the earlier bundle whole"; ls "$work/bundle/Data"; exit 1
+fi
 # A resource nested 200,000 arrays deep is refused by its depth, naming the file,
 # before anything walks it (the parse would take stack for every level).
 rm -f "$bad"
@@ -50,6 +57,17 @@ if [ "$(cat "$work/err")" != "$expected" ]; then
   echo "deeply nested JSON resource: expected '$expected', got:"; cat "$work/err"; exit 1
 fi
 rm -f "$deep"
+# A build that fails after writing some of its files (the third scene does not parse) into the good
+# build's folder leaves no start file there: no player starts on a mix of the two builds.
+cp "$work/Assets/Scenes/Floor1.scene.json" "$work/floor1.json"
+printf '{"objects": [' > "$work/Assets/Scenes/Floor1.scene.json"
+status=0
+"$builder" --assets "$work/Assets" --out "$work/bundle" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" -ne 1 ] || [ -e "$work/bundle/Data/globalgamemanagers" ] || [ ! -s "$work/bundle/Data/level1" ]; then
+  echo "a build failing after it wrote: status $status, expected 1, level1 written and no globalgamemanagers"
+  cat "$work/err"; ls "$work/bundle/Data"; exit 1
+fi
+cp "$work/floor1.json" "$work/Assets/Scenes/Floor1.scene.json"
 
 # Game data the game would refuse or trip over: one edit of a fresh copy each
 # (a Python statement over the file's text), refused with status 1 and the file,
