@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -201,12 +202,17 @@ int ReverbSet(void* instance, int index, float value)
     unit->Update();
     return kOk;
 }
+// What a line keeps of a value: below the smallest normal float (-759 dB) nothing. A gain above one
+// half rounds the smallest subnormals back to themselves, so a tail left alone never reached zero and
+// the unit never went quiet; subnormal arithmetic is slow besides.
+[[gnu::always_inline]] inline float Kept(float v) { return std::fabs(v) < std::numeric_limits<float>::min() ? 0.0f : v; }
+
 // Comb: v[n] = x[n] + g v[n - d], heard d samples late (added to sum); the bits it wrote into `written`.
 [[gnu::always_inline]] inline void Comb(Tap& comb, float x, float& sum, uint32_t& written)
 {
     const float late = comb.Oldest();
     sum += late;
-    const float v = x + comb.gain * late;
+    const float v = Kept(x + comb.gain * late);
     written |= std::bit_cast<uint32_t>(v);
     comb.Push(v);
 }
@@ -214,7 +220,7 @@ int ReverbSet(void* instance, int index, float value)
 // Allpass: v[n] = w[n] + g v[n - d], y[n] = v[n - d] - g v[n]; w becomes y.
 [[gnu::always_inline]] inline void Allpass(Tap& allpass, float& w, uint32_t& written)
 {
-    const float v = w + allpass.gain * allpass.Oldest();
+    const float v = Kept(w + allpass.gain * allpass.Oldest());
     const float y = allpass.Oldest() - allpass.gain * v;
     written |= std::bit_cast<uint32_t>(v);
     allpass.Push(v);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -177,6 +178,39 @@ TEST(AudioKitReverb, InPlaceItMatchesItsProcessThroughATailThatDiesOrLingersAndA
             reverb.release(full);
             reverb.release(inPlace);
         }
+}
+
+// A tail left alone dies to exact zero below the smallest normal float (-759 dB): in a 1.8 s room
+// 22.8 s after a burst of level 1 (2,133 blocks of 512 at 48 kHz; this one's, about half that, a few
+// blocks sooner), and from then on the unit leaves silent blocks as they are.
+TEST(AudioKitReverb, ATailLeftAloneDiesToZeroAndTheUnitGoesQuiet)
+{
+    const audiokit::PluginEffect& reverb = Reverb();
+    void* unit = reverb.create(48000);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(reverb.setParameter(unit, 0, 0.0f), audiokit::kOk);
+    ASSERT_EQ(reverb.setParameter(unit, 1, 1.8f), audiokit::kOk);
+    const unsigned frames = 512;
+    std::vector<float> block(size_t(frames) * 2);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = float(std::sin(0.05 * double(i)));
+    reverb.processInPlace(unit, block.data(), frames, 2, false);
+    size_t lastHeard = 0;
+    for (size_t n = 1; n <= 3000; ++n)
+    {
+        std::fill(block.begin(), block.end(), 0.0f);
+        if (!reverb.processInPlace(unit, block.data(), frames, 2, true))
+            lastHeard = n;
+    }
+    EXPECT_GT(lastHeard, 2080u);
+    EXPECT_LT(lastHeard, 2150u);
+    for (int n = 0; n < 3; ++n)
+    {
+        std::fill(block.begin(), block.end(), 0.0f);
+        EXPECT_TRUE(reverb.processInPlace(unit, block.data(), frames, 2, true));
+        EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float v) { return std::bit_cast<uint32_t>(v) == 0u; }));
+    }
+    reverb.release(unit);
 }
 
 TEST(AudioKitReverb, AValueOutOfRangeOrOfNoParameterIsRefusedAndTheOldOneStays)
