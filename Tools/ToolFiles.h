@@ -30,6 +30,26 @@ bool ReadWholeFile(const std::string& path, Bytes& out)
     return true;
 }
 
+// `path` holding these bytes, written beside it and renamed over it: a folder that links the old
+// file (another scene list's bundle) keeps the old bytes, and no reader meets half a file.
+inline bool ReplaceWholeFile(const std::string& path, const void* data, size_t size)
+{
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        if (!out)
+        {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
 // `to` as the same bytes as `from`: a hard link where the file system allows one, else a copy.
 // Whatever stood at `to` goes first (a link would not replace it).
 inline bool LinkOrCopyFile(const std::string& from, const std::string& to)

@@ -11,6 +11,7 @@
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Tools/ToolFiles.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
@@ -286,13 +287,14 @@ AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t lo
 
 bool SoundBankBuilder::Write(const std::string& dataFolder, std::string& error)
 {
-    if (sounds.empty())
-        return true;
-    const std::vector<uint8_t> bytes = audiokit::WriteBank(sounds);
     const std::string path = dataFolder + "/" + kSoundBankFile;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out)
+    if (sounds.empty())
+    {
+        std::remove(path.c_str());   // an earlier build's bank is none of this build's
+        return true;
+    }
+    const std::vector<uint8_t> bytes = audiokit::WriteBank(sounds);
+    if (!toolfiles::ReplaceWholeFile(path, bytes.data(), bytes.size()))
     {
         error = path + ": cannot be written";
         return false;

@@ -453,6 +453,26 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
         network->SetAssetToPrefab(prefabs);
     }
+    // This build's files replace an earlier build's in the same folders. A Data folder is armed before
+    // this build first writes into it; if the build then fails, the folder loses the files a player
+    // starts from, so no player runs on a mix of the two builds.
+    struct StartFilesOfAFailedBuild
+    {
+        std::vector<std::string> armed;
+        bool built = false;
+        void Arm(const std::string& data)
+        {
+            if (std::find(armed.begin(), armed.end(), data) == armed.end())
+                armed.push_back(data);
+        }
+        ~StartFilesOfAFailedBuild()
+        {
+            if (!built)
+                for (const std::string& data : armed)
+                    for (const char* name : {"/globalgamemanagers", "/data.orvan3d"})
+                        std::remove((data + name).c_str());
+        }
+    } startFiles;
     // Each scene of BuildSettings.scenes as level<i>, with its preloads and its loose GI data;
     // `where` names the list in a message.
     const auto writeScenes = [&](const std::string& where, const std::string& data, std::vector<std::string>& written,
@@ -475,6 +495,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             if (!writer.Build(doc, error))
                 return false;
             writer.CollectPreloads(preloads.emplace_back());
+            startFiles.Arm(data);
             if (!writer.Write(data + "/" + level, error))
                 return false;
             written.push_back(level);
@@ -488,27 +509,13 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         }
         return true;
     };
-    // From here this build's files replace an earlier build's in the same folders. One that fails
-    // from here on removes the files a player starts from, so no player runs on a mix of the two.
-    struct StartFilesOfAFailedBuild
-    {
-        std::vector<std::string> paths;
-        bool built = false;
-        ~StartFilesOfAFailedBuild()
-        {
-            if (!built)
-                for (const std::string& path : paths)
-                    std::remove(path.c_str());
-        }
-    } startFiles;
-    startFiles.paths = {dataFolder + "/globalgamemanagers", dataFolder + "/data.orvan3d"};
-    for (const DataBuildOptions::SceneBundle& other : options.sceneBundles)
-        startFiles.paths.insert(startFiles.paths.end(), {other.bundleFolder + "/Data/globalgamemanagers", other.bundleFolder + "/Data/data.orvan3d"});
     std::vector<std::string> files;
     std::vector<std::vector<InstanceID>> scenePreloads;
     std::vector<std::string> sceneless;
-    if (!writeScenes(managersFile + ": field BuildSettings.scenes", dataFolder, files, scenePreloads) ||
-        !resourceFiles.Write(options.assetsFolder, dataFolder, globals, scenePreloads, files, error, &sceneless))
+    if (!writeScenes(managersFile + ": field BuildSettings.scenes", dataFolder, files, scenePreloads))
+        return false;
+    startFiles.Arm(dataFolder);   // a build of no scenes writes here first
+    if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, scenePreloads, files, error, &sceneless))
         return false;
     std::string message;
     if (!globals.WriteToFile(dataFolder + "/globalgamemanagers", true, &message))
@@ -580,6 +587,10 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
                 return false;
             packed = {"data.orvan3d", kBuiltinResourcesFile};
         }
+    // Without an archive the player would still find an earlier build's in the folder, over the loose files.
+    if (!options.archive)
+        for (size_t b = 0; b < bundleFiles.size(); ++b)
+            std::remove(((b == 0 ? options.bundleFolder : options.sceneBundles[b - 1].bundleFolder) + "/Data/data.orvan3d").c_str());
     if (written)
         *written = bundleFiles.front();
     startFiles.built = true;

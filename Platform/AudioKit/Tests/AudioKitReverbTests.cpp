@@ -131,8 +131,8 @@ TEST(AudioKitReverb, TheTailRunsOnAcrossBlocksIntoEveryChannelAlike)
 
 // Run over the block itself (how the kit runs it), the reverb writes what its process writes, bit for
 // bit: through a burst with -0.0 samples, a tail that dies to exact zero (0.1 s: silence then goes
-// through lines of zeros without running them) or lingers (1.8 s: the smallest floats never round
-// away), and a second burst into what is left. It reports a block left as it was exactly then.
+// through lines of zeros without running them) or is still heard (1.8 s, 449 blocks on), and a second
+// burst into what is left. It reports a block left as it was exactly then.
 TEST(AudioKitReverb, InPlaceItMatchesItsProcessThroughATailThatDiesOrLingersAndABurstAfter)
 {
     const audiokit::PluginEffect& reverb = Reverb();
@@ -181,8 +181,8 @@ TEST(AudioKitReverb, InPlaceItMatchesItsProcessThroughATailThatDiesOrLingersAndA
 }
 
 // A tail left alone dies to exact zero below the smallest normal float (-759 dB): in a 1.8 s room
-// 22.8 s after a burst of level 1 (2,133 blocks of 512 at 48 kHz; this one's, about half that, a few
-// blocks sooner), and from then on the unit leaves silent blocks as they are.
+// 22.8 s after a burst of level 1, 2,133 blocks of 512 at 48 kHz; this burst, about half that level,
+// dies 17 blocks sooner. From then on the unit leaves silent blocks as they are.
 TEST(AudioKitReverb, ATailLeftAloneDiesToZeroAndTheUnitGoesQuiet)
 {
     const audiokit::PluginEffect& reverb = Reverb();
@@ -202,8 +202,7 @@ TEST(AudioKitReverb, ATailLeftAloneDiesToZeroAndTheUnitGoesQuiet)
         if (!reverb.processInPlace(unit, block.data(), frames, 2, true))
             lastHeard = n;
     }
-    EXPECT_GT(lastHeard, 2080u);
-    EXPECT_LT(lastHeard, 2150u);
+    EXPECT_EQ(lastHeard, 2116u);
     for (int n = 0; n < 3; ++n)
     {
         std::fill(block.begin(), block.end(), 0.0f);

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 
 // workers < 0: the count ORVAN_JOB_WORKERS holds, else one less than the processors this process may
-// run on. A job system that exists is kept as it is.
+// run on; a count above JobQueue::kMaxWorkers is that many. A job system that exists is kept as it is.
 void CreateJobSystem(int workers = -1);
 // ORVAN_JOB_WORKERS's text as a worker count: a whole number from 0 to JobQueue::kMaxWorkers without
 // a sign, spaces or leading zeros; else -1.

@@ -2,8 +2,8 @@
 # The data builder as a program on the sample tree: it builds with status 0 and
 # reports nothing but its summary (no false script errors from the message
 # handler checks); a copy of the tree with a JSON resource that does not parse
-# stops with status 1 and "<file>: <problem>", and so does one nested too deep (a build that fails
-# after writing leaves no start file a player would load), and
+# stops with status 1 and "<file>: <problem>", and so does one nested too deep; a failed build into a
+# built folder leaves that bundle whole, or, once it wrote, no start file a player would load; and
 # copies whose game data the game would refuse (a configuration member of the
 # wrong type or name, a free level, a language text that is no string or missing, a bad cell
 # of the character or companion table, a stage range the wrong way round or a stage with
@@ -57,17 +57,26 @@ if [ "$(cat "$work/err")" != "$expected" ]; then
   echo "deeply nested JSON resource: expected '$expected', got:"; cat "$work/err"; exit 1
 fi
 rm -f "$deep"
-# A build that fails after writing some of its files (the third scene does not parse) into the good
-# build's folder leaves no start file there: no player starts on a mix of the two builds.
-cp "$work/Assets/Scenes/Floor1.scene.json" "$work/floor1.json"
-printf '{"objects": [' > "$work/Assets/Scenes/Floor1.scene.json"
-status=0
-"$builder" --assets "$work/Assets" --out "$work/bundle" > "$work/out" 2> "$work/err" || status=$?
-if [ "$status" -ne 1 ] || [ -e "$work/bundle/Data/globalgamemanagers" ] || [ ! -s "$work/bundle/Data/level1" ]; then
-  echo "a build failing after it wrote: status $status, expected 1, level1 written and no globalgamemanagers"
-  cat "$work/err"; ls "$work/bundle/Data"; exit 1
-fi
-cp "$work/floor1.json" "$work/Assets/Scenes/Floor1.scene.json"
+# A build into the good build's folder whose scene does not parse: the first scene fails before anything
+# is written, and the bundle stays whole; the third fails after the first two levels were written, and
+# the folder keeps no start file, so no player starts on a mix of the two builds.
+for broken in Boot:whole Floor1:no-start; do
+  scene=${broken%%:*} want=${broken#*:}
+  "$builder" --assets "$assets" --out "$work/bundle" > /dev/null 2>&1 || { echo "the good build failed"; exit 1; }
+  rm -f "$work/bundle/Data/level0" "$work/bundle/Data/level1"
+  cp "$work/Assets/Scenes/$scene.scene.json" "$work/scene.json"
+  printf '{"objects": [' > "$work/Assets/Scenes/$scene.scene.json"
+  status=0
+  "$builder" --assets "$work/Assets" --out "$work/bundle" > "$work/out" 2> "$work/err" || status=$?
+  cp "$work/scene.json" "$work/Assets/Scenes/$scene.scene.json"
+  got=no-start
+  [ -s "$work/bundle/Data/globalgamemanagers" ] && got=whole
+  written=no
+  [ -s "$work/bundle/Data/level1" ] && written=yes
+  if [ "$status" -ne 1 ] || [ "$got" != "$want" ] || [ "$written" != "$([ "$want" = whole ] && echo no || echo yes)" ]; then
+    echo "$scene broken: status $status, start files $got, level1 written $written; expected 1 and $want"; cat "$work/err"; exit 1
+  fi
+done
 
 # Game data the game would refuse or trip over: one edit of a fresh copy each
 # (a Python statement over the file's text), refused with status 1 and the file,

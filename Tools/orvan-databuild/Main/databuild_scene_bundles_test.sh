@@ -2,7 +2,8 @@
 # The data builder's --scene-bundle: one run writes the bundle of the sample tree and bundles of other
 # scene lists, each the same bytes as a build of its own from a copy of the tree whose BuildSettings.scenes
 # is that list (GI data, a scene list of two, packed as an archive too); the files no scene changes are
-# one file on disk. A list the builder cannot take is refused before anything is built.
+# one file on disk, and a later build of the first folder does not write through it; a loose build over a
+# packed one leaves no archive. A list the builder cannot take is refused before anything is built.
 # Arguments: BUILDER ASSETS
 set -u
 builder="$1"
@@ -43,6 +44,13 @@ alone "$work/pair" "$pair"
 same "the bundle of two scenes" "$work/pair" "$work/many/pair"
 links=$(stat -c %h "$work/many/main/Data/resources.assets")
 [ "$links" -eq 3 ] || { echo "the resource file is $links files' worth on disk, expected one file for the 3 bundles"; fail=1; }
+# A later build of the first folder alone writes its sound bank anew (renamed over the old one): the
+# bundle that links the old one keeps it, whatever the new build holds.
+bank_before=$(stat -c %i "$work/many/pair/Data/audio.bank") || { echo "the bundle of two scenes has no sound bank"; exit 1; }
+"$builder" --assets "$assets" --out "$work/many/main" > /dev/null 2>&1 || { echo "the first folder's build alone failed"; exit 1; }
+[ "$(stat -c %i "$work/many/pair/Data/audio.bank")" = "$bank_before" ] &&
+  [ "$(stat -c %i "$work/many/main/Data/audio.bank")" != "$bank_before" ] ||
+  { echo "the sound bank was rewritten in place, under the other bundle's link"; fail=1; }
 
 # Packed: each bundle its own archive, as a build of its own packs it.
 "$builder" --assets "$assets" --out "$work/packed/main" --archive --scene-bundle "$work/packed/gi" "$gi" > "$work/packed.log" 2>&1 ||
@@ -50,6 +58,9 @@ links=$(stat -c %h "$work/many/main/Data/resources.assets")
 alone "$work/gi-packed" "$gi" --archive
 same "the packed GI scene's bundle" "$work/gi-packed" "$work/packed/gi"
 [ -f "$work/packed/gi/Data/data.orvan3d" ] && [ ! -e "$work/packed/gi/Data/level0" ] || { ls "$work/packed/gi/Data"; echo "the GI scene's bundle is not packed"; fail=1; }
+# A loose build into a packed one's folder leaves no archive there (the player would read it over the loose files).
+"$builder" --assets "$assets" --out "$work/packed/main" > /dev/null 2>&1 || { echo "the loose build over the packed one failed"; exit 1; }
+same "a loose build over a packed one" "$work/main" "$work/packed/main"
 
 # Refused: status, then the message's line (the usage follows a refused command line).
 refused() { # STATUS LINE ARGUMENT...

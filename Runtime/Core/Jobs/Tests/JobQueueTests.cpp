@@ -545,8 +545,11 @@ TEST(JobSystem, TheWorkersAreTheVariablesCountOrOneFewerThanTheProcessors)
         else
             EXPECT_TRUE(log.ExpectNothing());
     }
-    // A count asked for in code is taken as it is.
-    CreateJobSystem(2);
+    // A count asked for in code is taken as it is, whatever the variable holds.
+    {
+        WorkersVariable variable("5");
+        CreateJobSystem(2);
+    }
     EXPECT_EQ(GetJobQueueThreadCount(), 2);
     DestroyJobSystem();
 }
