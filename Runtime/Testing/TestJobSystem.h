@@ -3,7 +3,7 @@
 
 // The global job system with a set number of workers for one test, whatever processors the
 // machine gives this process: a case about jobs on workers runs them on one core too. A job
-// system another test keeps is used as it is (owns() is false).
+// system another test keeps is used as it is (Owns() is false).
 class TestJobSystem
 {
 public:
@@ -20,7 +20,7 @@ public:
     TestJobSystem(const TestJobSystem&) = delete;
     TestJobSystem& operator=(const TestJobSystem&) = delete;
 
-    bool owns() const { return m_Own; }
+    bool Owns() const { return m_Own; }
 
 private:
     bool m_Own;

@@ -11,9 +11,9 @@
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
-#include "Tools/ToolFiles.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Tools/ToolFiles.h"
 
 const char* const kSoundBankFile = "audio.bank";
 

@@ -577,20 +577,22 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     resourceFiles.Finish();
     scripting.End();
     globals.DestroyObjects();
-    if (options.archive)
-        for (size_t b = 0; b < bundleFiles.size(); ++b)
+    for (size_t b = 0; b < bundleFiles.size(); ++b)
+    {
+        const std::string data = (b == 0 ? options.bundleFolder : options.sceneBundles[b - 1].bundleFolder) + "/Data";
+        // Without an archive the player would still find an earlier build's in the folder, over the loose files.
+        if (!options.archive)
         {
-            std::vector<std::string>& packed = bundleFiles[b];
-            // The built-in resources stay loose: start-up finds them by their own path.
-            packed.erase(std::remove(packed.begin(), packed.end(), kBuiltinResourcesFile), packed.end());
-            if (!PackArchive((b == 0 ? options.bundleFolder : options.sceneBundles[b - 1].bundleFolder) + "/Data", packed, error))
-                return false;
-            packed = {"data.orvan3d", kBuiltinResourcesFile};
+            std::remove((data + "/data.orvan3d").c_str());
+            continue;
         }
-    // Without an archive the player would still find an earlier build's in the folder, over the loose files.
-    if (!options.archive)
-        for (size_t b = 0; b < bundleFiles.size(); ++b)
-            std::remove(((b == 0 ? options.bundleFolder : options.sceneBundles[b - 1].bundleFolder) + "/Data/data.orvan3d").c_str());
+        std::vector<std::string>& packed = bundleFiles[b];
+        // The built-in resources stay loose: start-up finds them by their own path.
+        packed.erase(std::remove(packed.begin(), packed.end(), kBuiltinResourcesFile), packed.end());
+        if (!PackArchive(data, packed, error))
+            return false;
+        packed = {"data.orvan3d", kBuiltinResourcesFile};
+    }
     if (written)
         *written = bundleFiles.front();
     startFiles.built = true;

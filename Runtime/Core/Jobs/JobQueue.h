@@ -32,8 +32,6 @@ public:
 
     // Workers for this machine: one fewer than the processors, at most 128, none on one processor.
     static int ComputeWorkerCount(int processorCount);
-    // The global queue with 256 KB temporary stacks and the workers CreateJobSystem's rule gives (JobSystem.h).
-    static JobQueue* Create(const char* queueName, const char* threadName);
 
     // Scheduling. When `fence` still holds a group, that group is waited for first;
     // on return it holds the new group's fence (null when nothing was scheduled).

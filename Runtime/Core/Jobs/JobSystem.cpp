@@ -51,21 +51,12 @@ int ParseJobWorkerCount(const char* text)
     return value <= JobQueue::kMaxWorkers ? value : -1;
 }
 
-JobQueue* JobQueue::Create(const char* queueName, const char* threadName)
-{
-    if (!s_JobQueue)
-        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(WorkerCountFromEnvironment(), kWorkerTempAllocatorSize, -1, queueName, threadName);
-    return s_JobQueue;
-}
-
 void CreateJobSystem(int workers)
 {
     if (s_JobQueue)
         return;
-    if (workers < 0)
-        JobQueue::Create("Orvan Job System", "Worker Thread");
-    else
-        s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(workers, kWorkerTempAllocatorSize, -1, "Orvan Job System", "Worker Thread");
+    s_JobQueue = ORVAN_NEW(JobQueue, kMemThread)(workers < 0 ? WorkerCountFromEnvironment() : workers, kWorkerTempAllocatorSize, -1,
+                                                 "Orvan Job System", "Worker Thread");
     SeedGlobalRandomState(StartupRandomSeed(std::getenv("ORVAN_RANDOM_SEED"), std::time(nullptr)));
 }
 

@@ -611,7 +611,7 @@ TEST(JobSystem, WorkersHaveTheirOwnTemporaryStacks)
     WorkerStackProbe job;
     {
         TestJobSystem system(1);
-        ASSERT_TRUE(system.owns());
+        ASSERT_TRUE(system.Owns());
         ProbeOnWorker(GetJobQueue(), job);
     }
     EXPECT_EQ(job.blockSize, 256u * 1024);
